@@ -1,0 +1,1 @@
+// Placeholder translation unit while the resource folder is empty.

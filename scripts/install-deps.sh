@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs the Debian packages the songbook needs to build, run and test.
+# Idempotent: asks apt only for what is missing, so it is quick when all is there.
+set -eu
+PKGS="cmake ninja-build g++ pkg-config
+qt6-base-dev libqt6opengl6-dev libgl-dev
+libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
+libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
+fonts-dejavu-core sox xvfb xauth x11-utils
+python3 librsvg2-bin imagemagick"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends $missing
