@@ -8,4 +8,4 @@ if [ -x build/src/app/tirilo ]; then
   exec build/src/app/tirilo
 fi
 # Until the main window exists: play the first melody through the default device.
-exec build/tools/tirilo-tool play resources/compiled/melodies/1SOUND.mid
+exec build/tools/tirilo-tool play resources/compiled/1SOUND

@@ -1,0 +1,12 @@
+#pragma once
+// The sub-commands of tirilo-tool; each gets the arguments after its name
+// and returns the process exit code.
+#include <string>
+#include <vector>
+
+using Args = std::vector<std::string>;
+
+int CmdEvents(const Args& args);
+int CmdLyrics(const Args& args);
+int CmdDevices(const Args& args);
+int CmdPlay(const Args& args);
