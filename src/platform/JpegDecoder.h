@@ -1,0 +1,13 @@
+#pragma once
+// Decodes the songbook's JPEG pictures (pages, songs, previews, buttons) with
+// libjpeg. A picture libjpeg cannot decode raises EJpegError "JPEG-Fehler #%d"
+// with libjpeg's message code; libjpeg's warnings about corrupt or truncated
+// scan data count as errors too, so a damaged picture fails instead of being
+// shown half grey.
+#include <QByteArray>
+#include <QImage>
+#include <cstddef>
+
+// The picture as a QImage of Format_RGB888 (grey pictures come out as RGB too).
+QImage DecodeJpeg(const QByteArray& bytes);
+QImage DecodeJpeg(const unsigned char* data, std::size_t size);
