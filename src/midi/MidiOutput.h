@@ -1,0 +1,82 @@
+#pragma once
+// TMidiOutput: one MIDI output device of the system, chosen by number or by
+// product name; opens and closes it, sends short and long messages and
+// steps its volume. Used on the UI thread only.
+#include "midi/MidiType.h"
+#include "platform/Errors.h"
+#include "platform/MidiOutSystem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+// Every failure of the MIDI output device.
+class EmidioutputError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TMidiOutput {
+public:
+    // `system` must outlive the component.
+    explicit TMidiOutput(IMidiOutSystem& system);
+    // Closes an open device; a failure to close is swallowed here.
+    virtual ~TMidiOutput();
+    TMidiOutput(const TMidiOutput&) = delete;
+    TMidiOutput& operator=(const TMidiOutput&) = delete;
+
+    // Number of the selected device; -1 is the mapper. Selecting reads the
+    // device's product name. Only while closed.
+    int DeviceID() const { return DeviceID_; }
+    void SetDeviceID(int id);
+    // Name of the selected device; setting it selects the first device of
+    // that name, the mapper first. Only while closed.
+    const std::string& ProductName() const { return ProductName_; }
+    void SetProductName(const std::string& name);
+    // Called on the UI thread when the device has finished a long message,
+    // after its memory has been released; the argument is the component.
+    std::function<void(TMidiOutput* sender)> Onmidioutput;
+
+    // Devices in the system when the component was made.
+    std::uint16_t NumDevices = 0;
+
+    bool Opened() const { return Opened_; }
+    // Result code of the latest call to the system.
+    MidiOutResult LastResult() const { return LastResult_; }
+    // Long messages sent and not yet reported done.
+    std::size_t PendingLongMessages() const { return Pending.size(); }
+
+    // True if the device is open now; a failure shows only in the result.
+    virtual bool Open();
+    // True if an open device was closed; false (and nothing done) when it
+    // was not open. A failure to close raises and leaves the device open.
+    virtual bool Close();
+    // Sends the event as a short or, if it carries long data, a long message.
+    virtual void PutEvent(const TMyMidiEvent& event);
+    virtual void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // Copies the bytes; the copy lives until the device reports it done.
+    virtual void PutLong(const std::uint8_t* data, std::uint16_t length);
+    // Raises or lowers each channel's volume by its step, stopping at 0 and
+    // 65535; works on the selected device whether it is open or not.
+    void StepVolume(std::uint16_t leftStep, std::uint16_t rightStep, bool up);
+
+private:
+    class Receiver;
+    friend class Receiver;
+    std::string ErrorText(MidiOutResult code);
+    // Stores the result and raises its text when it is not 0.
+    void Check(MidiOutResult result);
+    void LongMessageDone(MidiOutHeader* header);
+
+    IMidiOutSystem& System;
+    int DeviceID_ = 0;
+    std::string ProductName_;
+    bool Opened_ = false;
+    std::unique_ptr<IMidiOutPort> DeviceHandle;
+    // Receives the devices' done reports on the UI thread.
+    std::unique_ptr<Receiver> NotifyWindow;
+    MidiOutResult LastResult_ = MidiOutOk;
+    std::set<TMyMidiHdr*> Pending;
+};
