@@ -1,0 +1,93 @@
+#include "PanelTexts.h"
+
+#ifndef TIRILO_HOMEPAGE
+#error "TIRILO_HOMEPAGE is set by the build (src/app/CMakeLists.txt)"
+#endif
+#ifndef TIRILO_SUPPORT_EMAIL
+#error "TIRILO_SUPPORT_EMAIL is set by the build (src/app/CMakeLists.txt)"
+#endif
+
+namespace {
+// PLACEHOLDER: the maker's real postal address goes here before a release.
+constexpr const char* kPostalAddress = "Musterstraße 1, 12345 Musterstadt";
+constexpr const char* kCredit = "das Tirilo-Team";
+constexpr const char* kYearLine = "© 2026 Tirilo-Team";
+
+// The web address as people write it: "https://www.example.org/" shows as "www.example.org/".
+std::string WithoutScheme(const std::string& address)
+{
+    for (const char* scheme : {"https://", "http://"})
+        if (address.rfind(scheme, 0) == 0)
+            return address.substr(std::string(scheme).size());
+    return address;
+}
+
+TPanelLine Question(int top, const char* text)
+{
+    return {TPanelRole::Text, 8, top, text, -11, false, kPanelQuestionColor};
+}
+
+TPanelLine Answer(int top, const char* text)
+{
+    return {TPanelRole::Text, 8, top, text, -11, false, kPanelAnswerColor};
+}
+
+TPanelLine About(int left, int top, const std::string& text, int height, int color)
+{
+    return {TPanelRole::Text, left, top, text, height, false, color};
+}
+} // namespace
+
+std::vector<TPanelLine> HelpPanelLines()
+{
+    return {
+        {TPanelRole::Text, 8, 8, "Hilfe :", -13, true, kPanelQuestionColor},
+        Question(27, "Kann man die Lautstärke ändern?"),
+        Answer(44, "Drücken Sie während des Abspielens"),
+        Answer(60, "die Tastenkombination :"),
+        Answer(80, "' Alt ' und ' + ' für lauter"),
+        Answer(96, "' Alt ' und ' - ' für leiser"),
+        Question(117, "Ich höre keinen Ton."),
+        Answer(134, "Sie haben vielleicht mehrere Treiber"),
+        Answer(150, "für Midi-Geräte installiert."),
+        Answer(166, "Der aktuell verwendete Treiber ist:"),
+        {TPanelRole::DeviceName, 8, 185, "", -11, false, kPanelDeviceColor, 241, 16, false},
+        Answer(206, "Mit der Tastenkombination ' Alt ' und ' T '"),
+        Answer(222, "kann der Treiber geändert werden."),
+    };
+}
+
+std::vector<TPanelLine> AboutPanelLines()
+{
+    return {
+        About(30, 8, "Illustration:", -13, kPanelAnswerColor),
+        About(30, 24, kCredit, -13, kPanelAnswerColor),
+        About(30, 44, "Musik:", -13, kPanelAnswerColor),
+        About(30, 60, "traditionell", -13, kPanelAnswerColor),
+        About(30, 80, "Idee und Programmierung:", -13, kPanelAnswerColor),
+        About(30, 96, kCredit, -13, kPanelAnswerColor),
+        {TPanelRole::HomepageLink, 30, 117, "Homepage: " + WithoutScheme(MakerHomepage()), -13, false, kPanelQuestionColor, 160,
+         16, true},
+        {TPanelRole::EmailLink, 30, 133, "Email: " + SupportEmail(), -13, false, kPanelQuestionColor, 154, 16, true},
+        About(30, 156, kYearLine, -11, kPanelAnswerColor),
+        About(30, 170, kPostalAddress, -11, kPanelAnswerColor),
+        About(56, 200, "Alle Rechte vorbehalten.", -11, kPanelQuestionColor),
+        About(32, 212, "Kopieren und Weitergabe nur mit", -11, kPanelQuestionColor),
+        About(64, 224, "Erlaubnis des Tirilo-Teams.", -11, kPanelQuestionColor),
+    };
+}
+
+std::string HelpDeviceCaption(const std::string& deviceName)
+{
+    return "' " + deviceName + " '";
+}
+
+std::string MakerHomepage()
+{
+    return TIRILO_HOMEPAGE;
+}
+
+std::string SupportEmail()
+{
+    return TIRILO_SUPPORT_EMAIL;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The lines of the contents page's help and about panels: place, text, font
+// and colour of each label. Texts are UTF-8.
+#include <string>
+#include <vector>
+
+// Both panels: 250 by 250 pixels in the page colour, without bevel.
+inline constexpr int kPanelWidth = 250;
+inline constexpr int kPanelHeight = 250;
+
+// Colours as 24-bit values with red in the low byte.
+inline constexpr int kPanelBackground = 11859445;   // light yellow, the page colour
+inline constexpr int kPanelQuestionColor = 10747904; // dark blue, the titles' colour
+inline constexpr int kPanelAnswerColor = 16711680;   // pure blue
+inline constexpr int kPanelDeviceColor = 221;        // red, the highlight colour
+
+enum class TPanelRole {
+    Text,         // a plain label
+    DeviceName,   // the help panel's label of the open MIDI device (empty until one is opened)
+    HomepageLink, // hover label, number 102: a click opens the maker's web page
+    EmailLink,    // hover label, number 102: a click opens a new mail to the support address
+};
+
+struct TPanelLine {
+    TPanelRole Role;
+    int Left;        // pixels from the panel's left edge
+    int Top;         // pixels from the panel's top edge
+    std::string Text;
+    int FontHeight;  // "MS Sans Serif"; negative: character height in pixels
+    bool Bold;
+    int Color;
+    int Width = 0;   // a fixed box (with Height), or 0: the label's size follows its text
+    int Height = 0;
+    bool Centered = false; // the text centred in its fixed box
+};
+
+// The help panel, top to bottom; its DeviceName line starts empty.
+std::vector<TPanelLine> HelpPanelLines();
+
+// The about panel, top to bottom, without the duckling picture (kAboutDucklingLeft/Top).
+std::vector<TPanelLine> AboutPanelLines();
+
+// The duckling picture of the about panel: placed at 168, 16, shown 65 by 49 (its picture is 70 by 63).
+inline constexpr int kAboutDucklingLeft = 168;
+inline constexpr int kAboutDucklingTop = 16;
+inline constexpr int kAboutDucklingWidth = 65;
+inline constexpr int kAboutDucklingHeight = 49;
+
+// The device line's text for an opened device: its name between "' " and " '".
+std::string HelpDeviceCaption(const std::string& deviceName);
+
+// The maker's web address (the homepage link shows it without "https://") and
+// the support e-mail address: build settings.
+std::string MakerHomepage();
+std::string SupportEmail();
