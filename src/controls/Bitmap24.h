@@ -1,0 +1,61 @@
+#pragma once
+// A bitmap of 24 bits per pixel in the layout the morph blend works on: rows
+// bottom-up (the first bytes hold the bottom row), each padded to a multiple of
+// 4 bytes. The storage is only ever grown, never shrunk, so resizing back and
+// forth allocates nothing after the largest size has been seen.
+//
+// Drawing goes through a QImage view of the same bytes, read upside down:
+// Painter() and DrawTo() flip the vertical axis so that callers work in
+// ordinary top-down coordinates.
+#include "controls/Color.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <vector>
+
+class TBitmap24 {
+public:
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    int RowSize() const { return FRowSize; }
+    // Bytes of the whole picture: RowSize() x Height().
+    std::size_t ByteCount() const { return std::size_t(FRowSize) * std::size_t(FHeight); }
+
+    // First byte of the buffer, i.e. of the bottom row.
+    std::uint8_t* Bits() { return FBytes.data(); }
+    const std::uint8_t* Bits() const { return FBytes.data(); }
+    // Row y counted from the top (0 = top row).
+    std::uint8_t* ScanLine(int y) { return Bits() + std::size_t(FHeight - 1 - y) * std::size_t(FRowSize); }
+    const std::uint8_t* ScanLine(int y) const
+    {
+        return Bits() + std::size_t(FHeight - 1 - y) * std::size_t(FRowSize);
+    }
+
+    // New content is undefined; callers render after resizing. Negative sizes count as 0.
+    void SetSize(int width, int height);
+
+    // The canvas brush: what Fill() paints.
+    TColor FillColor = clWhite;
+    // Fills the whole bitmap with FillColor.
+    void Fill();
+    // Copies the pixels of a bitmap of the same size (the padding included).
+    void CopyFrom(const TBitmap24& other);
+
+    // A painter on the bitmap in top-down coordinates. Only valid while the
+    // size stays as it is.
+    void BeginPaint(QPainter& painter);
+    // Draws the whole bitmap with its top-left corner at (x, y) of `painter`.
+    void DrawTo(QPainter& painter, int x, int y) const;
+
+    // A top-down copy in RGB888, for tests and screenshots.
+    QImage ToImage() const;
+
+private:
+    int FWidth = 0;
+    int FHeight = 0;
+    int FRowSize = 0;
+    std::vector<std::uint8_t> FBytes;
+    // Format_RGB888 over FBytes, bottom row first; rebuilt when the size changes.
+    QImage FView;
+};

@@ -1,0 +1,99 @@
+#include "HoverTracker.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+
+THoverTracker::THoverTracker(QApplication& app, TExceptionSink onException)
+    : QObject(&app), FOnException(std::move(onException))
+{
+    app.installEventFilter(this);
+    // Emitted only when the loop will block for more events, never from a
+    // plain processEvents(): exactly the idle moments we want.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(app.thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &THoverTracker::CheckNow);
+}
+
+THoverTracker::~THoverTracker() = default;
+
+void THoverTracker::Add(QWidget* control, IHoverTarget* target)
+{
+    FTargets.insert(control, target);
+}
+
+void THoverTracker::Remove(QWidget* control)
+{
+    FTargets.remove(control);
+    if (FMouseControl == control)
+        FMouseControl = nullptr;
+    if (FCapture == control)
+        FCapture = nullptr;
+}
+
+QWidget* THoverTracker::ControlAt(QWidget* widget) const
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (FTargets.contains(w))
+            return w;
+    return widget;
+}
+
+void THoverTracker::CheckNow()
+{
+    if (FDepth > 0)
+        return;
+    QWidget* now = ControlAt(QApplication::widgetAt(QCursor::pos()));
+    if (now == FMouseControl)
+        return;
+    ++FDepth;
+    QPointer<QWidget> old = FMouseControl;
+    QPointer<QWidget> next = now;
+    FMouseControl = now;
+    const QPointer<QWidget> capture = FCapture;
+    if (old && (!capture || old == capture))
+        Notify(old, false);
+    if (next && (!capture || next == capture))
+        Notify(next, true);
+    --FDepth;
+}
+
+void THoverTracker::Notify(QWidget* control, bool enter)
+{
+    IHoverTarget* target = FTargets.value(control);
+    if (!target)
+        return;
+    try {
+        if (enter)
+            target->MouseEnterNotify();
+        else
+            target->MouseLeaveNotify();
+    } catch (const std::exception& e) {
+        if (FOnException)
+            FOnException(e);
+    }
+}
+
+bool THoverTracker::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The event passes the filter again for each parent it propagates
+        // to; the first widget to get it holds the capture.
+        if (watched->isWidgetType() && !FButtonsDown) {
+            FButtonsDown = true;
+            FCapture = ControlAt(static_cast<QWidget*>(watched));
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+            FButtonsDown = false;
+            FCapture = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}

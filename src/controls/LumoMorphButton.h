@@ -1,0 +1,108 @@
+#pragma once
+// A picture button that fades from its first picture into its second while
+// the pointer is on it, and back when the pointer leaves.
+//
+// The face bitmap is what the button shows; a morph blends from a copy of
+// the face (the start bitmap) towards the target bitmap step by step,
+// repainting after every step. A morph back exchanges the two pictures and
+// colours (FSwapped) so that the same forward blend runs, and the next
+// preparation exchanges them back.
+#include "controls/Bitmap24.h"
+#include "controls/Color.h"
+#include "controls/HoverTracker.h"
+#include "controls/NotifyEvent.h"
+#include "controls/Picture.h"
+#include "platform/Errors.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+// "BlendRate must be between 0 and 256".
+class EMorphButton : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Scales an icon into (0, 0, width, height) of `bitmap`, its transparent
+// parts in `fillColor` (an icon is drawn at its own size only otherwise).
+void StretchIcon(const TPicture& icon, TBitmap24& bitmap, TColor fillColor, int width, int height);
+
+class TLumoMorphButton : public QWidget, public IHoverTarget {
+    Q_OBJECT
+public:
+    // Loads the default pictures "B1", "B2" and the hand cursor "CUR" from
+    // the program's resources. `tracker` may be null: the button then never
+    // morphs by itself.
+    explicit TLumoMorphButton(THoverTracker* tracker, QWidget* parent = nullptr);
+    ~TLumoMorphButton() override;
+
+    // The pictures; changing their content prepares the bitmaps again.
+    TPicture& MorphPic1() { return FMorphPic1; }
+    TPicture& MorphPic2() { return FMorphPic2; }
+    void SetMorphPic1(const TPicture& picture) { FMorphPic1.Assign(picture); }
+    void SetMorphPic2(const TPicture& picture) { FMorphPic2.Assign(picture); }
+
+    TColor MorphColor1() const { return FMorphColor1; }
+    TColor MorphColor2() const { return FMorphColor2; }
+    void SetMorphColor1(TColor value);
+    void SetMorphColor2(TColor value);
+    // Steps after the first; written values are clamped to 1..255.
+    int MorphRate() const { return FMorphRate; }
+    void SetMorphRate(int value);
+    bool StretchToFit() const { return FStretchToFit; }
+    void SetStretchToFit(bool value);
+    bool ProcessMsgs() const { return FProcessMsgs; }
+    void SetProcessMsgs(bool value) { FProcessMsgs = value; }
+
+    TNotifyEvent OnClick;
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+    // Shown as a tool tip.
+    void SetHint(const std::string& hint);
+
+    // Renders both pictures into the face and target bitmaps.
+    void PrepareBitmaps();
+    void MorphIn();
+    void MorphOut();
+
+    void MouseEnterNotify() override { MorphIn(); }
+    void MouseLeaveNotify() override { MorphOut(); }
+
+    const TBitmap24& FaceBitmap() const { return FFaceBitmap; }
+    const TBitmap24& TargetBitmap() const { return FTargetBitmap; }
+    const TBitmap24& StartBitmap() const { return FStartBitmap; }
+    bool Swapped() const { return FSwapped; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void PictureChanged();
+    void BoundsChanged();
+    void RenderScaled(TBitmap24& bitmap, const TPicture& picture, TColor fill);
+    void RenderOwnSize(TBitmap24& bitmap, const TPicture& picture, bool fillFirst);
+    void SwapPictures();
+    void RunSteps();
+
+    QPointer<THoverTracker> FTracker;
+    TBitmap24 FFaceBitmap;
+    TBitmap24 FTargetBitmap;
+    TBitmap24 FStartBitmap;
+    TPicture FMorphPic1;
+    TPicture FMorphPic2;
+    TColor FMorphColor1 = clBlack;
+    TColor FMorphColor2 = clWhite;
+    int FMorphRate = 250;
+    bool FStretchToFit = true;
+    bool FProcessMsgs = true;
+    bool FSwapped = false;
+    bool FSavedStretchToFit = true;
+    int FTag = 0;
+    bool FPressed = false;
+};

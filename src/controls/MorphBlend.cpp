@@ -1,0 +1,121 @@
+#include "MorphBlend.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TIRILO_BLEND_X86 1
+#endif
+
+namespace {
+
+// frame = start + floor((target - start) x weight / 32), which equals
+// floor((start x (32 - weight) + target x weight) / 32) because 32 x start
+// divides evenly; the difference times the weight fits a signed 16-bit lane
+// (at most 255 x 32), and the arithmetic shift floors.
+inline std::uint8_t BlendByte(unsigned s, unsigned t, unsigned weight)
+{
+    return static_cast<std::uint8_t>((s * (32 - weight) + t * weight) >> 5);
+}
+
+void BlendTail(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f, std::size_t n, unsigned weight)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        f[i] = BlendByte(s[i], t[i], weight);
+}
+
+#ifdef TIRILO_BLEND_X86
+// 16 bytes per round, SSE2 is part of every x86-64.
+void BlendSse2(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f, std::size_t n, unsigned weight)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+        const __m128i tlo = _mm_unpacklo_epi8(tv, zero), thi = _mm_unpackhi_epi8(tv, zero);
+        const __m128i lo = _mm_add_epi16(slo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(tlo, slo), w), 5));
+        const __m128i hi = _mm_add_epi16(shi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(thi, shi), w), 5));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + i), _mm_packus_epi16(lo, hi));
+    }
+    BlendTail(s + i, t + i, f + i, n - i, weight);
+}
+
+// The same with 32 bytes per round; unpack and pack work within each 128-bit
+// half, so the bytes come back in their order without a permute.
+__attribute__((target("avx2"))) void BlendAvx2(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f,
+                                               std::size_t n, unsigned weight)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i tlo = _mm256_unpacklo_epi8(tv, zero), thi = _mm256_unpackhi_epi8(tv, zero);
+        const __m256i lo =
+            _mm256_add_epi16(slo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(tlo, slo), w), 5));
+        const __m256i hi =
+            _mm256_add_epi16(shi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(thi, shi), w), 5));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + i), _mm256_packus_epi16(lo, hi));
+    }
+    BlendSse2(s + i, t + i, f + i, n - i, weight);
+}
+
+using BlendFn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t, unsigned);
+
+BlendFn ChooseBlend()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? BlendAvx2 : BlendSse2;
+}
+
+// Chosen once, on first use, after asking the processor.
+const BlendFn blendBytes = ChooseBlend();
+#else
+const auto blendBytes = BlendTail;
+#endif
+
+std::size_t BufferBytes(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    return static_cast<std::size_t>(RowSize24(width)) * static_cast<std::size_t>(height);
+}
+
+} // namespace
+
+void BlendPixels(const std::uint8_t* start, const std::uint8_t* target, std::uint8_t* frame, int width,
+                 int height, int weight)
+{
+    const std::size_t n = BufferBytes(width, height);
+    if (weight <= 0 || n == 0)
+        return;
+    if (weight >= 32) {
+        std::memcpy(frame, target, n);
+        return;
+    }
+    blendBytes(start, target, frame, n, static_cast<unsigned>(weight));
+}
+
+void BlendPixelsLanes(const std::uint8_t* start, const std::uint8_t* target, std::uint8_t* frame, int width,
+                      int height, int weight)
+{
+    const std::size_t words = BufferBytes(width, height) / 4;
+    if (weight == 0)
+        return;
+    const std::uint32_t ws = 32 - static_cast<std::uint32_t>(weight), wt = static_cast<std::uint32_t>(weight);
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint32_t s, t;
+        std::memcpy(&s, start + 4 * i, 4);
+        std::memcpy(&t, target + 4 * i, 4);
+        // The lanes are little-endian words: byte 0 is the lowest address.
+        const std::uint32_t even = (((s & 0x00FF00FFu) * ws + (t & 0x00FF00FFu) * wt) >> 5) & 0x00FF00FFu;
+        const std::uint32_t odd = (((s & 0xFF00FF00u) >> 5) * ws + ((t & 0xFF00FF00u) >> 5) * wt) & 0xFF00FF00u;
+        const std::uint32_t f = even | odd;
+        std::memcpy(frame + 4 * i, &f, 4);
+    }
+}

@@ -1,0 +1,51 @@
+#include "MyLabel.h"
+
+#include <QMouseEvent>
+
+TMyLabel::TMyLabel(THoverTracker* tracker, QWidget* parent) : QLabel(parent), FTracker(tracker)
+{
+    if (FTracker)
+        FTracker->Add(this, this);
+}
+
+TMyLabel::~TMyLabel()
+{
+    if (FTracker)
+        FTracker->Remove(this);
+}
+
+// Neither notification goes on to the parent: the page is not told that the
+// pointer entered or left one of its labels.
+void TMyLabel::MouseEnterNotify()
+{
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TMyLabel::MouseLeaveNotify()
+{
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+void TMyLabel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && OnClick) {
+        FPressed = true;
+        event->accept();
+        return;
+    }
+    QLabel::mousePressEvent(event);
+}
+
+void TMyLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && FPressed) {
+        FPressed = false;
+        event->accept();
+        if (rect().contains(event->position().toPoint()) && OnClick)
+            OnClick(this);
+        return;
+    }
+    QLabel::mouseReleaseEvent(event);
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Plain notification of a control: the handler gets the control as sender.
+#include <functional>
+
+class QObject;
+
+using TNotifyEvent = std::function<void(QObject* Sender)>;

@@ -1,0 +1,115 @@
+#include "controls/MorphBlend.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The per-byte definition, written out independently of the code under test.
+Bytes Expected(const Bytes& s, const Bytes& t, const Bytes& before, int weight)
+{
+    if (weight == 0)
+        return before;
+    Bytes f(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i)
+        f[i] = std::uint8_t((s[i] * (32 - weight) + t[i] * weight) / 32);
+    return f;
+}
+
+Bytes Random(std::mt19937& rng, std::size_t n)
+{
+    Bytes b(n);
+    for (auto& x : b)
+        x = std::uint8_t(rng());
+    return b;
+}
+
+} // namespace
+
+TEST(MorphBlend, RowSizesAndWordCountsIncludeTheAlignmentBytes)
+{
+    EXPECT_EQ(RowSize24(95), 288);
+    EXPECT_EQ(RowSize24(162), 488);
+    EXPECT_EQ(RowSize24(48), 144);
+    EXPECT_EQ(RowSize24(1), 4);
+    EXPECT_EQ(RowSize24(95) * 48 / 4, 3456);
+    EXPECT_EQ(RowSize24(162) * 48 / 4, 5856);
+    EXPECT_EQ(RowSize24(48) * 48 / 4, 1728);
+}
+
+TEST(MorphBlend, KnownBytes)
+{
+    const struct {
+        int start, target, weight, frame;
+    } cases[] = {
+        {255, 0, 1, 247}, {255, 0, 31, 7}, {0, 255, 1, 7},  {0, 255, 16, 127},
+        {0, 255, 31, 247}, {200, 100, 16, 150}, {77, 77, 5, 77}, {0, 255, 32, 255},
+    };
+    for (const auto& c : cases) {
+        // One pixel wide, two rows: 8 bytes, the alignment byte of each row included.
+        Bytes s(8, std::uint8_t(c.start)), t(8, std::uint8_t(c.target)), fast(8, 0xAA), lanes(8, 0xAA);
+        BlendPixels(s.data(), t.data(), fast.data(), 1, 2, c.weight);
+        BlendPixelsLanes(s.data(), t.data(), lanes.data(), 1, 2, c.weight);
+        EXPECT_EQ(fast, Bytes(8, std::uint8_t(c.frame))) << c.start << "->" << c.target << " @" << c.weight;
+        EXPECT_EQ(lanes, Bytes(8, std::uint8_t(c.frame))) << c.start << "->" << c.target << " @" << c.weight;
+    }
+}
+
+// Fast and lane forms against the per-byte definition, over every weight, on
+// random buffers of the songbook's picture sizes and odd widths, with the frame
+// starting as garbage so that weight 0 must leave it alone.
+TEST(MorphBlend, BothFormsMatchThePerByteFormulaOnRandomBuffers)
+{
+    std::mt19937 rng(20261215);
+    const int widths[] = {48, 95, 162, 1, 3, 5, 7, 11, 33, 161, 255};
+    const int heights[] = {48, 1, 7};
+    for (int w : widths)
+        for (int h : heights) {
+            const std::size_t n = std::size_t(RowSize24(w)) * h;
+            const Bytes s = Random(rng, n), t = Random(rng, n), garbage = Random(rng, n);
+            for (int weight = 0; weight <= 32; ++weight) {
+                const Bytes expected = Expected(s, t, garbage, weight);
+                Bytes fast = garbage, lanes = garbage;
+                BlendPixels(s.data(), t.data(), fast.data(), w, h, weight);
+                BlendPixelsLanes(s.data(), t.data(), lanes.data(), w, h, weight);
+                ASSERT_EQ(fast, expected) << w << "x" << h << " weight " << weight;
+                ASSERT_EQ(lanes, expected) << w << "x" << h << " weight " << weight;
+            }
+        }
+}
+
+TEST(MorphBlend, BuffersOfNoBytesAreLeftAlone)
+{
+    Bytes s(4, 1), t(4, 2), f(4, 9);
+    BlendPixels(s.data(), t.data(), f.data(), 0, 5, 16);
+    BlendPixels(s.data(), t.data(), f.data(), 5, 0, 32);
+    EXPECT_EQ(f, Bytes(4, 9));
+}
+
+TEST(MorphBlend, StepWeights)
+{
+    // Rate 250: the steps at which the weight goes up by one.
+    const std::vector<int> rises = {8,   16,  24,  32,  40,  47,  55,  63,  71,  79,  86,
+                                    94,  102, 110, 118, 125, 133, 141, 149, 157, 165, 172,
+                                    180, 188, 196, 204, 211, 219, 227, 235, 243, 250};
+    std::vector<int> seen;
+    for (int k = 1; k <= 250; ++k) {
+        const int d = MorphStepWeight(k, 250) - MorphStepWeight(k - 1, 250);
+        ASSERT_TRUE(d == 0 || d == 1) << k;
+        if (d == 1)
+            seen.push_back(k);
+    }
+    EXPECT_EQ(seen, rises);
+    EXPECT_EQ(MorphStepWeight(0, 250), 0);
+    EXPECT_EQ(MorphStepWeight(250, 250), 32);
+    for (int k = 0; k <= 32; ++k)
+        EXPECT_EQ(MorphStepWeight(k, 32), k);
+    EXPECT_EQ(MorphStepWeight(0, 1), 0);
+    EXPECT_EQ(MorphStepWeight(1, 1), 32);
+    for (int r = 1; r <= 255; ++r)
+        EXPECT_EQ(MorphStepWeight(r, r), 32) << r;
+}
