@@ -79,8 +79,12 @@ def picture_files():
 
 
 def sort_key(name):
-    digits = "".join(ch for ch in name if ch.isdigit())
-    return (1 if digits else 0, int(digits) if digits else 0, name)
+    """Page pictures first, then each song's picture followed by its preview."""
+    stem = name[:-4]
+    if name.endswith("BILD") and stem.isdigit():
+        n = int(stem)
+        return (1, n % 100, n // 100, name)
+    return (0, 0, 0, name)
 
 
 def contact_sheet():

@@ -4,7 +4,7 @@ import math
 import random
 
 from style import (C, INK, LW, PAGE, Svg, cloud, f, fir, group, hill, house, line_attrs, moon, note, paint, sky,
-                   star, twinkle, bird)
+                   star, twinkle, bird, duck)
 
 # ---------------------------------------------------------------- cover
 
@@ -89,6 +89,185 @@ def draw_cover(svg):
                           [C["yellow"], C["orange"], C["red"], C["pink"], "#6fd0ff", C["grass_light"]]))
 
 
+
+# ---------------------------------------------------------------- buttons
+
+# At rest a warm yellow button with dark lettering; under the pointer it lights up and the lettering turns the red
+# of a hovered title (#DD0000).
+REST = {"top": "#fff0a0", "bottom": "#ffc928", "rim": INK, "ink": "#1a237e", "shine": 0.55}
+HOVER = {"top": "#fffbe0", "bottom": "#ffe066", "rim": "#d9541e", "ink": "#dd0000", "shine": 0.8}
+
+
+def button_face(svg, x, y, w, h, r, look, lw=2.5):
+    fill = svg.linear([(0, look["top"]), (1, look["bottom"])])
+    out = []
+    if look is HOVER:
+        out.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#ffb020" opacity="0.35"/>' % (
+            f(x - 1), f(y - 1), f(w + 2), f(h + 2), f(r + 1)))
+    out.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" %s/>' % (
+        f(x + lw / 2), f(y + lw / 2), f(w - lw), f(h - lw), f(r), paint(fill, lw, look["rim"])))
+    # A soft shine along the upper half.
+    out.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#ffffff" opacity="%s"/>' % (
+        f(x + r * 0.6), f(y + lw + 2), f(w - r * 1.2), f(h * 0.28), f(h * 0.14), f(look["shine"] * 0.6)))
+    return "".join(out)
+
+
+def text_button(label, w, h, look, size):
+    def draw(svg):
+        svg.add('<rect width="%d" height="%d" fill="%s"/>' % (w, h, PAGE))
+        svg.add(button_face(svg, 1, 1, w - 2, h - 2, (h - 2) / 2, look))
+        svg.add('<text x="%s" y="%s" font-family="DejaVu Sans" font-size="%s" font-weight="bold" '
+                'text-anchor="middle" fill="%s">%s</text>' % (f(w / 2), f(h / 2 + size * 0.36), f(size),
+                                                             look["ink"], label))
+    return draw
+
+
+def symbol_button(kind, look):
+    def draw(svg):
+        svg.add('<rect width="48" height="48" fill="%s"/>' % PAGE)
+        fill = svg.linear([(0, look["top"]), (1, look["bottom"])])
+        if look is HOVER:
+            svg.add('<circle cx="24" cy="24" r="23.5" fill="#ffb020" opacity="0.35"/>')
+        svg.add('<circle cx="24" cy="24" r="21.8" %s/>' % paint(fill, 2.5, look["rim"]))
+        svg.add('<ellipse cx="24" cy="13" rx="12" ry="5.5" fill="#ffffff" opacity="%s"/>' % f(look["shine"] * 0.6))
+        ink = look["ink"]
+        sym = paint(ink, 1.6, ink)
+        if kind == "play":
+            svg.add('<path d="M 18.5 13.5 L 35 24 L 18.5 34.5 Z" %s/>' % sym)
+        elif kind == "pause":
+            svg.add('<rect x="15.5" y="14" width="6.5" height="20" rx="1.5" %s/>' % sym)
+            svg.add('<rect x="26" y="14" width="6.5" height="20" rx="1.5" %s/>' % sym)
+        else:
+            svg.add('<rect x="15" y="15" width="18" height="18" rx="2.5" %s/>' % sym)
+    return draw
+
+
+# ---------------------------------------------------------------- pages, frames and strips
+
+RIM = "#ffd23a"
+RIM_EDGE = "#e0a100"
+
+
+def rimmed(svg, w, h, r, rim_w, dots=True):
+    """A light yellow sheet in the page colour with a rounded yellow rim; dots and notes decorate the rim only."""
+    svg.add('<rect width="%d" height="%d" fill="%s"/>' % (w, h, PAGE))
+    rim = svg.linear([(0, "#ffe680"), (1, RIM)])
+    svg.add('<rect x="2" y="2" width="%s" height="%s" rx="%s" %s/>' % (f(w - 4), f(h - 4), f(r), paint(rim, 2.5)))
+    svg.add('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" %s/>' % (
+        f(rim_w), f(rim_w), f(w - 2 * rim_w), f(h - 2 * rim_w), f(max(r - rim_w + 3, 3)), paint(PAGE, 2, RIM_EDGE)))
+    if dots:
+        # Little dots strung along the middle of the rim, straight parts only.
+        m = rim_w / 2 + 1
+        step = 26
+        pts = []
+        x = r + 4
+        while x < w - r - 4:
+            pts += [(x, m), (x, h - m)]
+            x += step
+        y = r + 4
+        while y < h - r - 4:
+            pts += [(m, y), (w - m, y)]
+            y += step
+        for i, (px, py) in enumerate(pts):
+            col = ("#ff8a3d", "#ff6f91", "#54b7f0", "#7cc94a")[i % 4]
+            svg.add('<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (f(px), f(py), f(min(rim_w * 0.18, 3.2)), col))
+
+
+def draw_book_page(svg):
+    rimmed(svg, svg.w, svg.h, 30, 16)
+    # Corner flowers on the rim.
+    for cx, cy in ((16, 16), (svg.w - 16, 16), (16, svg.h - 16), (svg.w - 16, svg.h - 16)):
+        for i in range(5):
+            a = math.radians(-90 + 72 * i)
+            svg.add('<circle cx="%s" cy="%s" r="5.5" %s/>' % (f(cx + math.cos(a) * 6.5), f(cy + math.sin(a) * 6.5),
+                                                           paint("#ff6f91", 1.5)))
+        svg.add('<circle cx="%s" cy="%s" r="4.5" %s/>' % (f(cx), f(cy), paint(C["yellow"], 1.5)))
+
+
+def draw_frame(svg):
+    rimmed(svg, svg.w, svg.h, 34, 20)
+    for cx, cy in ((20, 20), (svg.w - 20, 20), (20, svg.h - 20), (svg.w - 20, svg.h - 20)):
+        svg.add(star(cx, cy, 10, color="#ff8a3d", lw=1.8))
+
+
+def draw_strip(svg):
+    rimmed(svg, svg.w, svg.h, 26, 13)
+
+
+# ---------------------------------------------------------------- small pictures of the contents and about pages
+
+def draw_red_flower(svg):
+    svg.add('<rect width="70" height="100" fill="%s"/>' % PAGE)
+    out = ['<path d="M 35 97 Q 30 70 35 44" %s/>' % line_attrs(INK, 8),
+           '<path d="M 35 97 Q 30 70 35 44" %s/>' % line_attrs(C["leaf"], 4.5),
+           '<path d="M 33 80 Q 12 66 6 76 Q 14 90 33 84 Z" %s/>' % paint(C["leaf_light"], 2),
+           '<path d="M 34 70 Q 56 54 64 64 Q 56 78 34 74 Z" %s/>' % paint(C["leaf"], 2)]
+    for i in range(6):
+        a = math.radians(-90 + 60 * i)
+        out.append('<ellipse cx="%s" cy="%s" rx="11" ry="13" transform="rotate(%s %s %s)" %s/>' % (
+            f(35 + math.cos(a) * 14), f(28 + math.sin(a) * 14), f(60 * i), f(35 + math.cos(a) * 14),
+            f(28 + math.sin(a) * 14), paint(C["red"], 2.2)))
+    out.append('<circle cx="35" cy="28" r="9" %s/>' % paint(C["yellow"], 2.2))
+    out.append('<circle cx="32" cy="25" r="2.5" fill="#ffffff" opacity="0.8"/>')
+    svg.add(*out)
+
+
+def yellow_flower(cx, cy, r, stem_to):
+    out = ['<path d="M %s %s Q %s %s %s %s" %s/>' % (f(cx), f(stem_to), f(cx - 4), f((cy + stem_to) / 2), f(cx),
+                                                   f(cy), line_attrs(INK, 7)),
+           '<path d="M %s %s Q %s %s %s %s" %s/>' % (f(cx), f(stem_to), f(cx - 4), f((cy + stem_to) / 2), f(cx),
+                                                   f(cy), line_attrs(C["leaf"], 3.8))]
+    for i in range(5):
+        a = math.radians(-90 + 72 * i)
+        out.append('<circle cx="%s" cy="%s" r="%s" %s/>' % (f(cx + math.cos(a) * r * 0.95), f(cy + math.sin(a) * r * 0.95),
+                                                          f(r * 0.62), paint(C["yellow"], 2)))
+    out.append('<circle cx="%s" cy="%s" r="%s" %s/>' % (f(cx), f(cy), f(r * 0.5), paint(C["orange"], 2)))
+    return "".join(out)
+
+
+def draw_yellow_flowers(svg):
+    svg.add('<rect width="70" height="74" fill="%s"/>' % PAGE)
+    svg.add('<path d="M 36 72 Q 18 56 10 62 Q 16 74 36 72 Z" %s/>' % paint(C["leaf_light"], 2))
+    svg.add(yellow_flower(21, 22, 13, 72), yellow_flower(50, 38, 12, 72))
+    svg.add('<path d="M 36 72 Q 54 58 62 64 Q 56 74 36 72 Z" %s/>' % paint(C["leaf"], 2))
+
+
+def draw_duckling(svg):
+    svg.add('<rect width="70" height="63" fill="%s"/>' % PAGE)
+    svg.add(duck(37, 47, 0.54, lw=2.4, swimming=False))
+
+
+def draw_icon(svg):
+    w = svg.w
+    k = w / 64
+    svg.add('<rect width="%d" height="%d" fill="%s"/>' % (w, w, PAGE))
+    svg.add('<circle cx="%s" cy="%s" r="%s" %s/>' % (f(32 * k), f(32 * k), f(30 * k),
+                                                    paint(svg.linear([(0, "#8fd0f5"), (1, "#d9f1ff")]), 2.4 * k)))
+    svg.add(bird(33 * k, 47 * k, 0.52 * k, body="#ff8a3d", lw=2.4 * k))
+    svg.add(note(40 * k, 24 * k, 0.42 * k, color="#1a237e", lw=2 * k))
+
+
 PICTURES = {
     "TITELBILD": (780, 470, draw_cover),
+    "LIEDER1": (162, 48, text_button("öffnen", 162, 48, REST, 20)),
+    "LIEDER2": (162, 49, text_button("öffnen", 162, 49, HOVER, 20)),
+    "BEENDEN1": (162, 48, text_button("schliessen", 162, 48, REST, 20)),
+    "BEENDEN2": (162, 49, text_button("schliessen", 162, 49, HOVER, 20)),
+    "ZURUECK1": (95, 48, text_button("zurück", 95, 48, REST, 17)),
+    "ZURUECK2": (95, 48, text_button("zurück", 95, 48, HOVER, 17)),
+    "PLAY1": (48, 48, symbol_button("play", REST)),
+    "PLAY2": (48, 48, symbol_button("play", HOVER)),
+    "PAUSE1": (48, 48, symbol_button("pause", REST)),
+    "PAUSE2": (48, 48, symbol_button("pause", HOVER)),
+    "STOP1": (48, 48, symbol_button("stop", REST)),
+    "STOP2": (48, 48, symbol_button("stop", HOVER)),
+    "BUCHSEITE": (395, 470, draw_book_page),
+    "RAHMEN": (314, 314, draw_frame),
+    "TEXTSTREIFEN": (654, 84, draw_strip),
+    "BLUME1": (70, 100, draw_red_flower),
+    "BLUME2": (70, 74, draw_yellow_flowers),
+    "ENTCHEN": (70, 63, draw_duckling),
+    "ICON": (32, 32, draw_icon),
+    "ICON64": (64, 64, draw_icon),
 }
+PNG_NAMES = ("ICON", "ICON64")
