@@ -1,11 +1,29 @@
 #include "Commands.h"
 
-#include <cstdio>
+#include "midi/MidiOutput.h"
+#include "platform/MidiOutLinux.h"
 
-int CmdDevices(const Args&)
+#include <cstdio>
+#include <memory>
+
+int CmdDevices(const Args& args)
 {
-    std::fputs("tirilo-tool: devices is not built yet\n", stderr);
-    return 1;
+    if (!args.empty()) {
+        std::fputs("usage: tirilo-tool devices\n", stderr);
+        return 2;
+    }
+    auto system = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
+    try {
+        TMidiOutput out(*system);
+        for (int id = -1; id < static_cast<int>(out.NumDevices); ++id) {
+            out.SetDeviceID(id);
+            std::printf("%3d  %s\n", id, out.ProductName().c_str());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tirilo-tool: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 int CmdPlay(const Args&)

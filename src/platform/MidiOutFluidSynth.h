@@ -1,0 +1,46 @@
+#pragma once
+// The built-in General MIDI synthesizer: FluidSynth with a SoundFont, one
+// device. It plays through FluidSynth's audio output, or, when a WAV path is
+// given, renders in real time into that file (the file's length is the time
+// the device was open). The synthesizer is made at Open, so listing devices
+// stays quick.
+#include "platform/MidiOutSystem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class TMidiOutFluidSynth : public IMidiOutSystem {
+public:
+    // Product name of the built-in synthesizer.
+    static constexpr const char* Name = "Built-in Synthesizer (FluidSynth)";
+    // SoundFont of Debian's timgm6mb-soundfont package.
+    static constexpr const char* DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    // Synthesizer gain at full volume; FluidSynth's own default (0.2) is
+    // too quiet next to other programs.
+    static constexpr float FullGain = 1.0f;
+    // Volume at start: about three quarters on each side, so that a parent
+    // can still make it louder.
+    static constexpr std::uint32_t StartVolume = 0xC000C000u;
+
+    // `wavPath` empty: play through the audio output.
+    explicit TMidiOutFluidSynth(std::string soundFont = DefaultSoundFont, std::string wavPath = "");
+    ~TMidiOutFluidSynth() override;
+
+    unsigned NumDevs() override { return 1; }
+    MidiOutResult GetDevCaps(int device, MidiOutCaps& caps) override;
+    MidiOutResult Open(int device, MidiOutDoneCallback done, std::unique_ptr<IMidiOutPort>& port) override;
+    MidiOutResult GetVolume(int device, std::uint32_t& volume) override;
+    MidiOutResult SetVolume(int device, std::uint32_t volume) override;
+
+    // Synthesizer gain for a volume value: the mean of both sides.
+    static float GainFor(std::uint32_t volume);
+
+private:
+    class Port;
+    friend class Port;
+    std::string SoundFont;
+    std::string WavPath;
+    std::atomic<std::uint32_t> Volume{StartVolume};
+    Port* OpenPort = nullptr; // the one open port, if any
+};
