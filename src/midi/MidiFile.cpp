@@ -1,0 +1,391 @@
+#include "MidiFile.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/PeriodicTimer.h"
+#include "platform/PostedReceiver.h"
+#include "platform/Priority.h"
+#include "platform/TickClock.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kMicrosecondsPerMinute = 60000000;
+constexpr uint32_t kWantedPeriodMs = 10;
+
+// Texts of the run-time's input/output errors.
+std::string OpenErrorText(int error)
+{
+    switch (error) {
+    case ENOENT: return "Datei nicht gefunden";
+    case ENOTDIR: return "Pfad nicht gefunden";
+    case EACCES:
+    case EPERM:
+    case EISDIR: return "Zugriff verweigert";
+    case EMFILE:
+    case ENFILE: return "Zu viele geöffnete Dateien";
+    default: return "Ein-/Ausgabefehler";
+    }
+}
+const char* const kReadPastEnd = "Versuch hinter dem Dateiende zu lesen";
+
+// Closes the file whatever way Load leaves.
+struct FileCloser {
+    int fd;
+    ~FileCloser() { if (fd >= 0) ::close(fd); }
+};
+
+void ReadExactly(int fd, uint8_t* buffer, size_t length)
+{
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd, buffer + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EInOutError(OpenErrorText(errno));
+        if (n == 0)
+            throw EInOutError(kReadPastEnd);
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Reads a variable-length quantity within [pos, end): seven bits a byte,
+// as many bytes as have their top bit set, wrapping at 32 bits. False if
+// the chunk ends before the last byte.
+bool ReadVarLen(const std::vector<uint8_t>& data, size_t& pos, uint32_t& value)
+{
+    value = 0;
+    for (;;) {
+        if (pos >= data.size())
+            return false;
+        const uint8_t b = data[pos++];
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return true;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tracks
+
+void TMidiTrack::AddEvent(TMidiEvent event)
+{
+    TrackTime += event.DeltaTicks;
+    event.Time = TrackTime;
+    event.NoteLength = 0;
+    if (lastNoteOn_.empty())
+        lastNoteOn_.assign(16 * 256, -1);
+    const bool isNoteOnStatus = event.Status >= 144 && event.Status <= 159;
+    const bool isNoteOff = (event.Status >= 128 && event.Status <= 143) || (isNoteOnStatus && event.Data2 == 0);
+    const int32_t index = static_cast<int32_t>(Events.size());
+    if (isNoteOff) {
+        const int32_t on = lastNoteOn_[(event.Status & 0x0F) * 256 + event.Data1];
+        if (on >= 0) {
+            Events[on].NoteLength = event.Time - Events[on].Time;
+            event.NoteLength = -1;
+        }
+    }
+    // The nearest earlier event with the note-on status and key, paired or
+    // not, velocity 0 or not: exactly what a backward search would find.
+    if (isNoteOnStatus)
+        lastNoteOn_[(event.Status & 0x0F) * 256 + event.Data1] = index;
+    Events.push_back(std::move(event));
+}
+
+void TMidiTrack::PlayUntil(int32_t position)
+{
+    const int32_t count = static_cast<int32_t>(Events.size());
+    if (OnMidiEvent) {
+        while (NextEvent < count && Events[NextEvent].Time < position) {
+            // The cursor moves on before the handler runs, so an event whose
+            // handler fails is not offered again at every following tick.
+            TMidiEvent* event = &Events[NextEvent];
+            ++NextEvent;
+            OnMidiEvent(event);
+        }
+    }
+    Finished = NextEvent >= count;
+}
+
+void TMidiTrack::Rewind(int32_t position)
+{
+    const int32_t count = static_cast<int32_t>(Events.size());
+    if (NextEvent == count && NextEvent > 0)
+        --NextEvent;
+    while (NextEvent > 0 && position < Events[NextEvent].Time)
+        --NextEvent;
+    Finished = NextEvent >= count;
+}
+
+// ---------------------------------------------------------------- reading
+
+TMidiFile::TMidiFile(TClockServices services)
+    : services_(services),
+      clockWindow_(std::make_unique<TPostedReceiver>([this](QEvent*) { Tick(); })),
+      savedPriority_(services.priority.Get())
+{
+}
+
+TMidiFile::~TMidiFile()
+{
+    services_.priority.Set(savedPriority_);
+    if (clockTimer_ != 0)
+        StopTimer();
+}
+
+void TMidiFile::SetOnMidiEvent(TOnMidiEvent handler)
+{
+    onMidiEvent_ = std::move(handler);
+    for (auto& track : Tracks)
+        track->OnMidiEvent = onMidiEvent_;
+}
+
+int TMidiFile::Load()
+{
+    Tracks.clear();
+    const int fd = ::open(Filename.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EInOutError(OpenErrorText(errno));
+    FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw EInOutError(OpenErrorText(errno));
+    if (S_ISDIR(st.st_mode))
+        throw EInOutError(OpenErrorText(EISDIR));
+    // What is left of the file, so that no chunk length can make us allocate
+    // more than the file holds.
+    uint64_t remaining = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    while (remaining > 0)
+        ReadChunk(fd, remaining);
+    numberOfTracks_ = static_cast<int>(Tracks.size());
+    return numberOfTracks_;
+}
+
+void TMidiFile::ReadChunk(int fd, uint64_t& remaining)
+{
+    uint8_t head[8];
+    if (remaining < sizeof head)
+        throw EInOutError(kReadPastEnd);
+    ReadExactly(fd, head, sizeof head);
+    remaining -= sizeof head;
+    const uint32_t length = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) | head[7];
+    if (length > remaining)
+        throw EInOutError(kReadPastEnd);
+    std::vector<uint8_t> data(length);
+    ReadExactly(fd, data.data(), length);
+    remaining -= length;
+    if (std::equal(head, head + 4, "MThd"))
+        ParseHeader(data);
+    else if (std::equal(head, head + 4, "MTrk"))
+        ParseTrack(data);
+}
+
+void TMidiFile::ParseHeader(const std::vector<uint8_t>& data)
+{
+    // Only the first six bytes count; a shorter header sets the fields it holds whole.
+    if (data.size() >= 2 && data[1] <= 2)
+        fileFormat_ = static_cast<TFileFormat>(data[1]);
+    if (data.size() >= 4)
+        numberOfTracks_ = (data[2] << 8) | data[3];
+    if (data.size() >= 6)
+        ticksPerQuarter_ = (data[4] << 8) | data[5]; // the time-code form is taken as a tick count
+}
+
+void TMidiFile::ParseTrack(const std::vector<uint8_t>& data)
+{
+    Tracks.push_back(std::make_unique<TMidiTrack>());
+    TMidiTrack& track = *Tracks.back();
+    track.OnMidiEvent = onMidiEvent_;
+    uint8_t runningStatus = 0;
+    size_t pos = 0;
+    const size_t end = data.size();
+    // An event needs at least two bytes; a single trailing byte is never read.
+    // An event cut off by the chunk's end is dropped and reading stops there.
+    while (pos + 1 < end) {
+        TMidiEvent event;
+        uint32_t delta;
+        if (!ReadVarLen(data, pos, delta) || pos >= end)
+            return;
+        event.DeltaTicks = static_cast<int32_t>(delta);
+        if (data[pos] >= 128)
+            runningStatus = data[pos++];
+        event.Status = runningStatus;
+        if (runningStatus == 255) {
+            if (pos >= end)
+                return;
+            event.Data1 = data[pos++];
+            uint32_t length;
+            if (!ReadVarLen(data, pos, length) || length > end - pos)
+                return;
+            const auto first = data.begin() + static_cast<std::ptrdiff_t>(pos);
+            const auto last = first + length;
+            event.Text.assign(first, std::find(first, last, uint8_t{0}));
+            const bool tempo = event.Data1 == 81 && length >= 3;
+            const uint32_t tempoValue = tempo ? (uint32_t(data[pos]) << 16) | (uint32_t(data[pos + 1]) << 8) | data[pos + 2] : 0;
+            pos += length;
+            track.AddEvent(std::move(event));
+            // A tempo event with fewer than three bytes carries no tempo and is left alone.
+            if (tempo)
+                SetTempo(tempoValue);
+            continue;
+        }
+        int dataBytes = 0;
+        if (runningStatus >= 128 && runningStatus <= 191)
+            dataBytes = 2;
+        else if (runningStatus >= 192 && runningStatus <= 223)
+            dataBytes = 1;
+        else if (runningStatus >= 224 && runningStatus <= 239)
+            dataBytes = 2;
+        if (pos + dataBytes > end)
+            return;
+        if (dataBytes >= 1)
+            event.Data1 = data[pos++];
+        if (dataBytes == 2)
+            event.Data2 = data[pos++];
+        track.AddEvent(std::move(event));
+    }
+}
+
+void TMidiFile::SetTempo(uint32_t microsecondsPerQuarter)
+{
+    if (microsecondsPerQuarter == 0)
+        throw EDivByZero();
+    bpm_ = static_cast<int>(kMicrosecondsPerMinute / microsecondsPerQuarter);
+    if (ticksPerQuarter_ == 0)
+        throw EZeroDivide();
+    microsecondsPerTick_ = static_cast<double>(microsecondsPerQuarter) / ticksPerQuarter_;
+}
+
+// ---------------------------------------------------------------- playing
+
+void TMidiFile::SetBpm(int value)
+{
+    if (value == bpm_)
+        return;
+    const uint32_t v = static_cast<uint32_t>(value); // negative values become huge, as the division is unsigned
+    if (v == 0)
+        throw EDivByZero();
+    const uint32_t q = kMicrosecondsPerMinute / v; // microseconds per quarter note
+    if (q == 0)
+        throw EDivByZero();
+    bpm_ = static_cast<int>(kMicrosecondsPerMinute / q);
+    if (ticksPerQuarter_ == 0)
+        throw EZeroDivide();
+    microsecondsPerTick_ = static_cast<double>(q) / ticksPerQuarter_;
+}
+
+bool TMidiFile::IsFinished() const
+{
+    for (const auto& track : Tracks)
+        if (!track->IsFinished())
+            return false;
+    return true;
+}
+
+void TMidiFile::PlayFromStart()
+{
+    for (auto& track : Tracks)
+        track->Rewind(0);
+    startTime_ = services_.clock.Now();
+    playing_ = true;
+    services_.priority.Set(TPriorityClass::Realtime);
+    StartTimer();
+    tickPosition_ = 0;
+    lastElapsed_ = 0;
+}
+
+void TMidiFile::Resume()
+{
+    startTime_ = services_.clock.Now() - static_cast<uint32_t>(lastElapsed_);
+    playing_ = true;
+    services_.priority.Set(TPriorityClass::Realtime);
+    StartTimer();
+}
+
+void TMidiFile::Halt()
+{
+    playing_ = false;
+    StopTimer();
+    services_.priority.Set(savedPriority_);
+}
+
+void TMidiFile::StartTimer()
+{
+    // Callers halt before starting again; never run two periodic timers.
+    if (clockTimer_ != 0)
+        StopTimer();
+    const TTimerCaps caps = services_.timer.Caps();
+    if (caps.minPeriod > kWantedPeriodMs)
+        clockPeriod_ = caps.minPeriod;
+    else if (caps.maxPeriod < kWantedPeriodMs)
+        clockPeriod_ = caps.maxPeriod;
+    else
+        clockPeriod_ = kWantedPeriodMs;
+    services_.timer.BeginPeriod(clockPeriod_);
+    TPostedReceiver* window = clockWindow_.get();
+    clockTimer_ = services_.timer.Start(clockPeriod_, [window] { window->Post(); });
+    if (clockTimer_ == 0)
+        services_.timer.EndPeriod(clockPeriod_);
+}
+
+void TMidiFile::StopTimer()
+{
+    if (clockTimer_ == 0)
+        return;
+    services_.timer.Kill(clockTimer_);
+    services_.timer.EndPeriod(clockPeriod_);
+    clockTimer_ = 0;
+}
+
+void TMidiFile::Tick()
+{
+    try {
+        TickUnguarded();
+    } catch (const std::exception& e) {
+        // The clock keeps running; a fault that recurs at every tick while
+        // its box is open is not stacked into further boxes.
+        if (showingError_)
+            return;
+        showingError_ = true;
+        try {
+            services_.dialogs.ShowException(e.what());
+        } catch (...) {
+        }
+        showingError_ = false;
+    }
+}
+
+void TMidiFile::TickUnguarded()
+{
+    if (!playing_)
+        return;
+    const int32_t elapsed = static_cast<int32_t>(services_.clock.Now() - startTime_);
+    // Microseconds since the previous tick, in wrapping 32-bit arithmetic.
+    const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(elapsed - lastElapsed_) * 1000u);
+    tickPosition_ = static_cast<double>(tickPosition_ + static_cast<long double>(d) / microsecondsPerTick_);
+    // The time is counted once even when a handler fails below, so a failed
+    // tick does not make the song jump ahead at the next one.
+    lastElapsed_ = elapsed;
+    double rounded = std::nearbyint(tickPosition_); // a half goes to the even neighbour
+    int32_t position;
+    if (std::isnan(rounded))
+        position = 0;
+    else if (rounded >= static_cast<double>(INT32_MAX))
+        position = INT32_MAX;
+    else if (rounded <= static_cast<double>(INT32_MIN))
+        position = INT32_MIN;
+    else
+        position = static_cast<int32_t>(rounded);
+    for (size_t i = 0; i < Tracks.size(); ++i)
+        Tracks[i]->PlayUntil(position);
+    if (OnUpdateEvent)
+        OnUpdateEvent(this);
+}

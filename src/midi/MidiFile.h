@@ -1,0 +1,135 @@
+#pragma once
+// Reads a Standard MIDI File into per-track event lists and plays it back:
+// a periodic timer drives a clock that turns elapsed milliseconds into a song
+// position in ticks, and every tick hands the due events of each track to
+// OnMidiEvent, then calls OnUpdateEvent.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IDialogs;
+class IPeriodicTimer;
+class IProcessPriority;
+class ITickClock;
+class TPostedReceiver;
+enum class TPriorityClass : uint32_t;
+
+struct TMidiEvent {
+    uint8_t Status = 0;     // 255 meta; else the status in force (own byte or running); 0 before any
+    uint8_t Data1 = 0;      // meta type, or first data byte
+    uint8_t Data2 = 0;      // second data byte of two-byte channel messages
+    std::string Text;       // meta data before the first zero byte, Windows-1252 as stored
+    int32_t DeltaTicks = 0; // ticks since the previous event of the track
+    int32_t Time = 0;       // ticks from the start of the track
+    int32_t NoteLength = 0; // note-on: ticks to its paired note-off; -1 on that note-off; else 0
+};
+using PMidiEvent = TMidiEvent*;
+using TOnMidiEvent = std::function<void(PMidiEvent)>;
+using TNotifyEvent = std::function<void(void* sender)>;
+
+enum class TFileFormat { single = 0, multi_synch = 1, multi_asynch = 2 };
+
+class TMidiTrack {
+public:
+    std::vector<TMidiEvent> Events; // file order, so also time order
+    int32_t TrackTime = 0;          // sum of the delta times appended so far
+    TOnMidiEvent OnMidiEvent;
+
+    // Appends an event, gives it its absolute time and pairs a note-off with
+    // the nearest earlier note-on of its channel and key.
+    void AddEvent(TMidiEvent event);
+    // Dispatches, in order, every event whose Time lies strictly before position.
+    void PlayUntil(int32_t position);
+    // Moves the cursor back to the last event at or before position.
+    void Rewind(int32_t position);
+    bool IsFinished() const { return Finished; }
+
+    int32_t NextEvent = 0; // index of the next event to dispatch
+    bool Finished = false;
+
+private:
+    // Index of the latest note-on event per channel and key (-1: none), so
+    // pairing a note-off costs no search.
+    std::vector<int32_t> lastNoteOn_;
+};
+
+// The platform services the clock stands on.
+struct TClockServices {
+    IPeriodicTimer& timer;
+    ITickClock& clock;
+    IProcessPriority& priority;
+    IDialogs& dialogs; // shows an exception that escapes a tick
+};
+
+class TMidiFile {
+public:
+    explicit TMidiFile(TClockServices services);
+    ~TMidiFile();
+    TMidiFile(const TMidiFile&) = delete;
+    TMidiFile& operator=(const TMidiFile&) = delete;
+
+    std::string Filename;
+
+    // Replaces every track by those of the file named by Filename and returns
+    // their number. Fails with EInOutError, EDivByZero or EZeroDivide; the
+    // tracks read before a failure stay.
+    int Load();
+
+    int NumberOfTracks() const { return numberOfTracks_; }
+    int TicksPerQuarter() const { return ticksPerQuarter_; }
+    TFileFormat FileFormat() const { return fileFormat_; }
+    int Bpm() const { return bpm_; }
+    // Tempo in beats per minute, 1..60000000, through the whole microseconds
+    // per quarter note it implies (so 25000000 reads back as 30000000).
+    void SetBpm(int value);
+    double MicrosecondsPerTick() const { return microsecondsPerTick_; }
+
+    const TOnMidiEvent& OnMidiEvent() const { return onMidiEvent_; }
+    // Also copied into every track loaded now; later loads take the handler in force.
+    void SetOnMidiEvent(TOnMidiEvent handler);
+    TNotifyEvent OnUpdateEvent;
+
+    std::vector<std::unique_ptr<TMidiTrack>> Tracks;
+
+    void PlayFromStart();
+    void Resume();
+    void Halt();
+    bool IsFinished() const;
+    bool Playing() const { return playing_; }
+    double TickPosition() const { return tickPosition_; }
+
+    // The handling of one timer tick on the UI thread; the timer posts it.
+    // Public so that tests can tick by hand. An exception escaping the
+    // dispatch is shown in the exception box and the clock keeps running.
+    void Tick();
+
+private:
+    void ReadChunk(int fd, uint64_t& remaining);
+    void ParseHeader(const std::vector<uint8_t>& data);
+    void ParseTrack(const std::vector<uint8_t>& data);
+    void SetTempo(uint32_t microsecondsPerQuarter);
+    void TickUnguarded();
+    void StartTimer();
+    void StopTimer();
+
+    TClockServices services_;
+    std::unique_ptr<TPostedReceiver> clockWindow_; // receives the timer's ticks
+    uint32_t clockTimer_ = 0;
+    uint32_t clockPeriod_ = 0; // milliseconds
+
+    int numberOfTracks_ = 0;
+    int ticksPerQuarter_ = 0;
+    TFileFormat fileFormat_ = TFileFormat::single;
+    int bpm_ = 0;
+    double microsecondsPerTick_ = 0;
+    TOnMidiEvent onMidiEvent_;
+
+    bool playing_ = false;
+    uint32_t startTime_ = 0;   // millisecond count that counts as elapsed 0
+    int32_t lastElapsed_ = 0;  // elapsed milliseconds at the previous tick
+    double tickPosition_ = 0;  // song position in ticks
+    TPriorityClass savedPriority_;
+    bool showingError_ = false; // an exception box from a tick is open
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Priority classes of the process, as the player asks for them while a song
+// runs. On Linux they map onto the nice value of the calling (UI) thread:
+// raising is tried and a refusal ignored; never a real-time policy.
+#include <cstdint>
+#include <vector>
+
+enum class TPriorityClass : uint32_t { Idle, Normal, High, Realtime };
+
+class IProcessPriority {
+public:
+    virtual ~IProcessPriority() = default;
+    virtual TPriorityClass Get() = 0;
+    virtual void Set(TPriorityClass priority) = 0;
+};
+
+class TNicePriority : public IProcessPriority {
+public:
+    TPriorityClass Get() override;
+    void Set(TPriorityClass priority) override;
+};
+
+// Records what was asked.
+class TRecordedPriority : public IProcessPriority {
+public:
+    TPriorityClass current = TPriorityClass::Normal;
+    std::vector<TPriorityClass> calls;
+    TPriorityClass Get() override { return current; }
+    void Set(TPriorityClass priority) override { calls.push_back(priority); current = priority; }
+};

@@ -1,0 +1,272 @@
+// The playback clock: tempo arithmetic, position, dispatch and the timer.
+#include "midi/MidiFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/PeriodicTimer.h"
+#include "platform/Priority.h"
+#include "platform/TickClock.h"
+
+#include "SmfWriter.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Clock : ::testing::Test {
+    TManualPeriodicTimer timer;
+    TManualTickClock clock;
+    TRecordedPriority priority;
+    TRecordedDialogs dialogs;
+    TMidiFile midi{{timer, clock, priority, dialogs}};
+    std::vector<std::pair<int, int32_t>> seen; // track's first-event status marker, event time
+    int updates = 0;
+
+    void Load(const Bytes& bytes)
+    {
+        TempMidiFile file(bytes);
+        midi.Filename = file.path();
+        midi.Load();
+    }
+    // Conductor at time 0 and a voice with events at 0, 0, 4, 7, 8, 100.
+    void LoadSong(uint32_t tempo, int division = 192)
+    {
+        TrackData conductor;
+        conductor.Raw(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}).Raw(0, {0xFF, 0x59, 0x02, 0x00, 0x00}).Tempo(0, tempo).End();
+        TrackData voice;
+        voice.Raw(0, {0xC0, 1}).Raw(0, {0xB0, 7, 100}).Raw(4, {0x90, 60, 90}).Raw(3, {60, 0}).Raw(1, {62, 90}).Raw(92, {62, 0}).End();
+        Load(Concat({Header(1, 2, division), conductor.Chunked(), voice.Chunked()}));
+        midi.SetOnMidiEvent([this](PMidiEvent e) { seen.emplace_back(e->Status, e->Time); });
+        midi.OnUpdateEvent = [this](void*) { ++updates; };
+    }
+    void TickAt(uint32_t ms)
+    {
+        clock.value = ms;
+        midi.Tick();
+    }
+    std::vector<int32_t> SeenTimes() const
+    {
+        std::vector<int32_t> t;
+        for (auto& s : seen)
+            t.push_back(s.second);
+        return t;
+    }
+};
+
+TEST_F(Clock, BpmWriterUsesWholeMicrosecondsPerQuarter)
+{
+    LoadSong(500000);
+    struct Case { int value; int bpm; double microsecondsPerTick; };
+    for (const Case& c : {Case{150, 150, 400000.0 / 192}, Case{130, 130, 2403.84375},
+                          Case{20000000, 20000000, 0.015625}, Case{25000000, 30000000, 2.0 / 192}}) {
+        midi.SetBpm(c.value);
+        EXPECT_EQ(midi.Bpm(), c.bpm) << c.value;
+        EXPECT_DOUBLE_EQ(midi.MicrosecondsPerTick(), c.microsecondsPerTick) << c.value;
+    }
+    for (int bad : {0, 60000001, -1}) {
+        try {
+            midi.SetBpm(bad);
+            FAIL() << bad;
+        } catch (const EDivByZero& e) {
+            EXPECT_STREQ(e.what(), "Division durch Null");
+        }
+    }
+    TMidiFile fresh{{timer, clock, priority, dialogs}};
+    EXPECT_NO_THROW(fresh.SetBpm(0));             // equals the initial value: nothing happens
+    EXPECT_THROW(fresh.SetBpm(120), EZeroDivide); // no header read yet
+}
+
+TEST_F(Clock, WritingTheCurrentBpmKeepsTheTickLengthOfTheTempoEvent)
+{
+    LoadSong(461539); // Bpm 129, while 60000000 / 129 would give another tick length
+    const double fromFile = midi.MicrosecondsPerTick();
+    midi.SetBpm(midi.Bpm());
+    EXPECT_EQ(midi.MicrosecondsPerTick(), fromFile);
+}
+
+TEST_F(Clock, DispatchesEventsStrictlyBeforeTheRoundedPosition)
+{
+    LoadSong(400000);
+    clock.value = 1000;
+    midi.PlayFromStart();
+    TickAt(1000); // elapsed 0: position 0, nothing, not even the events at time 0
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(updates, 1);
+    TickAt(1016); // 16 ms at 2083.33 microseconds a tick: 7.68, position 8
+    EXPECT_EQ(SeenTimes(), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 4, 7}));
+    EXPECT_FALSE(midi.IsFinished());
+}
+
+TEST_F(Clock, RoundsHalfTicksToTheEvenNeighbour)
+{
+    LoadSong(384000); // 2000 microseconds a tick: half a tick per millisecond
+    midi.PlayFromStart();
+    TickAt(5); // 2.5 gives 2: the events at time 0 only
+    EXPECT_EQ(seen.size(), 6u);
+    TickAt(7); // 3.5 gives 4: still not the event at 4
+    EXPECT_EQ(seen.size(), 6u);
+    TickAt(9); // 4.5 gives 4
+    EXPECT_EQ(seen.size(), 6u);
+    TickAt(11); // 5.5 gives 6
+    EXPECT_EQ(seen.size(), 7u);
+}
+
+TEST_F(Clock, SilentTempoDispatchesTheWholeSongInOneTickTrackAfterTrack)
+{
+    LoadSong(400000);
+    bool finishedAtUpdate = false;
+    midi.OnUpdateEvent = [&](void*) { finishedAtUpdate = midi.IsFinished(); };
+    midi.SetBpm(20000000);
+    midi.PlayFromStart();
+    TickAt(2);
+    EXPECT_TRUE(finishedAtUpdate);
+    ASSERT_EQ(seen.size(), 11u);
+    EXPECT_EQ(seen[3].first, 255);  // the conductor's four events come first
+    EXPECT_EQ(seen[4].first, 0xC0); // then the voice
+}
+
+TEST_F(Clock, ResumeContinuesFromWhereHaltStopped)
+{
+    LoadSong(384000);
+    midi.PlayFromStart();
+    TickAt(5000);
+    const double reached = midi.TickPosition();
+    midi.Halt();
+    clock.value = 90000; // the pause does not count
+    midi.Tick();         // a tick queued before the halt does nothing
+    EXPECT_EQ(midi.TickPosition(), reached);
+    midi.Resume();
+    TickAt(90010);
+    EXPECT_DOUBLE_EQ(midi.TickPosition(), reached + 5);
+}
+
+TEST_F(Clock, PlayingAgainWithoutLoadRewindsToTheLastEventAtTimeZero)
+{
+    LoadSong(400000);
+    midi.SetBpm(20000000);
+    midi.PlayFromStart();
+    TickAt(2);
+    ASSERT_TRUE(midi.IsFinished());
+    seen.clear();
+    midi.PlayFromStart();
+    TickAt(4);
+    // conductor: only its end-of-track again; voice: the controller and what follows
+    std::vector<int> statuses;
+    for (auto& s : seen)
+        statuses.push_back(s.first);
+    EXPECT_EQ(statuses, (std::vector<int>{255, 0xB0, 0x90, 0x90, 0x90, 0x90, 255}));
+}
+
+TEST_F(Clock, EmptyOrUnhandledTracks)
+{
+    EXPECT_TRUE(midi.IsFinished()); // no tracks at all
+    LoadSong(400000);
+    midi.SetOnMidiEvent(nullptr);
+    midi.SetBpm(20000000);
+    midi.PlayFromStart();
+    TickAt(10);
+    EXPECT_FALSE(midi.IsFinished()); // without a handler no track advances
+    TrackData empty;
+    Load(Concat({Header(1, 1, 192), empty.Chunked()}));
+    midi.PlayFromStart();
+    TickAt(20);
+    EXPECT_TRUE(midi.IsFinished());
+}
+
+TEST_F(Clock, AFailingHandlerIsReportedOnceAndTheClockKeepsRunning)
+{
+    LoadSong(384000);
+    int failures = 0;
+    midi.SetOnMidiEvent([&](PMidiEvent e) {
+        seen.emplace_back(e->Status, e->Time);
+        if (e->Status == 0xB0) {
+            ++failures;
+            throw Exception("MIDI Output device not open");
+        }
+    });
+    midi.PlayFromStart();
+    TickAt(2); // position 1: fails at the controller
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, TRecordedDialogs::Box::Exception);
+    EXPECT_EQ(dialogs.boxes[0].text, "MIDI Output device not open.");
+    EXPECT_EQ(updates, 0); // the failed tick ends before the update
+    EXPECT_TRUE(midi.Playing());
+    TickAt(20); // position 10: goes on after the failing event, which is not offered again
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(seen.back().second, 8);
+    EXPECT_EQ(updates, 1);
+    EXPECT_DOUBLE_EQ(midi.TickPosition(), 10); // the failed tick's time was not counted twice
+}
+
+// Shows every box by ticking again, as a modal box's own event loop would.
+struct ReentrantDialogs : TRecordedDialogs {
+    TMidiFile* midi = nullptr;
+    void ShowException(const std::string& message) override
+    {
+        TRecordedDialogs::ShowException(message);
+        midi->Tick();
+        midi->Tick();
+    }
+};
+
+TEST(ClockFaults, ARecurringFaultShowsOneBoxAtATime)
+{
+    TManualPeriodicTimer timer;
+    TManualTickClock clock;
+    TRecordedPriority priority;
+    ReentrantDialogs dialogs;
+    TMidiFile midi{{timer, clock, priority, dialogs}};
+    dialogs.midi = &midi;
+    midi.OnUpdateEvent = [](void*) { throw Exception("kaputt"); };
+    midi.PlayFromStart();
+    midi.Tick();
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    midi.Tick(); // once the box is closed, the next fault may show again
+    EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
+TEST_F(Clock, StartsAndStopsTheTimerAndThePriority)
+{
+    LoadSong(400000);
+    midi.PlayFromStart();
+    EXPECT_NE(timer.running, 0u);
+    EXPECT_EQ(timer.lastPeriod, 10u);
+    EXPECT_EQ(timer.periodRequests, 1);
+    EXPECT_EQ(priority.current, TPriorityClass::Realtime);
+    midi.Halt();
+    EXPECT_EQ(timer.running, 0u);
+    EXPECT_EQ(timer.periodRequests, 0);
+    EXPECT_EQ(priority.current, TPriorityClass::Normal);
+    midi.Halt(); // halting a halted clock changes nothing
+    EXPECT_EQ(timer.periodRequests, 0);
+
+    timer.caps = {16, 100};
+    midi.PlayFromStart();
+    EXPECT_EQ(timer.lastPeriod, 16u);
+    midi.Halt();
+    timer.caps = {1, 5};
+    timer.refuse = true; // refused: the resolution request is withdrawn, nothing reported
+    midi.PlayFromStart();
+    EXPECT_EQ(timer.lastPeriod, 5u);
+    EXPECT_EQ(timer.periodRequests, 0);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(Clock, TimerTicksArePostedToTheEventLoop)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    LoadSong(384000);
+    midi.PlayFromStart();
+    clock.value = 20;
+    ASSERT_TRUE(timer.Fire()); // on the timer's thread this only posts
+    EXPECT_TRUE(seen.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen.size(), 9u); // position 10
+}
+
+} // namespace
