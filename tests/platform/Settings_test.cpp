@@ -1,0 +1,178 @@
+#include "platform/Errors.h"
+#include "platform/Settings.h"
+#include "platform/SettingsFile.h"
+#include "platform/SettingsMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const TRegRoot HKLM = TRegRoot::LocalMachine;
+
+} // namespace
+
+TEST(SettingsText, RoundTripKeepsTypesEscapesAndIgnoresCaseOnLookup)
+{
+    TRegRootContent content;
+    content["Software\\Fennek"]["miditreiber"] = {TRegDataType::String, "Synth \\ \"Ä\"\r\n\tx=y", 0};
+    content["Software\\Fennek"]["Pfad"] = {TRegDataType::ExpandString, "%HOME%\\x", 0};
+    content["Software\\Other"]["Zahl"] = {TRegDataType::Integer, "", 4294967295u};
+    content["Software\\Empty"];
+
+    const std::string text = FormatSettings(HKLM, content);
+    TRegRootContent back;
+    std::string error;
+    ASSERT_TRUE(ParseSettings(text, back, error)) << error;
+    EXPECT_EQ(back, content);
+    EXPECT_EQ(back.at("SOFTWARE\\fennek").at("MIDITREIBER").Text, "Synth \\ \"Ä\"\r\n\tx=y");
+    EXPECT_EQ(NormaliseKeyPath("\\Software\\Fennek\\"), "Software\\Fennek");
+}
+
+TEST(SettingsText, DamagedTextsNameTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"[K]\nname\n", "Zeile 2: "},
+        {"[K]\nname=text:x\n", "Zeile 2: "},
+        {"name=sz:x\n", "Zeile 1: "},
+        {"[K]\nname=sz:a\\qb\n", "Zeile 2: "},
+        {"[K]\nname=dword:4294967296\n", "Zeile 2: "},
+        {"[K]\nname=dword:-1\n", "Zeile 2: "},
+        {"[K]\n[k]\n", "Zeile 2: "},
+        {"[K]\na=sz:1\nA=sz:2\n", "Zeile 3: "},
+        {"# x\n\n[K\n", "Zeile 3: "},
+        {"[K]\nname=sz:\xC3\n", "kein gültiger UTF-8-Text"},
+    };
+    for (const Case& c : cases) {
+        TRegRootContent content;
+        std::string error;
+        EXPECT_FALSE(ParseSettings(c.text, content, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave " << error;
+        EXPECT_TRUE(content.empty());
+    }
+}
+
+TEST(SettingsFile, FolderFromEnvironment)
+{
+    const char* saved[] = {std::getenv("TIRILO_REGISTRY_DIR"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")};
+    std::string keep[3];
+    for (int i = 0; i < 3; ++i)
+        keep[i] = saved[i] ? saved[i] : "";
+
+    setenv("HOME", "/home/kind", 1);
+    unsetenv("TIRILO_REGISTRY_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(DefaultSettingsDir(), "/home/kind/.config/tirilo");
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    EXPECT_EQ(DefaultSettingsDir(), "/home/kind/.config/tirilo");
+    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(DefaultSettingsDir(), "/xdg/tirilo");
+    setenv("TIRILO_REGISTRY_DIR", "/elsewhere", 1);
+    EXPECT_EQ(DefaultSettingsDir(), "/elsewhere");
+
+    const char* names[] = {"TIRILO_REGISTRY_DIR", "XDG_CONFIG_HOME", "HOME"};
+    for (int i = 0; i < 3; ++i)
+        saved[i] ? setenv(names[i], keep[i].c_str(), 1) : unsetenv(names[i]);
+}
+
+TEST(SettingsFile, WritesCreateFolderAndFileAndLeaveNoTemporaryFile)
+{
+    QTemporaryDir temp;
+    const std::string folder = temp.path().toStdString() + "/a/b";
+    TFileSettingsStore store(folder);
+    {
+        TRegistry registry(store, HKLM);
+        ASSERT_TRUE(registry.OpenKey("Software\\Fennek\\", true)) << registry.LastError();
+        registry.WriteString("miditreiber", "FluidSynth");
+    }
+    TFileSettingsStore again(folder);
+    TRegistry registry(again, HKLM);
+    ASSERT_TRUE(registry.OpenKey("software\\FENNEK", false));
+    EXPECT_EQ(registry.ReadString("miditreiber"), "FluidSynth");
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"HKEY_LOCAL_MACHINE.reg"});
+}
+
+TEST(SettingsFile, DamagedFileCannotBeOpenedAndIsNeverOverwritten)
+{
+    QTemporaryDir temp;
+    TFileSettingsStore store(temp.path().toStdString());
+    const std::string file = store.FileOf(HKLM);
+    const std::string damaged = "[Software\\Fennek]\nmiditreiber=FluidSynth\n";
+    WriteFile(file, damaged);
+
+    TRegistry registry(store, HKLM);
+    EXPECT_FALSE(registry.OpenKey("Software\\Fennek", true));
+    EXPECT_NE(registry.LastError().find("Zeile 2"), std::string::npos) << registry.LastError();
+    std::string error;
+    EXPECT_FALSE(store.Save(HKLM, TRegRootContent{{"Software\\Fennek", {}}}, error));
+    EXPECT_EQ(ReadFile(file), damaged);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(SettingsFile, FolderThatCannotBeMadeRefusesFullAccess)
+{
+    QTemporaryDir temp;
+    const std::string blocker = temp.path().toStdString() + "/file";
+    WriteFile(blocker, "x");
+    TFileSettingsStore store(blocker + "/tirilo");
+    TRegistry registry(store, HKLM);
+    EXPECT_FALSE(registry.OpenKey("Software\\Fennek", true));
+}
+
+TEST(Registry, TypesAndFailedWrites)
+{
+    TMemorySettingsStore store;
+    store.Put(HKLM, "Software\\Fennek", "zahl", {TRegDataType::Integer, "", 7});
+    store.Put(HKLM, "Software\\Fennek", "pfad", {TRegDataType::ExpandString, "%X%", 0});
+    TRegistry registry(store, HKLM);
+    EXPECT_FALSE(registry.OpenKey("Software\\Missing", false));
+    ASSERT_TRUE(registry.OpenKey("Software\\Fennek\\", true));
+    EXPECT_TRUE(registry.ValueExists("ZAHL"));
+    EXPECT_FALSE(registry.ValueExists("miditreiber"));
+    EXPECT_EQ(registry.ReadString("pfad"), "%X%");
+    EXPECT_EQ(registry.ReadInteger("zahl"), 7u);
+    try {
+        registry.ReadString("zahl");
+        FAIL();
+    } catch (const ERegistryException& e) {
+        EXPECT_STREQ(e.what(), "Ungültiger Datentyp für 'zahl'");
+    }
+
+    store.FailSave = true;
+    try {
+        registry.WriteString("miditreiber", "x");
+        FAIL();
+    } catch (const ERegistryException& e) {
+        EXPECT_STREQ(e.what(), "Fehler beim Setzen der Daten für 'miditreiber'");
+    }
+    EXPECT_EQ(store.Value(HKLM, "Software\\Fennek", "miditreiber"), nullptr);
+    EXPECT_FALSE(registry.ValueExists("miditreiber"));
+
+    store.FailSave = false;
+    registry.WriteString("miditreiber", "x");
+    EXPECT_EQ(store.Value(HKLM, "Software\\Fennek", "miditreiber")->Text, "x");
+    EXPECT_EQ(store.Value(HKLM, "Software\\Fennek", "zahl")->Number, 7u);
+}
