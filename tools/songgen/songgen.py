@@ -279,7 +279,7 @@ def set_header(song, kind, value):
 
 
 ROLES = ("melody", "double", "chords", "bass", "rhythm")
-ROLE_VELOCITY = {"melody": 100, "double": 56, "chords": 52, "bass": 72, "rhythm": 40}
+ROLE_VELOCITY = {"melody": 100, "double": 72, "chords": 56, "bass": 72, "rhythm": 64}
 ROLE_STYLE = {"melody": "", "double": "beats", "chords": "strum", "bass": "", "rhythm": ""}
 STYLES = {"double": ("beats", "all"), "chords": ("strum", "arpeggio", "pad")}
 
@@ -546,12 +546,15 @@ def play_chords(song, ev, track, tick, dur, sym):
         for i, t in enumerate(range(tick, tick + dur, step)):
             ev.note(t, min(step * 2, tick + dur - t) - 8, order[i % len(order)], vel if i % 2 == 0 else vel - 8)
         return
-    # strum: the chord on every beat but the first of each bar ("oom-pah")
-    for t in range(tick, tick + dur, song.beat):
-        if t % song.bar_len == 0:
+    # strum: the chord on every beat but the first of each bar ("oom-pah"); in
+    # 6/8 on every eighth but the beats' first ("oom-pah-pah")
+    compound = song.beat % TICKS_PER_QUARTER != 0
+    step = song.beat // 3 if compound else song.beat
+    for t in range(tick, tick + dur, step):
+        if t % (song.beat if compound else song.bar_len) == 0:
             continue
         for k in keys:
-            ev.note(t, articulate(song.beat) - 24, k, vel)
+            ev.note(t, articulate(step) - step // 8, k, vel)
 
 
 def play_bass(song, ev, track, tick, dur, sym):
