@@ -279,7 +279,7 @@ def set_header(song, kind, value):
 
 
 ROLES = ("melody", "double", "chords", "bass", "rhythm")
-ROLE_VELOCITY = {"melody": 100, "double": 72, "chords": 56, "bass": 72, "rhythm": 64}
+ROLE_VELOCITY = {"melody": 100, "double": 56, "chords": 52, "bass": 72, "rhythm": 40}
 ROLE_STYLE = {"melody": "", "double": "beats", "chords": "strum", "bass": "", "rhythm": ""}
 STYLES = {"double": ("beats", "all"), "chords": ("strum", "arpeggio", "pad")}
 
