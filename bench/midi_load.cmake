@@ -1,0 +1,2 @@
+tirilo_bench(midi_load tirilo_singalong)
+target_include_directories(bench_midi_load PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
