@@ -16,6 +16,18 @@
 
 class TBitmap24 {
 public:
+    TBitmap24() = default;
+    // Copies get their own storage and view.
+    TBitmap24(const TBitmap24& other) : FillColor(other.FillColor) { CopyFrom(other); }
+    TBitmap24& operator=(const TBitmap24& other)
+    {
+        if (this != &other) {
+            FillColor = other.FillColor;
+            CopyFrom(other);
+        }
+        return *this;
+    }
+
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     int RowSize() const { return FRowSize; }
@@ -39,7 +51,8 @@ public:
     TColor FillColor = clWhite;
     // Fills the whole bitmap with FillColor.
     void Fill();
-    // Copies the pixels of a bitmap of the same size (the padding included).
+    // Takes the size and pixels (not the fill colour) (the padding included) of `other`; allocates
+    // nothing when the size is unchanged.
     void CopyFrom(const TBitmap24& other);
 
     // A painter on the bitmap in top-down coordinates. Only valid while the

@@ -108,7 +108,15 @@ void TPicture::StretchDraw(QPainter& painter, const QRect& target) const
         break;
     case TKind::Bitmap:
     case TKind::Jpeg:
-        painter.drawImage(target, FImage);
+        if (target.size() == FSize) {
+            // Pixel for pixel: no filtering, so the copy is exact.
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(target.topLeft(), FImage);
+            painter.restore();
+        } else {
+            painter.drawImage(target, FImage);
+        }
         break;
     case TKind::Icon:
         Draw(painter, target.x(), target.y());

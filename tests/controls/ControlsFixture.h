@@ -6,12 +6,28 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+// Equal size and pixels; on a difference, says where.
+inline ::testing::AssertionResult SameImage(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " instead of "
+                                             << expected.width() << "x" << expected.height();
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << std::hex << actual.pixel(x, y) << " instead of "
+                       << expected.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
 
 class ControlsFixture : public ::testing::Test {
 protected:
