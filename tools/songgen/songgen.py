@@ -563,15 +563,18 @@ def play_bass(song, ev, track, tick, dur, sym):
     fifth_pc = (tones[0] + 7) % 12
     fifth = in_window(fifth_pc, BASS_LOW)
     beats_per_bar = song.bar_len // song.beat
+    notes = []  # (tick, key, position in the bar)
     for t in range(tick, tick + dur, song.beat):
         pos = (t % song.bar_len) // song.beat
         if t == tick or pos == 0:
-            key = root
+            notes.append((t, root, pos))
         elif beats_per_bar == 4 and pos == 2:
-            key = fifth
-        else:
-            continue
-        length = min(song.beat * (2 if beats_per_bar == 4 else 1), tick + dur - t)
+            notes.append((t, fifth, pos))
+    for i, (t, key, pos) in enumerate(notes):
+        # a note ends by the next one: two sounding notes of one key would be
+        # paired wrongly by a reader and cut short by a synthesizer
+        until = notes[i + 1][0] if i + 1 < len(notes) else tick + dur
+        length = min(song.beat * (2 if beats_per_bar == 4 else 1), until - t)
         ev.note(t, articulate(length), key, track.velocity if pos == 0 else track.velocity - 10)
 
 
