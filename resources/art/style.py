@@ -284,8 +284,9 @@ def bush(x, y, s=1, color=None, lw=None):
         color or C["leaf_light"], k), x, y, s)
 
 
-def house(x, y, s=1, lw=None, wall=None, roof=None, lit=False, chimney=True, smoke=False):
-    """A little house standing on (x, y): 120 px wide and about 130 px high at s = 1; lit windows glow yellow."""
+def house(x, y, s=1, lw=None, wall=None, roof=None, lit=False, chimney=True, smoke=False, halo=True):
+    """A little house standing on (x, y): 120 px wide and about 130 px high at s = 1; lit windows glow yellow
+    (with a soft halo around the house unless halo is False, for a row of houses)."""
     k = (LW if lw is None else lw) / s
     win = C["window"] if lit else C["window_dark"]
     out = []
@@ -301,7 +302,7 @@ def house(x, y, s=1, lw=None, wall=None, roof=None, lit=False, chimney=True, smo
         out.append('<rect x="%d" y="-54" width="18" height="18" rx="2" %s/>' % (wx, paint(win, k)))
         out.append('<path d="M %d -54 V -36 M %d -45 H %d" %s/>' % (wx + 9, wx, wx + 18, line_attrs(INK, k * 0.7)))
     out.append('<circle cx="0" cy="-86" r="8" %s/>' % paint(win, k))
-    if lit:
+    if lit and halo:
         out.insert(0, '<ellipse cx="0" cy="-45" rx="90" ry="70" fill="%s" opacity="0.18"/>' % C["window"])
     return group("".join(out), x, y, s)
 
