@@ -6,6 +6,7 @@ pixels; inside a placed figure `l` is the same width in the figure's own units, 
 """
 
 import math
+import random
 
 import style
 from style import C, INK, LW
@@ -166,8 +167,8 @@ def grass_tufts(c, pts, colour=None):
         c.add(style.grass_tuft(x, y, 1, colour))
 
 
-def house(c, x, y, s=1.0, lw=None, wall=None, roof=None, lit=False, chimney=True, smoke=False):
-    c.add(style.house(x, y, s, lw=lw, wall=wall, roof=roof, lit=lit, chimney=chimney, smoke=smoke))
+def house(c, x, y, s=1.0, lw=None, wall=None, roof=None, lit=False, chimney=True, smoke=False, halo=True):
+    c.add(style.house(x, y, s, lw=lw, wall=wall, roof=roof, lit=lit, chimney=chimney, smoke=smoke, halo=halo))
 
 
 def heart(c, x, y, s=1.0, fill=None, lw=None):
@@ -304,19 +305,21 @@ def hare(c, x, y, s=1.0, lw=LW, flip=False, pose="sit"):
     c.begin(x, y, s, flip)
     l = lw / s
     if pose == "sleep":
-        # curled up, head resting on the paws, ears laid back
-        ellipse(c, 22, -24, 46, 26, fur, l)
-        circle(c, 62, -18, 9, "#ffffff", l)                         # tail
-        for ex, rot in ((-32, -8), (-22, 2)):
-            ellipse(c, ex + 34, -46, 30, 9, fur, l, rot=rot - 14)
-            ellipse(c, ex + 34, -46, 22, 4, ear, 0, rot=rot - 14)
-        circle(c, -28, -24, 22, fur, l)
-        ellipse(c, -36, -3, 14, 6, belly, l)
-        ellipse(c, -14, -3, 14, 6, belly, l)
-        eyes(c, -38, -24, -28, 5, l * 0.8, closed=True)
-        circle(c, -46, -18, 3, "#e86a7a", 0)
-        circle(c, -44, -20, 4, CHEEK, 0, opacity=0.7)
-        circle(c, -18, -20, 4, CHEEK, 0, opacity=0.7)
+        # curled up, head resting on the paws, both long ears laid back over the body
+        ellipse(c, 22, -26, 48, 28, fur, l)
+        circle(c, 66, -22, 10, "#ffffff", l)                        # tail
+        circle(c, -28, -26, 24, fur, l)
+        ellipse(c, 14, -40, 36, 10, fur, l, rot=6)
+        ellipse(c, 16, -40, 26, 5, ear, 0, rot=6)
+        ellipse(c, 8, -56, 36, 10, fur, l, rot=-6)
+        ellipse(c, 10, -56, 26, 5, ear, 0, rot=-6)
+        ellipse(c, -42, -4, 13, 6, belly, l)
+        ellipse(c, -16, -4, 13, 6, belly, l)
+        eyes(c, -38, -22, -28, 5, l * 0.8, closed=True)
+        ellipse(c, -30, -17, 3.5, 2.5, "#e86a7a", 0)
+        path(c, "M-34 -12 Q-30 -9 -26 -12", "none", l * 0.6)
+        circle(c, -45, -18, 4, CHEEK, 0, opacity=0.7)
+        circle(c, -13, -18, 4, CHEEK, 0, opacity=0.7)
     elif pose == "hop":
         # stretched mid-air, hind legs kicked out, looking forward (to the right)
         ellipse(c, -52, 6, 18, 7, fur, l, rot=25)                   # hind foot
@@ -422,37 +425,40 @@ def note(c, x, y, s=1.0, fill="#3a5ad0", lw=2.5, double=False):
 
 
 def pony(c, x, y, s=1.0, lw=LW, flip=False, body="#c8844a", mane="#6a3a1a", rider=None):
-    """A galloping pony facing right, hooves line at y; rider(c, l) drawn on its back."""
+    """A galloping pony facing right with its hooves on y; rider(c, l) is drawn on its back."""
     c.begin(x, y, s, flip)
     l = lw / s
-    # far legs
-    limb(c, [(-38, -48), (-62, -30), (-78, -20)], 12, "#a86a38", l)
-    limb(c, [(38, -52), (62, -40), (70, -56)], 12, "#a86a38", l)
-    # tail
-    path(c, "M-50 -68 Q-90 -80 -104 -50 Q-86 -60 -70 -50 Q-90 -40 -96 -20 Q-70 -36 -48 -56 Z", mane, l)
-    ellipse(c, 0, -62, 56, 30, body, l)
-    # near legs
-    limb(c, [(-30, -44), (-46, -20), (-60, -4)], 13, body, l)
-    ellipse(c, -62, -2, 9, 6, "#4a3020", l, rot=30)
-    limb(c, [(30, -46), (52, -28), (60, -10)], 13, body, l)
-    ellipse(c, 62, -7, 9, 6, "#4a3020", l, rot=-20)
-    ellipse(c, -76, -20, 8, 6, "#4a3020", l)
-    # neck and head
-    path(c, "M28 -80 Q44 -120 62 -126 L78 -104 Q58 -90 52 -62 Z", body, l)
-    path(c, "M60 -128 Q92 -128 104 -104 Q108 -90 94 -88 Q78 -90 70 -100 Z", body, l)
-    ellipse(c, 98, -96, 4, 2.5, OUT, 0)
-    path(c, "M86 -88 Q94 -84 100 -88", "none", l * 0.7)
-    path(c, "M60 -128 L58 -146 L72 -130 Z", body, l)
-    # mane
-    path(c, "M54 -132 Q40 -126 34 -108 Q26 -100 28 -84 Q20 -96 20 -108 Q26 -130 54 -132 Z", mane, l)
-    big_eye(c, 80, -113, 6.5, l)
-    circle(c, 88, -100, 4.5, CHEEK, 0, opacity=0.6)
+    far, hoof, muzzle = "#a86a38", "#4a3020", "#f0c08a"
+    # legs on the far side
+    limb(c, [(-30, -56), (-44, -30), (-50, -10)], 13, far, l)
+    ellipse(c, -52, -6, 9, 6, hoof, l)
+    limb(c, [(30, -56), (48, -36), (66, -30)], 13, far, l)
+    ellipse(c, 70, -29, 6, 8, hoof, l, rot=-20)
+    # flowing tail
+    path(c, "M-52 -84 Q-92 -98 -114 -68 Q-98 -72 -86 -64 Q-106 -50 -110 -26 Q-82 -46 -52 -64 Z", mane, l)
+    ellipse(c, 0, -72, 60, 34, body, l)
+    # legs on the near side
+    limb(c, [(-36, -56), (-58, -36), (-80, -28)], 14, body, l)
+    ellipse(c, -85, -27, 7, 9, hoof, l, rot=70)
+    limb(c, [(34, -56), (52, -30), (58, -10)], 14, body, l)
+    ellipse(c, 60, -6, 9, 6, hoof, l)
+    # neck, mane, ears, head
+    path(c, "M24 -94 Q34 -132 60 -148 L86 -128 Q66 -108 60 -66 Z", body, l)
+    path(c, "M64 -150 L60 -176 L78 -156 Z", far, l)
+    path(c, "M76 -154 L82 -178 L92 -152 Z", body, l)
+    path(c, "M76 -158 Q58 -166 50 -150 Q34 -148 38 -132 Q22 -128 28 -112 Q14 -106 22 -90 L40 -94 "
+            "Q50 -130 72 -146 Z", mane, l)
+    ellipse(c, 84, -134, 28, 22, body, l, rot=28)
+    ellipse(c, 104, -116, 18, 14, muzzle, l, rot=28)
+    path(c, "M76 -156 Q90 -158 90 -142 Q80 -148 72 -146 Z", mane, l * 0.8)
+    ellipse(c, 110, -120, 2.6, 2, OUT, 0)
+    path(c, "M96 -106 Q104 -102 112 -108", "none", l * 0.7)
+    big_eye(c, 86, -138, 7.5, l)
+    circle(c, 94, -124, 5, CHEEK, 0, opacity=0.6)
     if rider:
         rider(c, l)
     c.end()
 
-
-# ------------------------------------------------------------------ scenes
 
 def road(c, centre, widths, fill="#f3d48e", lw=LW):
     """A path narrowing into the distance: centre line points and the width at each."""
@@ -472,7 +478,7 @@ def hans_hat(c, hy, l):
     path(c, f"M-34 {hy - 14} Q0 {hy - 24} 34 {hy - 14} Q0 {hy - 6} -34 {hy - 14} Z", "#3f8c3a", l)
     path(c, f"M-20 {hy - 17} Q-18 {hy - 44} 2 {hy - 46} Q20 {hy - 44} 20 {hy - 17} Z", "#3f8c3a", l)
     path(c, f"M-19 {hy - 22} Q0 {hy - 27} 19 {hy - 22}", "none", l * 2.2, "#d8413a")
-    path(c, f"M14 {hy - 30} Q34 {hy - 60} 40 {hy - 66} Q30 {hy - 44} 18 {hy - 26} Z", "#f5f0e0", l * 0.8)
+    path(c, f"M14 {hy - 30} Q26 {hy - 50} 34 {hy - 54} Q28 {hy - 38} 18 {hy - 26} Z", "#f5f0e0", l * 0.8)
 
 
 def hans_stick(c, l):
@@ -492,12 +498,12 @@ def mother_hanky(c, l):
 def song11(c, preview=False):
     sky(c, "day")
     if preview:
-        sun(c, 205, 48, 26)
-        cloud(c, 70, 50, 0.7)
+        sun(c, 210, 44, 20)
+        cloud(c, 56, 44, 0.6)
         hill(c, [(0, 150), (90, 130), (180, 140), (250, 125)], "#a6dc6a")
         road(c, [(40, 255), (90, 215), (160, 180), (215, 140)], [110, 80, 42, 10])
         tree(c, 215, 168, 0.45)
-        child(c, 120, 232, 1.35, 4.5, shirt="#2f86de", legs="#7a4a22", hair="#f0b840",
+        child(c, 108, 236, 1.3, 4.5, shirt="#2f86de", legs="#7a4a22", hair="#f0b840",
               arms=((-24, 30), (30, 24)), stride=8, hat=hans_hat, extra=hans_stick)
         flower(c, 25, 230, 0.8, lw=4)
         flower(c, 225, 240, 0.8, "#ffd23a", "#ff7a3a", lw=4)
@@ -517,7 +523,7 @@ def song11(c, preview=False):
     child(c, 196, 384, 0.82, shirt="#d85a9a", dress="#d85a9a", apron="#ffffff", hair="#8a4a1e",
           arms=((-28, 30), (30, -62)), hair_style="bun", extra=mother_hanky, look=1.5)
     child(c, 446, 434, 1.05, shirt="#2f86de", legs="#7a4a22", hair="#f0b840",
-          arms=((-24, 30), (30, 24)), stride=8, hat=hans_hat, extra=hans_stick)
+          arms=((-24, 30), (30, 24)), stride=8, hat=hans_hat, extra=hans_stick, look=2.5)
     for fx, fy, p in [(40, 440, "#ff6b8a"), (92, 452, "#ffd23a"), (640, 430, "#ff6b8a"), (700, 446, "#b07aff"),
                       (740, 410, "#ffd23a"), (590, 450, "#ffffff")]:
         flower(c, fx, fy, 0.9, p, "#ff8a3a" if p == "#ffd23a" else "#ffd23a")
@@ -598,7 +604,6 @@ def forest_edge(c, y, lw=LW, colours=("#2f8a4a", "#3c9a48", "#4fae50")):
 def song12(c, preview=False):
     sky(c, "day")
     if preview:
-        sun(c, 212, 40, 22)
         for i, x in enumerate(range(-10, 270, 48)):
             fir(c, x, 120, 0.8 + 0.1 * (i % 2))
         hill(c, [(0, 118), (125, 112), (250, 118)], "#8ccf50")
@@ -618,21 +623,22 @@ def song12(c, preview=False):
         mushroom(c, mx, my, 1.0)
     child(c, 150, 440, 1.12, shirt="#4aa84a", legs="#7a4a22", hair="#8a4a1e", arms=((-24, 30), (38, 8)), look=1.5)
     child(c, 232, 440, 1.08, dress="#e8404a", apron="#ffffff", shirt="#e8404a", hair="#f0c040",
-          braids=True, arms=((-38, 8), (20, -52)), hair_style="long", look=1.5, mouth="open")
+          braids=True, arms=((-38, 8), (42, -34)), hair_style="long", look=1.5, mouth="open")
     for fx, fy, p in [(90, 455, "#ffd23a"), (330, 455, "#ff6b8a"), (640, 458, "#ffffff")]:
         flower(c, fx, fy, 0.8, p, "#ff8a3a" if p == "#ffd23a" else "#ffd23a")
     grass_tufts(c, [(20, 380), (280, 380), (420, 420), (620, 420), (760, 380)])
 
 
 def hollow(c, cx, cy, rx, ry, ground, lw=LW, front=False):
+    """A hollow in the meadow: first the pit, then (front=True, after what sits in it) its near rim."""
     if not front:
-        ellipse(c, cx, cy, rx, ry, c.rad([(0, "#7a4a22"), (1, "#a8743e")], cy=0.7, r=0.7), lw)
-    else:
-        d = (f"M{cx - rx - 30} {cy} L{cx - rx} {cy} A{rx} {ry} 0 0 0 {cx + rx} {cy} L{cx + rx + 30} {cy} "
-             f"L{cx + rx + 30} {cy + ry + 40} L{cx - rx - 30} {cy + ry + 40} Z")
-        path(c, d, ground, 0)
-        path(c, f"M{cx - rx} {cy} A{rx} {ry} 0 0 0 {cx + rx} {cy}", "none", lw)
-        grass_tufts(c, [(cx - rx * 0.7, cy + ry * 0.72), (cx, cy + ry + 2), (cx + rx * 0.7, cy + ry * 0.72)], )
+        ellipse(c, cx, cy, rx, ry, c.rad([(0, "#6a3e1c"), (1, "#a8743e")], cy=0.75, r=0.75), lw)
+        return
+    lip = "M%s %s Q%s %s %s %s" % (cx - rx, cy, cx, cy + ry * 0.7, cx + rx, cy)
+    path(c, lip + " A%s %s 0 0 1 %s %s Z" % (rx, ry, cx - rx, cy), ground, 0)
+    path(c, lip, "none", lw)
+    path(c, "M%s %s A%s %s 0 0 1 %s %s" % (cx + rx, cy, rx, ry, cx - rx, cy), "none", lw * 0.6, C["grass_dark"])
+    grass_tufts(c, [(cx - rx * 0.55, cy + ry * 0.5), (cx + rx * 0.1, cy + ry * 0.55), (cx + rx * 0.7, cy + ry * 0.4)])
 
 
 def bubbles(c, x, y, s=1.0):
@@ -648,7 +654,7 @@ def song13(c, preview=False):
         sun(c, 205, 45, 24)
         hill(c, [(0, 130), (125, 118), (250, 130)], ground, 4.2)
         hollow(c, 120, 180, 100, 34, ground, 4.2)
-        hare(c, 126, 188, 1.35, 4.2, pose="sleep")
+        hare(c, 128, 197, 1.35, 4.2, pose="sleep")
         hollow(c, 120, 180, 100, 34, ground, 4.2, front=True)
         bubbles(c, 60, 120, 1.1)
         flower(c, 22, 240, 0.8, lw=4)
@@ -662,9 +668,9 @@ def song13(c, preview=False):
     fir(c, 520, 250, 0.55)
     fir(c, 560, 246, 0.45)
     hill(c, [(0, 330), (260, 318), (520, 332), (780, 316)], ground)
-    hollow(c, 250, 388, 150, 44, ground)
-    hare(c, 256, 398, 1.5, pose="sleep")
-    hollow(c, 250, 388, 150, 44, ground, front=True)
+    hollow(c, 250, 386, 150, 50, ground)
+    hare(c, 256, 408, 1.5, pose="sleep")
+    hollow(c, 250, 386, 150, 50, ground, front=True)
     bubbles(c, 160, 300, 1.3)
     # the hop: a dotted arc from the hollow to the hare in the air
     path(c, "M380 360 Q470 220 560 250", "none", 4, "#ffffff", stroke_dasharray="2 14", opacity=0.95)
@@ -677,11 +683,14 @@ def song13(c, preview=False):
 
 
 def rider(c, l):
-    child(c, -8, -56, 0.72, l * 0.72, shirt="#e8404a", legs="#355a9e", hair="#8a4a1e", sitting=True,
-          arms=((40, 22), (48, 14)), mouth="open", look=1.5,
-          hat=lambda c, hy, l2: path(c, f"M-28 {hy - 8} Q-26 {hy - 40} 2 {hy - 40} Q28 {hy - 38} 30 {hy - 10} L48 {hy - 4} Q30 {hy - 4} -28 {hy - 8} Z", "#2f86de", l2))
+    def cap(c, hy, l2):
+        path(c, "M-28 %s Q-26 %s 2 %s Q28 %s 30 %s L48 %s Q30 %s -28 %s Z" % (
+            hy - 8, hy - 40, hy - 40, hy - 38, hy - 10, hy - 4, hy - 4, hy - 8), C["blue"], l2)
+        circle(c, 2, hy - 40, 5, C["yellow"], l2)
+    child(c, -6, -70, 0.72, l * 0.72, shirt=C["red"], legs="#355a9e", hair=C["hair_brown"], sitting=True,
+          arms=((40, 22), (48, 14)), mouth="open", look=1.5, hat=cap)
     # reins from the hands to the pony's mouth
-    path(c, "M26 -103 Q66 -96 94 -92", "none", l * 0.8, "#6a3a1a")
+    path(c, "M26 -117 Q70 -110 100 -112", "none", l * 0.8, "#6a3a1a")
 
 
 def puff(c, x, y, s=1.0, lw=2.5):
@@ -692,7 +701,7 @@ def puff(c, x, y, s=1.0, lw=2.5):
 def song14(c, preview=False):
     sky(c, "day")
     if preview:
-        sun(c, 210, 42, 24)
+        sun(c, 40, 40, 20)
         hill(c, [(0, 170), (125, 160), (250, 172)], "#8ccf50", 4.2)
         puff(c, 22, 222, 1.1)
         pony(c, 125, 226, 0.98, 4.2, rider=rider)
@@ -714,16 +723,30 @@ def song14(c, preview=False):
     for px, py, ps in [(170, 420, 1.3), (120, 408, 1.0), (78, 424, 0.8)]:
         puff(c, px, py, ps)
     for i in range(3):
-        path(c, f"M{130 - i * 18} {250 + i * 30} L{190 - i * 18} {250 + i * 30}", "none", 4, "#ffffff", opacity=0.9)
+        path(c, "M%d %d L%d %d" % (150 - i * 16, 196 + i * 26, 210 - i * 16, 196 + i * 26), "none", 5, "#ffffff")
     pony(c, 420, 432, 1.55, rider=rider)
     for fx, fy, p in [(40, 462, "#ff6b8a"), (700, 462, "#ffd23a"), (750, 446, "#b07aff"), (290, 466, "#ffffff")]:
         flower(c, fx, fy, 0.8, p, "#ff8a3a" if p == "#ffd23a" else "#ffd23a")
 
 
 def snow_patch(c, x, y, w, h, lw=3.0):
+    """A flat patch of snow lying on a far hill."""
     d = smooth([(x - w, y), (x - w * 0.6, y - h * 0.9), (x - w * 0.1, y - h), (x + w * 0.5, y - h * 0.8), (x + w, y),
                 (x + w * 0.3, y + h * 0.35), (x - w * 0.4, y + h * 0.3)], closed=True)
-    path(c, d, "#ffffff", lw, "#7a8ab0")
+    path(c, d, "#ffffff", lw)
+
+
+def snow_heap(c, x, y, w, h, lw=LW):
+    """A melting heap of snow on the ground (base centre (x, y)) with a puddle of melt water and drops."""
+    ellipse(c, x + w * 0.75, y + 3, w * 0.6, h * 0.22, C["water_light"], lw * 0.8)
+    path(c, "M%s %s q%s 0 %s 0" % (x + w * 0.5, y + 3, w * 0.15, w * 0.3), "none", 2.5, "#ffffff")
+    d = smooth([(x - w, y), (x - w * 0.75, y - h * 0.55), (x - w * 0.35, y - h), (x + w * 0.05, y - h * 0.7),
+                (x + w * 0.45, y - h * 0.9), (x + w * 0.8, y - h * 0.45), (x + w, y)])
+    path(c, d + " Z", "#ffffff", lw)
+    path(c, "M%s %s Q%s %s %s %s" % (x - w * 0.6, y - h * 0.2, x, y - h * 0.05, x + w * 0.6, y - h * 0.25),
+         "none", 4, "#dce8f8")
+    for dx in (0.3, 0.62):
+        path(c, "M%s %s q-4 7 0 9 q4 -2 0 -9 Z" % (x + w * dx, y + 6), C["water"], lw * 0.5)
 
 
 def spring_tree(c, x, y, s=1.0, lw=LW):
@@ -763,49 +786,53 @@ def crocus(c, x, y, s=1.0, fill="#a070e0", lw=3.0):
 
 def song15(c, preview=False):
     sky(c, "morning")
-    ground = "#9ad45a"
+    ground = C["meadow"]
     if preview:
-        sun(c, 208, 44, 24)
-        hill(c, [(0, 170), (125, 155), (250, 170)], ground, 4.2)
-        snow_patch(c, 190, 200, 48, 16, 4.0)
-        snow_patch(c, 50, 176, 38, 10, 4.0)
-        path(c, "M-10 150 Q80 148 170 160", "none", 14 + 8, OUT)
-        path(c, "M-10 150 Q80 148 170 160", "none", 14, "#8a5a34")
-        ellipse(c, 150, 150, 9, 6, "#a6e05a", 3, rot=-30)
-        cuckoo(c, 90, 150, 1.2, 4.2)
-        note(c, 170, 80, 1.0, lw=3, double=True)
-        note(c, 214, 118, 0.8, lw=3)
-        snowdrop(c, 40, 238, 1.0, 4)
-        crocus(c, 80, 242, 1.0, lw=4)
-        snowdrop(c, 210, 242, 1.0, 4)
+        sun(c, 40, 42, 20)
+        hill(c, [(0, 168), (125, 156), (250, 168)], ground, 4.2)
+        snow_heap(c, 190, 206, 44, 26, 4.2)
+        path(c, "M-10 146 Q80 144 190 158", "none", 14 + 8.4, OUT)
+        path(c, "M-10 146 Q80 144 190 158", "none", 14, "#8a5a34")
+        ellipse(c, 170, 152, 10, 6, "#a6e05a", 3.5, rot=-30)
+        cuckoo(c, 90, 146, 1.25, 4.4)
+        note(c, 172, 86, 0.9, C["blue"], 4, double=True)
+        note(c, 214, 120, 0.75, C["red"], 4)
+        snowdrop(c, 36, 240, 1.3, 4.2)
+        crocus(c, 76, 244, 1.3, lw=4.2)
+        crocus(c, 108, 240, 1.2, C["yellow"], 4.2)
+        snowdrop(c, 232, 244, 1.2, 4.2)
         return
-    sun(c, 690, 70, 38)
-    cloud(c, 470, 60, 0.8)
-    hill(c, [(0, 290), (200, 250), (420, 272), (620, 236), (780, 258)], "#b4e07a")
-    snow_patch(c, 600, 250, 70, 14)
-    snow_patch(c, 260, 262, 50, 10)
-    for i, x in enumerate(range(440, 800, 56)):
-        spring_tree(c, x, 290 + (i % 2) * 8, 0.8 + 0.1 * (i % 2))
-    hill(c, [(0, 350), (240, 326), (500, 344), (780, 322)], ground)
-    snow_patch(c, 560, 372, 90, 20)
-    snow_patch(c, 90, 388, 60, 14)
-    ellipse(c, 660, 396, 36, 7, "#9ad4f4", 2.5, stroke="#5a8ab8")
+    sun(c, 560, 64, 34)
+    cloud(c, 710, 70, 0.8)
+    # far hills with the last snow on them, the forest on the right
+    hill(c, [(0, 268), (170, 226), (360, 258), (560, 232), (780, 246)], C["hill_far"])
+    snow_patch(c, 170, 238, 70, 12)
+    snow_patch(c, 330, 262, 40, 8)
+    for i, x in enumerate(range(450, 820, 40)):
+        fir(c, x, 262 + (i % 3) * 6, 0.85 + 0.15 * (i % 2))
+    for x, y, sc in ((520, 330, 1.0), (650, 318, 1.1), (760, 326, 0.95)):
+        spring_tree(c, x, y, sc)
+    hill(c, [(0, 346), (240, 326), (500, 342), (780, 324)], ground)
+    snow_heap(c, 540, 392, 70, 34)
+    snow_heap(c, 330, 356, 44, 22)
     # the branch the cuckoo sits on
-    path(c, "M-10 218 Q160 206 330 232 M180 214 Q220 180 250 170", "none", 18 + 7, OUT)
-    path(c, "M-10 218 Q160 206 330 232 M180 214 Q220 180 250 170", "none", 18, "#8a5a34")
+    br = "M-10 218 Q160 206 330 232 M180 214 Q220 180 250 170"
+    path(c, br, "none", 18 + 7, OUT)
+    path(c, br, "none", 18, "#8a5a34")
     for bx, by in [(330, 234), (250, 168), (100, 212), (296, 226), (236, 178)]:
         ellipse(c, bx, by, 12, 7, "#a6e05a", 3, rot=-30)
-    cuckoo(c, 150, 210, 1.7)
-    note(c, 300, 120, 1.2, double=True)
-    note(c, 380, 80, 1.0)
-    note(c, 420, 150, 0.9, fill="#e8404a")
-    for x, kind in [(40, "d"), (80, "c"), (130, "d"), (260, "c"), (330, "d"), (420, "c"), (460, "d"), (730, "d"),
-                    (760, "c"), (690, "c")]:
-        yy = 452 + (x % 3) * 6
+    cuckoo(c, 150, 210, 1.8)
+    note(c, 300, 122, 1.2, C["blue"], double=True)
+    note(c, 380, 78, 1.0, C["red"])
+    note(c, 430, 150, 0.9, C["purple"])
+    for x, kind in [(30, "d"), (62, "c"), (96, "d"), (130, "c"), (230, "d"), (262, "c"), (400, "d"), (430, "c"),
+                    (660, "d"), (690, "c"), (724, "d"), (756, "c")]:
+        yy = 446 + (x % 3) * 7
         if kind == "d":
-            snowdrop(c, x, yy, 1.2)
+            snowdrop(c, x, yy, 1.5)
         else:
-            crocus(c, x, yy, 1.2, ["#a070e0", "#ffd23a", "#ffffff"][x % 3])
+            crocus(c, x, yy, 1.5, [C["purple"], C["yellow"], "#ffffff"][x % 3])
+    grass_tufts(c, [(180, 400), (470, 440), (610, 360), (740, 390)])
 
 
 def lantern(c, x, y, kind, s=1.0, lw=3.0):
@@ -817,8 +844,7 @@ def lantern(c, x, y, kind, s=1.0, lw=3.0):
     if kind == "sun":
         sun(c, 0, 30, 22, l)
     elif kind == "moon":
-        path(c, "M6 4 A28 28 0 1 0 6 60 A22 22 0 1 1 6 4 Z", "#ffe070", l)
-        path(c, "M-14 30 q4 3 8 0", "none", l * 0.8)
+        c.add(style.moon(0, 32, 26, lw=l))
     elif kind == "star":
         star(c, 0, 32, 30, "#ffd84a", l)
         path(c, "M-6 34 q6 5 12 0", "none", l * 0.8)
@@ -828,18 +854,18 @@ def lantern(c, x, y, kind, s=1.0, lw=3.0):
 def lantern_child(c, x, y, s, kind, lw=LW, **kw):
     child(c, x, y, s, lw, arms=((-26, 30), (34, -18)), **kw)
     hx, hy = x + 34 * s, y + (-78 - 18) * s
-    tx, ty = hx + 58 * s, hy - 46 * s
+    tx, ty = hx + 70 * s, hy - 56 * s
     path(c, f"M{hx} {hy} L{tx} {ty}", "none", 5 * s + 2 * lw, OUT)
     path(c, f"M{hx} {hy} L{tx} {ty}", "none", 5 * s, "#a8692e")
     circle(c, hx, hy, 6.5 * s, SKIN, lw)
-    lantern(c, tx, ty + 30 * s, kind, s, lw)
+    lantern(c, tx, ty + 30 * s, kind, s * 1.3, lw)
 
 
 def night_houses(c, base, lw=LW, lit=True):
     for i, (hx, hs, wall, roof) in enumerate([(60, 0.8, "#5a5a9a", "#7a3a5a"), (190, 0.95, "#6a5a9a", "#5a3a6a"),
                                                (330, 0.75, "#5a6aa0", "#7a3a5a"), (470, 0.9, "#6a5a9a", "#5a3a6a"),
                                                (610, 0.8, "#5a6aa0", "#7a3a5a"), (730, 0.95, "#6a5a9a", "#5a3a6a")]):
-        house(c, hx, base + (i % 2) * 6, hs, lw, wall=wall, roof=roof, lit=lit, chimney=i % 2 == 0)
+        house(c, hx, base + (i % 2) * 6, hs, lw, wall=wall, roof=roof, lit=lit, chimney=i % 2 == 0, halo=False)
 
 
 def song16(c, preview=False):
@@ -849,7 +875,7 @@ def song16(c, preview=False):
         for x, y, r in [(120, 30, 10), (200, 60, 8), (160, 100, 6), (230, 20, 6)]:
             star(c, x, y, r, lw=2.5)
         hill(c, [(0, 200), (125, 190), (250, 200)], "#2a5a4a", 4.2)
-        lantern_child(c, 90, 244, 1.2, "sun", 4.4, shirt="#e8404a", legs="#2a4a8a", hair="#f0b840",
+        lantern_child(c, 64, 244, 1.12, "sun", 4.4, shirt="#e8404a", legs="#2a4a8a", hair="#f0b840",
                       hat=woolly_hat)
         return
     moon(c, 110, 86, 42)
@@ -897,8 +923,9 @@ def cradle(c, x, y, s=1.0, lw=LW):
     path(c, "M-24 -66 Q30 -96 84 -72 L80 -60 Q20 -74 -20 -56 Z", "#5a9ae8", l)
     for qx, qy in [(0, -74), (24, -80), (48, -82), (68, -78), (12, -66), (38, -72)]:
         circle(c, qx, qy, 3, "#ffffff", 0)
-    for px in (-50, -20, 10, 40):
-        path(c, f"M{px} -60 L{px} -16", "none", l * 0.6, "#9a5a2a")
+    for px in (-48, -28, 28, 48):
+        path(c, "M%d -58 L%d -16" % (px, px), "none", l * 0.6, "#9a5a2a")
+    c.add(style.heart(0, -36, 0.9, color="#ff7a9a", lw=l * 0.9 * s))
     c.end()
 
 
@@ -941,10 +968,10 @@ def song17(c, preview=False):
     tree(c, 430, 366, 1.35)
     for a in ("M330 170 q-10 16 0 32", "M320 160 q-14 26 0 52", "M530 170 q10 16 0 32", "M540 160 q14 26 0 52"):
         path(c, a, "none", 3.5, "#ffffff", opacity=0.85)
-    child(c, 376, 392, 0.92, shirt="#d85a9a", dress="#d85a9a", apron="#ffffff", hair="#8a4a1e", hair_style="bun",
-          arms=((36, -6), (42, 6)), look=1.5)
+    child(c, 394, 392, 0.92, shirt="#d85a9a", dress="#d85a9a", apron="#ffffff", hair="#8a4a1e", hair_style="bun",
+          arms=((36, -22), (40, -6)), look=1.5)
     for x, y, r in [(330, 240, 9), (290, 300, 8), (240, 270, 10), (200, 330, 7), (370, 200, 7), (480, 260, 8),
-                    (260, 220, 6)]:
+                    (260, 220, 6), (400, 180, 6), (455, 205, 7), (420, 232, 6), (385, 150, 5)]:
         glow(c, x, y, r * 3.2, "#fff3a0", 0.6)
         star(c, x, y, r, lw=2.5)
     cradle(c, 150, 440, 1.2)
@@ -981,7 +1008,7 @@ def sunflower(c, x, y, s=1.0, lw=LW):
 def song18(c, preview=False):
     sky(c, "day")
     if preview:
-        sun(c, 214, 38, 22)
+        sun(c, 38, 38, 18)
         hill(c, [(0, 190), (125, 178), (250, 190)], "#86c84a", 4.2)
         path(c, "M20 170 Q40 100 90 120 Q130 140 120 90", "none", 3.5, "#ffffff", stroke_dasharray="2 11")
         bee(c, 150, 95, 1.6, 4.4, rot=-8)
@@ -1034,29 +1061,30 @@ def church(c, x, y, s=1.0, lw=LW, wall="#8a86b8", roof="#5a3a6a", window="#2a346
 
 def song19(c, preview=False):
     sky(c, "night")
+    rnd = random.Random(19)
     if preview:
+        for _ in range(22):
+            twinkle(c, rnd.uniform(5, 245), rnd.uniform(5, 170), rnd.uniform(2, 4.5))
         moon(c, 200, 56, 30, 4.0)
         for x, y, r in [(40, 34, 10), (100, 70, 8), (130, 24, 7), (60, 120, 6), (150, 116, 9), (220, 130, 6)]:
             glow(c, x, y, r * 2.8, "#fff3a0", 0.5)
             star(c, x, y, r, lw=2.8)
-        for x, y in [(80, 20), (170, 80), (20, 80), (240, 100)]:
-            twinkle(c, x, y, 5)
+        cloud(c, 92, 168, 0.5, "#8f9ad8", 4.0)
         hill(c, [(0, 196), (125, 186), (250, 196)], "#244a5a", 4.2)
         house(c, 70, 236, 0.75, 4.2, wall="#7a78b0", roof="#6a3a5a")
         church(c, 170, 236, 0.7, 4.2)
         return
+    for _ in range(70):
+        twinkle(c, rnd.uniform(5, W - 5), rnd.uniform(5, 300), rnd.uniform(2, 5))
     for x, y, r in [(60, 50, 11), (150, 120, 8), (240, 40, 9), (330, 150, 12), (420, 70, 8), (500, 30, 10),
-                    (560, 160, 7), (690, 190, 9), (740, 60, 8), (30, 190, 7), (260, 210, 6), (440, 200, 7)]:
+                    (560, 160, 7), (690, 190, 9), (740, 60, 8), (30, 190, 7), (260, 210, 6), (440, 200, 7),
+                    (120, 230, 6), (380, 250, 7), (600, 240, 6), (200, 90, 6), (520, 110, 6)]:
         glow(c, x, y, r * 2.6, "#fff3a0", 0.45)
         star(c, x, y, r, lw=2.5)
-    for x, y in [(110, 30), (200, 170), (300, 90), (380, 30), (470, 140), (540, 90), (600, 20), (710, 130),
-                 (760, 220), (90, 240), (370, 230), (20, 110), (640, 240)]:
-        twinkle(c, x, y, 5.5)
-    for x, y in [(180, 70), (280, 20), (350, 110), (520, 200), (590, 120), (660, 40), (40, 150), (130, 200)]:
-        circle(c, x, y, 2, "#fff6c0", 0)
     moon(c, 640, 96, 44)
-    night_cloud(c, 180, 250, 1.1)
-    night_cloud(c, 560, 260, 0.9)
+    cloud(c, 170, 170, 0.9, "#8f9ad8")
+    cloud(c, 470, 120, 0.7, "#8f9ad8")
+    cloud(c, 740, 250, 0.6, "#8f9ad8")
     hill(c, [(0, 350), (200, 320), (420, 340), (620, 316), (780, 330)], "#244a5a")
     church(c, 400, 380, 1.0)
     for hx, hy, hs, wall, roof in [(90, 392, 0.95, "#7a78b0", "#6a3a5a"), (230, 384, 0.8, "#8a78a8", "#4a4a7a"),
@@ -1065,13 +1093,11 @@ def song19(c, preview=False):
     for tx, ty, ts in [(160, 396, 0.55), (320, 392, 0.5), (630, 392, 0.5), (760, 398, 0.5)]:
         fir(c, tx, ty, ts, fill="#1e5a4a")
     hill(c, [(0, 420), (260, 404), (520, 418), (780, 402)], "#2e5a56")
-    for x, y in [(60, 450), (200, 440), (380, 452), (520, 446), (700, 452)]:
-        grass_tufts(c, [(x, y)], "#1e4a40")
+    grass_tufts(c, [(60, 450), (200, 440), (380, 452), (520, 446), (700, 452)], "#1e4a40")
 
 
 SCENES = {11: song11, 12: song12, 13: song13, 14: song14, 15: song15, 16: song16, 17: song17, 18: song18,
           19: song19}
-
 
 
 def _picture(n, preview):
