@@ -105,8 +105,7 @@ struct Melody : ::testing::TestWithParam<int> {
     void SetUp() override
     {
         path = MelodyPath(GetParam());
-        if (!Exists(path))
-            GTEST_SKIP() << "no melody written yet for song " << GetParam();
+        ASSERT_TRUE(Exists(path)) << "no melody for song " << GetParam();
         midi.Filename = path;
         midi.Load();
     }
@@ -290,8 +289,7 @@ TEST(MelodyFigures, SongsOneThreeAndNineteen)
     for (const auto& f : figures) {
         SCOPED_TRACE("song " + std::to_string(f.song));
         const std::string path = MelodyPath(f.song);
-        if (!Exists(path))
-            continue;
+        ASSERT_TRUE(Exists(path));
         TManualPeriodicTimer timer;
         TManualTickClock clock;
         TRecordedPriority priority;
@@ -322,8 +320,7 @@ TEST(MelodyFigures, SongsOneThreeAndNineteen)
 TEST(MelodyFigures, SongOneBeginsWithTheVerseOfTheExample)
 {
     const std::string path = MelodyPath(1);
-    if (!Exists(path))
-        GTEST_SKIP() << "no melody written yet for song 1";
+    ASSERT_TRUE(Exists(path));
     TManualPeriodicTimer timer;
     TManualTickClock clock;
     TRecordedPriority priority;
