@@ -262,7 +262,24 @@ TEST_P(Melody, GivesDisplayLinesThroughTheSilentPass)
         for (const auto& line : verseEnds)
             EXPECT_GT(line.size(), 4u) << "a verse ends with the short line \"" << line << '"';
     } else {
-        EXPECT_GT(lines[lines.size() - 3].size(), 4u);
+        // Read as any other song, the melody shows where its verses end: each
+        // of those lines must hold more than 4 characters too, and without the
+        // empty lines the two readings agree.
+        const TStringList broken = CollectLyricLines(path, 1);
+        TStringList joined;
+        for (size_t i = 0; i + 2 < broken.size(); ++i) {
+            if (!broken[i].empty()) {
+                joined.push_back(broken[i]);
+            } else {
+                ASSERT_GT(i, 0u);
+                verseEnds.push_back(broken[i - 1]);
+            }
+        }
+        joined.insert(joined.end(), 2, "");
+        EXPECT_EQ(lines, joined);
+        EXPECT_EQ(int(verseEnds.size()), markers);
+        for (const auto& line : verseEnds)
+            EXPECT_GT(line.size(), 4u) << "a verse ends with the short line \"" << line << '"';
     }
 }
 
