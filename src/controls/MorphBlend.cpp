@@ -43,23 +43,21 @@ void BlendSse2(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f, st
     BlendTail(s + i, t + i, f + i, n - i, weight);
 }
 
-// The same with 32 bytes per round; unpack and pack work within each 128-bit
-// half, so the bytes come back in their order without a permute.
+// 32 bytes per round with AVX2: the start and target bytes are interleaved so
+// that one multiply-add per 16 pairs gives start x (32 - weight) + target x
+// weight in 16-bit lanes (at most 8160: no saturation). Unpack and pack work
+// within each 128-bit half, so the bytes come back in their order.
 __attribute__((target("avx2"))) void BlendAvx2(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f,
                                                std::size_t n, unsigned weight)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+    // Byte pairs (32 - weight, weight): the start's weight first, as interleaved.
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(((weight) << 8) | (32 - weight)));
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
-        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
-        const __m256i tlo = _mm256_unpacklo_epi8(tv, zero), thi = _mm256_unpackhi_epi8(tv, zero);
-        const __m256i lo =
-            _mm256_add_epi16(slo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(tlo, slo), w), 5));
-        const __m256i hi =
-            _mm256_add_epi16(shi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(thi, shi), w), 5));
+        const __m256i lo = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(sv, tv), w), 5);
+        const __m256i hi = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(sv, tv), w), 5);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + i), _mm256_packus_epi16(lo, hi));
     }
     BlendSse2(s + i, t + i, f + i, n - i, weight);

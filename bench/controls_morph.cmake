@@ -1,0 +1,1 @@
+tirilo_bench(controls_morph tirilo_controls tirilo_resources)
