@@ -193,7 +193,7 @@ def read_song(path):
     song = Song(path)
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    block = None  # (kind, name) of the block the indented lines belong to
+    block = None  # (kind, name, index) of the block the indented lines belong to
     blocks = {}
     order = []
     for number, raw in enumerate(lines, 1):
@@ -219,13 +219,15 @@ def read_song(path):
             kind, name = words[0], (words[1] if len(words) > 1 else "main")
             rest = rest.strip()
             if kind in ("tune", "chords", "verse"):
+                if kind != "verse" and any(k == kind and n == name for k, n, _ in order):
+                    raise SongError("%s %s given twice" % (kind, name))
                 block = (kind, name, len(order))
                 blocks[block] = [rest] if rest else []
                 order.append(block)
             else:
                 block = None
                 set_header(song, kind, rest)
-        except SongError as e:
+        except (SongError, ValueError) as e:
             raise SongError("%s:%d: %s" % (path, number, e))
     for kind, name, index in order:
         text = " ".join(blocks[(kind, name, index)])
