@@ -715,7 +715,7 @@ def song14(c, preview=False):
     cloud(c, 600, 56, 1.0)
     hill(c, [(0, 290), (180, 250), (380, 276), (580, 240), (780, 262)], "#a6dc6a")
     tree(c, 660, 258, 0.6, fruit="#e83a3a")
-    tree(c, 220, 262, 0.5)
+    tree(c, 150, 262, 0.5)
     hill(c, [(0, 360), (260, 340), (520, 356), (780, 338)], "#86c84a")
     # fence along the meadow
     for fx in range(10, 790, 46):
@@ -727,7 +727,7 @@ def song14(c, preview=False):
     for px, py, ps in [(170, 420, 1.3), (120, 408, 1.0), (78, 424, 0.8)]:
         puff(c, px, py, ps)
     for i in range(3):
-        path(c, "M%d %d L%d %d" % (150 - i * 16, 196 + i * 26, 210 - i * 16, 196 + i * 26), "none", 5, "#ffffff")
+        path(c, "M%d %d L%d %d" % (262 - i * 14, 196 + i * 24, 322 - i * 14, 196 + i * 24), "none", 5, "#ffffff")
     pony(c, 420, 432, 1.55, rider=rider)
     for fx, fy, p in [(40, 462, "#ff6b8a"), (700, 462, "#ffd23a"), (750, 446, "#b07aff"), (290, 466, "#ffffff")]:
         flower(c, fx, fy, 0.8, p, "#ff8a3a" if p == "#ffd23a" else "#ffd23a")
