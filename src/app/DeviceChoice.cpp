@@ -1,0 +1,91 @@
+#include "DeviceChoice.h"
+
+#include "platform/Errors.h"
+
+#include <exception>
+
+TDeviceChoice::TDeviceChoice(TMidiOutput& device, ISettingsStore& settings,
+                             std::function<void(const std::string&)> showName)
+    : Device(device), Settings(settings), ShowName(std::move(showName))
+{
+}
+
+void TDeviceChoice::BuildDeviceList()
+{
+    for (int i = 0; i < Device.NumDevices; ++i) {
+        Device.SetDeviceID(i);
+        DeviceNames.push_back(Device.ProductName());
+    }
+}
+
+bool TDeviceChoice::WriteSetting()
+{
+    TRegistry registry(Settings, TRegRoot::LocalMachine);
+    if (!registry.OpenKey(SettingKeyWrite, true))
+        return false;
+    registry.WriteString(SettingValueName, DeviceName);
+    registry.CloseKey();
+    return true;
+}
+
+void TDeviceChoice::LoadSetting()
+{
+    {
+        TRegistry registry(Settings, TRegRoot::LocalMachine);
+        if (!registry.OpenKey(SettingKeyRead, true))
+            return;
+        if (registry.ValueExists(SettingValueName))
+            DeviceName = registry.ReadString(SettingValueName);
+        registry.CloseKey();
+    }
+    if (DeviceName.empty() && !DeviceNames.empty()) {
+        DeviceName = DeviceNames.front();
+        // The device is opened all the same; the caller reports this later.
+        try {
+            WriteSetting();
+        } catch (...) {
+            WriteFailure = std::current_exception();
+        }
+    }
+}
+
+void TDeviceChoice::OpenDevice()
+{
+    if (Device.DeviceID() < 0)
+        return;
+    Device.SetProductName(DeviceName);
+    if (ShowName)
+        ShowName("' " + DeviceName + " '");
+    Device.Open();
+    DeviceOpen = true;
+}
+
+void TDeviceChoice::CloseDevice()
+{
+    if (!DeviceOpen)
+        return;
+    Device.Close();
+    DeviceOpen = false;
+}
+
+void TDeviceChoice::NextDevice()
+{
+    std::size_t i = 0;
+    while (i < DeviceNames.size() && DeviceNames[i] != DeviceName)
+        ++i;
+    if (i == DeviceNames.size())
+        throw EListError("Der Index der Liste überschreitet das Maximum (" + std::to_string(DeviceNames.size()) + ")");
+    DeviceName = i + 1 < DeviceNames.size() ? DeviceNames[i + 1] : DeviceNames.front();
+    // The device is switched even when the choice cannot be stored; the
+    // failure is reported afterwards.
+    std::exception_ptr writeFailure;
+    try {
+        WriteSetting();
+    } catch (...) {
+        writeFailure = std::current_exception();
+    }
+    CloseDevice();
+    OpenDevice();
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+}

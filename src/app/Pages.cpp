@@ -1,0 +1,90 @@
+#include "Pages.h"
+
+#include "platform/JpegDecoder.h"
+#include "platform/Resources.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+QWidget* MakePage(QWidget* parent, const char* name)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, ColorOf(PageColor));
+    page->setPalette(palette);
+    page->resize(PageWidth, PageHeight);
+    page->hide();
+    return page;
+}
+
+// A picture of the program's resources, or a null pixmap when it is missing
+// or cannot be decoded: a page without its picture still works.
+QPixmap PictureOf(const char* resource)
+{
+    if (!HasResource(resource))
+        return {};
+    try {
+        return QPixmap::fromImage(DecodeJpeg(LoadResource(resource)));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QColor ColorOf(int color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TPages::TPages(QWidget* form)
+{
+    Deckblatt = MakePage(form, "Deckblatt");
+    Inhaltpanel = MakePage(form, "Inhaltpanel");
+    Lied1 = MakePage(form, "Lied1");
+
+    Titelbild = new QLabel(Deckblatt);
+    Titelbild->setObjectName("Titelbild");
+    Titelbild->setGeometry(3, 17, 780, 470);
+    Titelbild->setPixmap(PictureOf("TITELBILD"));
+
+    auto* close = new QToolButton(Deckblatt);
+    close->setObjectName("beendenButton");
+    close->setGeometry(472, 506, 162, 48);
+    close->setToolTip(QString::fromUtf8("Liedenbuch schliessen"));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    if (QPixmap picture = PictureOf("BEENDEN1"); !picture.isNull()) {
+        close->setIcon(picture);
+        close->setIconSize(QSize(162, 48));
+    } else {
+        close->setText("schliessen");
+    }
+    beendenButton = close;
+
+    HilfePanel = new QWidget(Inhaltpanel);
+    HilfePanel->setObjectName("HilfePanel");
+    HilfePanel->setAutoFillBackground(true);
+    HilfePanel->setPalette(Inhaltpanel->palette());
+    HilfePanel->setGeometry(471, 40, 250, 250);
+    HilfePanel->hide();
+
+    Label11 = new QLabel(HilfePanel);
+    Label11->setObjectName("Label11");
+    Label11->setGeometry(8, 185, 241, 16);
+    QPalette red = Label11->palette();
+    red.setColor(QPalette::WindowText, ColorOf(221));
+    Label11->setPalette(red);
+}
+
+void TPages::Place(int screenWidth, int screenHeight)
+{
+    for (QWidget* page : {Deckblatt, Inhaltpanel, Lied1})
+        page->setGeometry((screenWidth - PageWidth) / 2, (screenHeight - PageHeight) / 2, PageWidth, PageHeight);
+}

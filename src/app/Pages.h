@@ -1,0 +1,36 @@
+#pragma once
+// The three pages of the main window and the elements the start-up and the
+// device choice reach: the cover page with its picture and close button,
+// the contents page with the help panel's device line, the song page.
+#include <QColor>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+// A colour given as a number with red in the low byte.
+QColor ColorOf(int color);
+
+inline constexpr int PageColor = 11859445;
+inline constexpr int PageWidth = 790;
+inline constexpr int PageHeight = 570;
+
+class TPages {
+public:
+    // Makes the pages as hidden children of `form`.
+    explicit TPages(QWidget* form);
+
+    QWidget* Deckblatt;
+    QWidget* Inhaltpanel;
+    QWidget* Lied1;
+
+    QLabel* Titelbild;              // the cover picture, plain if it is missing
+    QAbstractButton* beendenButton; // closes the songbook
+    QWidget* HilfePanel;
+    QLabel* Label11;                // the device line of the help panel
+
+    // Gives each page its size and centres it on a screen of the given size
+    // (pixels); the integer divisions round toward zero, so a negative
+    // margin is never rounded away from the screen.
+    void Place(int screenWidth, int screenHeight);
+};

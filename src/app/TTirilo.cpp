@@ -1,0 +1,197 @@
+#include "TTirilo.h"
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/MidiOutSystem.h"
+#include "platform/Screen.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+
+std::string Spaces(int n)
+{
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+} // namespace
+
+std::string NoDeviceNotice()
+{
+    return "Dieses Tirilo benötigt eine Soundkarte in" + Spaces(6) + "\r"
+        + Spaces(26) + "Ihrem Computer." + Spaces(16) + "\r"
+        + Spaces(2) + "Das Tirilo kann nicht geöffnet werden.";
+}
+
+std::string ColorDepthNotice()
+{
+    return Spaces(9) + "Dieses Tirilo können Sie nur mit einer\r"
+        + Spaces(3) + "Farbtiefe von mindestens \"High Color (16-Bit)\" starten." + Spaces(7) + "\r"
+        + Spaces(19) + "Bitte stellen Sie die Farbtiefe um!";
+}
+
+std::string ScreenWidthNotice()
+{
+    return Spaces(9) + "Dieses Tirilo können Sie nur mit einer\r"
+        + Spaces(3) + "Auflösung von mindestens 800x600 Bildpunkten starten." + Spaces(7) + "\r"
+        + Spaces(19) + "Bitte stellen Sie die Auflösung um!";
+}
+
+TTirilo::TTirilo(TTiriloServices services)
+    : MidiOutput1(services.Midi), Pages(this), Services(std::move(services))
+{
+    if (!Services.Terminate)
+        Services.Terminate = [] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        };
+    setObjectName("Tirilo");
+    setWindowTitle("Tirilo");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorOf(PageColor));
+    setPalette(palette);
+    QObject::connect(Pages.beendenButton, &QAbstractButton::clicked, this, [this] { beenden(); });
+    qApp->installEventFilter(this);
+    try {
+        beimstart();
+    } catch (...) {
+        ShowExceptionBox(Services.Dialogs, std::current_exception());
+    }
+}
+
+TTirilo::~TTirilo()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TTirilo::Refuse(const std::string& notice)
+{
+    Refused_ = true;
+    Services.Dialogs.ShowNotice("Hinweis", notice);
+    Services.Terminate();
+}
+
+void TTirilo::beimstart()
+{
+    const int screenWidth = Services.Screen.Width();
+    const int screenHeight = Services.Screen.Height();
+    // Nothing of the window shows while the checks run or after a refusal.
+    resize(0, 0);
+    if (Services.Midi.NumDevs() == 0)
+        return Refuse(NoDeviceNotice());
+    if (Services.Screen.ColorDepth() <= 15)
+        return Refuse(ColorDepthNotice());
+    if (screenWidth < 800)
+        return Refuse(ScreenWidthNotice());
+    QCoreApplication::processEvents();
+
+    // Where no window manager maximises the window, it is given the
+    // screen's available area here.
+    setGeometry(Services.Screen.AvailableGeometry());
+    setWindowState(Qt::WindowMaximized);
+    Pages.Place(screenWidth, screenHeight);
+    Pages.Deckblatt->show();
+
+    LyricsWidth = 633;
+    LyricsLeft = 0;
+    TextColor = 10747904;
+    HighlightColor = 221;
+
+    Devices = std::make_unique<TDeviceChoice>(MidiOutput1, Services.Settings, [this](const std::string& caption) {
+        Pages.Label11->setText(QString::fromStdString(caption));
+    });
+    LyricLines.emplace();
+
+    Devices->BuildDeviceList();
+    Devices->LoadSetting();
+    if (!Devices->DeviceNames.empty()) {
+        Devices->DeviceOpen = false;
+        OpenDevice();
+    }
+    if (Devices->WriteFailure)
+        std::rethrow_exception(std::exchange(Devices->WriteFailure, nullptr));
+}
+
+void TTirilo::OpenDevice()
+{
+    if (Devices)
+        Devices->OpenDevice();
+}
+
+void TTirilo::CloseDevice()
+{
+    if (Devices)
+        Devices->CloseDevice();
+}
+
+void TTirilo::FormClose()
+{
+    CloseDevice();
+    resize(0, 0);
+    hide();
+    setWindowState(Qt::WindowMinimized);
+    Devices.reset();
+    LyricLines.reset();
+}
+
+void TTirilo::beenden()
+{
+    close();
+}
+
+void TTirilo::closeEvent(QCloseEvent* event)
+{
+    try {
+        FormClose();
+    } catch (...) {
+        // The window stays as it was, so that a later close tries again.
+        event->ignore();
+        ShowExceptionBox(Services.Dialogs, std::current_exception());
+        return;
+    }
+    event->accept();
+    Services.Terminate();
+}
+
+void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
+{
+    switch (KeyCommandOf(key, shift)) {
+    case TKeyCommand::None:
+        break;
+    case TKeyCommand::NextDevice:
+        if (Devices)
+            Devices->NextDevice();
+        break;
+    case TKeyCommand::Quieter:
+        MidiOutput1.StepVolume(VolumeStep, VolumeStep, false);
+        break;
+    case TKeyCommand::Louder:
+        MidiOutput1.StepVolume(VolumeStep, VolumeStep, true);
+        break;
+    }
+}
+
+bool TTirilo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this)
+        return false;
+    // A key press travels from the focused control up to the window; it is
+    // seen once, at its first receiver.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* first = focus && focus->window() == this ? focus : this;
+    if (widget != first)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
+    // The key is not consumed.
+    return false;
+}

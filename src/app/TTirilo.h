@@ -1,0 +1,87 @@
+#pragma once
+// The songbook's main window `TTirilo`: a borderless, maximised window with
+// the three pages. It wires the pages, the device choice and the key
+// commands together; the services it runs on are passed in by main (Linux)
+// or by the tests (doubles).
+#include "app/DeviceChoice.h"
+#include "app/KeyCommands.h"
+#include "app/Pages.h"
+#include "midi/MidiOutput.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class IDialogs;
+class IMidiOutSystem;
+class IScreen;
+class ISettingsStore;
+
+struct TTiriloServices {
+    IMidiOutSystem& Midi;
+    ISettingsStore& Settings;
+    IScreen& Screen;
+    IDialogs& Dialogs;
+    // Asks the application to end once the current handler has returned
+    // (the message loop ends); by default a queued quit of the application.
+    std::function<void()> Terminate;
+};
+
+// The three start-up notices: lines joined by a carriage return alone, with
+// their runs of spaces.
+std::string NoDeviceNotice();
+std::string ColorDepthNotice();
+std::string ScreenWidthNotice();
+
+class TTirilo : public QWidget {
+public:
+    // Creating the window runs `beimstart`; an exception that leaves it is
+    // shown in the exception box and the window is made all the same.
+    explicit TTirilo(TTiriloServices services);
+    ~TTirilo() override;
+
+    // Handlers.
+    void beimstart();
+    // Closes the device and releases the lists; a failure to close raises
+    // and leaves everything as it was.
+    void FormClose();
+    // Asks the window to close.
+    void beenden();
+    void OpenDevice();
+    void CloseDevice();
+    // A key press with its virtual key code and shift state (TShiftFlag).
+    void FormKeyDown(std::uint16_t key, unsigned shift);
+
+    TMidiOutput MidiOutput1;
+    TPages Pages;
+
+    // Set by the start-up, read by the lyrics display and the hover labels.
+    int TextColor = 0;
+    int HighlightColor = 0;
+    int LyricsWidth = 0;
+    int LyricsLeft = 0;
+
+    // Exist from the start-up (unless it was refused) until FormClose.
+    std::optional<std::vector<std::string>> LyricLines;
+    // Device names, the chosen name and whether it was asked to open; null
+    // while the lists do not exist.
+    std::unique_ptr<TDeviceChoice> Devices;
+
+    // The start-up showed a notice and asked the application to end.
+    bool Refused() const { return Refused_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Sees every key press meant for this window before its controls do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Refuse(const std::string& notice);
+
+    TTiriloServices Services;
+    bool Refused_ = false;
+};

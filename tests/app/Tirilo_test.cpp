@@ -1,0 +1,435 @@
+#include "AppTest.h"
+
+#include "app/TTirilo.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/MidiOutTestDouble.h"
+#include "platform/Screen.h"
+#include "platform/SettingsFile.h"
+#include "platform/SettingsMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Rec = TMidiOutTestDouble::Record;
+const TRegRoot HKLM = TRegRoot::LocalMachine;
+
+// The songbook over doubles: devices, settings, a screen and recorded boxes.
+struct Songbook {
+    TMidiOutTestDouble midi;
+    TMemorySettingsStore settings;
+    TFixedScreen screen{1280, 1024, 24};
+    TRecordedDialogs dialogs;
+    int terminations = 0;
+    std::unique_ptr<TTirilo> form;
+
+    explicit Songbook(std::vector<std::string> names = {"A", "B", "C"}) : midi(std::move(names)) {}
+
+    TTirilo& Start(ISettingsStore* store = nullptr)
+    {
+        form = std::make_unique<TTirilo>(TTiriloServices{midi, store ? *store : settings, screen, dialogs,
+                                                         [this] { ++terminations; }});
+        return *form;
+    }
+    void Setting(const std::string& name) { settings.Put(HKLM, "Software\\Fennek", "miditreiber", {TRegDataType::String, name, 0}); }
+    const TRegValue* Stored() const { return settings.Value(HKLM, "Software\\Fennek", "miditreiber"); }
+    std::string Label11() const { return form->Pages.Label11->text().toStdString(); }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : dialogs.boxes)
+            texts.push_back(box.caption + ": " + box.text);
+        return texts;
+    }
+    // Opens and closes that reached a device, as "open 1", "close 1".
+    std::vector<std::string> DeviceCalls() const
+    {
+        std::vector<std::string> calls;
+        for (const Rec& r : midi.Log())
+            if (r.Kind == Rec::Open || r.Kind == Rec::Close)
+                calls.push_back((r.Kind == Rec::Open ? "open " : "close ") + std::to_string(r.Device));
+        return calls;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST(Notices, TextsWithTheirSpacesAndCarriageReturns)
+{
+    EXPECT_EQ(NoDeviceNotice(),
+              "Dieses Tirilo benötigt eine Soundkarte in      \r"
+              "                          Ihrem Computer.                \r"
+              "  Das Tirilo kann nicht geöffnet werden.");
+    EXPECT_EQ(ColorDepthNotice(),
+              "         Dieses Tirilo können Sie nur mit einer\r"
+              "   Farbtiefe von mindestens \"High Color (16-Bit)\" starten.       \r"
+              "                   Bitte stellen Sie die Farbtiefe um!");
+    EXPECT_EQ(ScreenWidthNotice(),
+              "         Dieses Tirilo können Sie nur mit einer\r"
+              "   Auflösung von mindestens 800x600 Bildpunkten starten.       \r"
+              "                   Bitte stellen Sie die Auflösung um!");
+}
+
+TEST(StartUp, RefusalsShowOnlyTheFirstNoticeAndTouchNothing)
+{
+    struct Case {
+        int devices, width, height, depth;
+        std::string notice; // "" when accepted
+    } cases[] = {
+        {1, 800, 480, 16, ""},
+        {1, 799, 600, 32, ScreenWidthNotice()},
+        {1, 1280, 1024, 15, ColorDepthNotice()},
+        {1, 640, 480, 8, ColorDepthNotice()},
+        {0, 640, 480, 8, NoDeviceNotice()},
+        {0, 1280, 1024, 24, NoDeviceNotice()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.devices) + " devices, " + std::to_string(c.width) + "x" + std::to_string(c.height)
+                     + "x" + std::to_string(c.depth));
+        Songbook book(Strings(c.devices, "Synth"));
+        book.screen = TFixedScreen(c.width, c.height, c.depth);
+        TTirilo& form = book.Start();
+        if (c.notice.empty()) {
+            EXPECT_FALSE(form.Refused());
+            EXPECT_TRUE(book.dialogs.boxes.empty());
+            EXPECT_EQ(book.terminations, 0);
+            continue;
+        }
+        EXPECT_TRUE(form.Refused());
+        ASSERT_EQ(book.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(book.dialogs.boxes[0].kind, TRecordedDialogs::Box::Notice);
+        EXPECT_EQ(book.dialogs.boxes[0].caption, "Hinweis");
+        EXPECT_EQ(book.dialogs.boxes[0].text, c.notice);
+        EXPECT_EQ(book.terminations, 1);
+        EXPECT_EQ(form.size(), QSize(0, 0));
+        EXPECT_EQ(book.settings.Loads, 0);
+        EXPECT_TRUE(book.settings.Roots.empty());
+        EXPECT_TRUE(book.midi.Log().empty());
+        EXPECT_FALSE(form.Devices);
+        EXPECT_FALSE(form.LyricLines);
+        EXPECT_TRUE(form.Pages.Deckblatt->isHidden());
+    }
+}
+
+TEST(StartUp, MaximisesCentresThePagesAndSetsTheValues)
+{
+    struct Case {
+        int width, height, left, top;
+    } cases[] = {{1280, 1024, 245, 227}, {800, 480, 5, -45}, {800, 565, 5, -2}, {1920, 1080, 565, 255}};
+    for (const Case& c : cases) {
+        Songbook book;
+        book.screen = TFixedScreen(c.width, c.height, 16);
+        TTirilo& form = book.Start();
+        ASSERT_FALSE(form.Refused());
+        EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(form.geometry(), QRect(0, 0, c.width, c.height));
+        EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(form.windowTitle(), "Tirilo");
+        for (QWidget* page : {form.Pages.Deckblatt, form.Pages.Inhaltpanel, form.Pages.Lied1})
+            EXPECT_EQ(page->geometry(), QRect(c.left, c.top, 790, 570)) << page->objectName().toStdString();
+        EXPECT_FALSE(form.Pages.Deckblatt->isHidden());
+        EXPECT_TRUE(form.Pages.Inhaltpanel->isHidden());
+        EXPECT_TRUE(form.Pages.Lied1->isHidden());
+        EXPECT_EQ(form.Pages.Deckblatt->palette().color(QPalette::Window), QColor(245, 245, 180));
+    }
+    Songbook book;
+    TTirilo& form = book.Start();
+    EXPECT_EQ(form.LyricsWidth, 633);
+    EXPECT_EQ(form.LyricsLeft, 0);
+    EXPECT_EQ(form.TextColor, 10747904);
+    EXPECT_EQ(form.HighlightColor, 221);
+    ASSERT_TRUE(form.LyricLines);
+    EXPECT_TRUE(form.LyricLines->empty());
+}
+
+TEST(Setting, WrittenAtFirstStartAndKeptAfterwards)
+{
+    Songbook first;
+    TTirilo& form = first.Start();
+    EXPECT_EQ(form.Devices->DeviceNames, (Strings{"A", "B", "C"}));
+    EXPECT_EQ(form.Devices->DeviceName, "A");
+    ASSERT_TRUE(first.Stored());
+    EXPECT_EQ(*first.Stored(), (TRegValue{TRegDataType::String, "A", 0}));
+    EXPECT_TRUE(form.Devices->DeviceOpen);
+    EXPECT_EQ(first.DeviceCalls(), Strings{"open 0"});
+    EXPECT_EQ(first.Label11(), "' A '");
+    EXPECT_TRUE(first.dialogs.boxes.empty());
+
+    Songbook again;
+    again.Setting("C");
+    again.Start();
+    EXPECT_EQ(again.form->Devices->DeviceName, "C");
+    EXPECT_EQ(again.DeviceCalls(), Strings{"open 2"});
+    EXPECT_EQ(again.Stored()->Text, "C");
+    EXPECT_EQ(again.settings.Saves, 0);
+}
+
+TEST(Setting, EmptyOrExpandableValues)
+{
+    Songbook empty;
+    empty.Setting("");
+    empty.Start();
+    EXPECT_EQ(empty.Stored()->Text, "A");
+    EXPECT_EQ(empty.DeviceCalls(), Strings{"open 0"});
+
+    Songbook expandable;
+    expandable.settings.Put(HKLM, "Software\\Fennek", "miditreiber", {TRegDataType::ExpandString, "B", 0});
+    expandable.Start();
+    EXPECT_EQ(expandable.DeviceCalls(), Strings{"open 1"});
+    EXPECT_EQ(expandable.Stored()->Type, TRegDataType::ExpandString);
+}
+
+TEST(Setting, FailuresAtStartUpAreShownAndTheProgramRuns)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Songbook&)> arrange;
+        std::string box;
+        std::string deviceName;
+        size_t names;
+    } cases[] = {
+        {"wrong type", [](Songbook& b) { b.settings.Put(HKLM, "Software\\Fennek", "miditreiber", {TRegDataType::Integer, "", 1}); },
+         "Ungültiger Datentyp für 'miditreiber'", "", 3}, // no full stop after an apostrophe
+        {"key cannot be opened", [](Songbook& b) { b.settings.ReadOnly = true; },
+         "MIDI output Device  not installed.", "", 3},
+        {"device not installed", [](Songbook& b) { b.Setting("Gone"); },
+         "MIDI output Device Gone not installed.", "Gone", 3},
+        {"device list", [](Songbook& b) { b.midi.Fail.Caps = {MidiOutErrNotEnabled, 1}; },
+         "The MIDI output device could not be started.", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Songbook book;
+        c.arrange(book);
+        const auto before = book.settings.Roots;
+        TTirilo& form = book.Start();
+        EXPECT_FALSE(form.Refused());
+        EXPECT_EQ(book.Boxes(), Strings{"Tirilo: " + c.box});
+        EXPECT_FALSE(form.Pages.Deckblatt->isHidden());
+        EXPECT_EQ(form.Devices->DeviceNames.size(), c.names);
+        EXPECT_EQ(form.Devices->DeviceName, c.deviceName);
+        EXPECT_FALSE(form.Devices->DeviceOpen);
+        EXPECT_EQ(book.Label11(), "");
+        EXPECT_TRUE(book.DeviceCalls().empty());
+        EXPECT_EQ(book.settings.Roots, before);
+        EXPECT_EQ(book.terminations, 0);
+    }
+}
+
+TEST(Setting, WriteFailureAtFirstStartStillOpensTheDevice)
+{
+    Songbook book;
+    book.settings.Roots[HKLM]["Software\\Fennek"];
+    book.settings.FailSave = true;
+    book.Start();
+    EXPECT_EQ(book.form->Devices->DeviceName, "A");
+    EXPECT_EQ(book.DeviceCalls(), Strings{"open 0"});
+    EXPECT_EQ(book.Boxes(), Strings{"Tirilo: Fehler beim Setzen der Daten für 'miditreiber'"});
+}
+
+TEST(Setting, DamagedFileIsReportedAndLeftUntouched)
+{
+    QTemporaryDir temp;
+    TFileSettingsStore store(temp.path().toStdString());
+    const std::string damaged = "[Software\\Fennek]\nmiditreiber=B\n";
+    std::ofstream(store.FileOf(HKLM), std::ios::binary) << damaged;
+
+    Songbook book;
+    book.Start(&store);
+    EXPECT_EQ(book.Boxes(), Strings{"Tirilo: MIDI output Device  not installed."});
+    EXPECT_TRUE(book.DeviceCalls().empty());
+    EXPECT_THROW(book.form->FormKeyDown(VK_T, ssAlt), EListError); // no name was chosen
+    std::stringstream text;
+    text << std::ifstream(store.FileOf(HKLM), std::ios::binary).rdbuf();
+    EXPECT_EQ(text.str(), damaged);
+}
+
+TEST(KeyCommands, AltTChoosesTheNextDeviceAndWraps)
+{
+    struct Case {
+        Strings names;
+        std::string chosen, next;
+        int opened; // device number opened after the switch
+    } cases[] = {
+        {{"A", "B", "C"}, "A", "B", 1},
+        {{"A", "B", "C"}, "C", "A", 0},
+        {{"Solo"}, "Solo", "Solo", 0},
+        {{"A", "B", "B"}, "B", "B", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen + " -> " + c.next);
+        Songbook book(c.names);
+        book.Setting(c.chosen);
+        book.Start();
+        book.midi.ClearLog();
+        book.form->FormKeyDown(VK_T, ssAlt);
+        EXPECT_EQ(book.form->Devices->DeviceName, c.next);
+        EXPECT_EQ(book.Stored()->Text, c.next);
+        std::vector<std::string> calls = book.DeviceCalls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].rfind("close", 0), 0u);
+        EXPECT_EQ(calls[1], "open " + std::to_string(c.opened));
+        EXPECT_EQ(book.Label11(), "' " + c.next + " '");
+        EXPECT_TRUE(book.dialogs.boxes.empty());
+    }
+}
+
+TEST(KeyCommands, AltTWithANameOutsideTheListChangesNothing)
+{
+    Songbook book;
+    book.Setting("Gone");
+    book.Start();
+    book.dialogs.boxes.clear();
+    book.midi.ClearLog();
+    try {
+        book.form->FormKeyDown(VK_T, ssAlt);
+        FAIL();
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "Der Index der Liste überschreitet das Maximum (3)");
+    }
+    EXPECT_EQ(book.form->Devices->DeviceName, "Gone");
+    EXPECT_EQ(book.Stored()->Text, "Gone");
+    EXPECT_TRUE(book.midi.Log().empty());
+}
+
+TEST(KeyCommands, AltTWhenTheChoiceCannotBeStored)
+{
+    Songbook readOnly;
+    readOnly.Setting("A");
+    readOnly.Start();
+    readOnly.settings.ReadOnly = true;
+    readOnly.form->FormKeyDown(VK_T, ssAlt);
+    EXPECT_EQ(readOnly.form->Devices->DeviceName, "B");
+    EXPECT_EQ(readOnly.Stored()->Text, "A");
+    EXPECT_EQ(readOnly.DeviceCalls().back(), "open 1");
+    EXPECT_TRUE(readOnly.dialogs.boxes.empty());
+
+    // A write that fails once the key is open is reported after the switch.
+    Songbook full;
+    full.Setting("A");
+    full.Start();
+    full.settings.FailSave = true;
+    EXPECT_THROW(full.form->FormKeyDown(VK_T, ssAlt), ERegistryException);
+    EXPECT_EQ(full.DeviceCalls().back(), "open 1");
+    EXPECT_EQ(full.Stored()->Text, "A");
+}
+
+TEST(KeyCommands, QtKeysMapOntoTheCommandsOnGermanAndUsKeyboards)
+{
+    const auto none = Qt::NoModifier;
+    const auto alt = Qt::AltModifier;
+    const auto pad = Qt::KeypadModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        TKeyCommand command;
+    } cases[] = {
+        {Qt::Key_T, alt, TKeyCommand::NextDevice},
+        {Qt::Key_T, alt | Qt::ShiftModifier, TKeyCommand::None},
+        {Qt::Key_T, alt | Qt::ControlModifier, TKeyCommand::None},
+        {Qt::Key_T, alt | Qt::GroupSwitchModifier, TKeyCommand::None}, // AltGr
+        {Qt::Key_T, Qt::GroupSwitchModifier, TKeyCommand::None},
+        {Qt::Key_T, none, TKeyCommand::None},
+        {Qt::Key_Minus, alt, TKeyCommand::Quieter},
+        {Qt::Key_Minus, alt | pad, TKeyCommand::Quieter},
+        {Qt::Key_Plus, alt, TKeyCommand::Louder},       // German main keyboard
+        {Qt::Key_Plus, alt | pad, TKeyCommand::Louder},
+        {Qt::Key_Equal, alt, TKeyCommand::Louder},      // US "=+" key
+        {Qt::Key_Plus, alt | Qt::ShiftModifier, TKeyCommand::None}, // US Shift+=
+        {Qt::Key_Asterisk, alt | Qt::ShiftModifier, TKeyCommand::None},
+        {Qt::Key_Underscore, alt | Qt::ShiftModifier, TKeyCommand::None},
+        {Qt::Key_Minus, none, TKeyCommand::None},
+        {Qt::Key_U, alt, TKeyCommand::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyCommandOf(VirtualKeyOf(c.key, c.modifiers), ShiftStateOf(c.modifiers)), c.command)
+            << QKeySequence(c.key | c.modifiers.toInt()).toString().toStdString();
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Minus, pad), VK_SUBTRACT);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Minus, none), VK_OEM_MINUS);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Plus, pad), VK_ADD);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Plus, none), VK_OEM_PLUS);
+}
+
+TEST(KeyCommands, KeyPressesReachTheWindowFromAnyPageOnce)
+{
+    Songbook book;
+    book.Setting("A");
+    book.Start();
+    book.midi.Volumes[0] = 0x80008000;
+    auto press = [&](QWidget* to, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(to, &event);
+    };
+    // Sent to a control on a page, the press travels up to the window; the
+    // command runs once.
+    press(book.form->Pages.Label11, Qt::Key_Plus, Qt::AltModifier);
+    EXPECT_EQ(book.midi.Volumes[0], (0x8000u + 2000) * 0x10001u);
+    press(book.form->Pages.Lied1, Qt::Key_Minus, Qt::AltModifier | Qt::KeypadModifier);
+    press(book.form.get(), Qt::Key_Minus, Qt::AltModifier);
+    EXPECT_EQ(book.midi.Volumes[0], (0x8000u - 2000) * 0x10001u);
+
+    book.midi.ClearLog();
+    press(book.form.get(), Qt::Key_T, Qt::AltModifier | Qt::ShiftModifier);
+    press(book.form.get(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_TRUE(book.midi.Log().empty());
+    press(book.form->Pages.Deckblatt, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(book.form->Devices->DeviceName, "B");
+}
+
+TEST(KeyCommands, VolumeStepsStopAtTheEndsAndFailuresAreShown)
+{
+    Songbook book;
+    book.Start();
+    book.midi.Volumes[0] = 0xFFFFFFFF;
+    book.midi.ClearLog();
+    book.form->FormKeyDown(VK_OEM_PLUS, ssAlt);
+    book.form->FormKeyDown(VK_ADD, ssAlt);
+    EXPECT_TRUE(book.midi.Log().empty());
+    book.form->FormKeyDown(VK_SUBTRACT, ssAlt);
+    EXPECT_EQ(book.midi.Volumes[0], (65535u - 2000) * 0x10001u);
+
+    // An exception that leaves the key handler is shown by the application.
+    book.midi.Fail.GetVolume = {MidiOutErrInvalidParam, TMidiOutTestDouble::AnyDevice};
+    AppDialogs.boxes.clear();
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Minus, Qt::AltModifier);
+    QApplication::sendEvent(book.form.get(), &event);
+    ASSERT_EQ(AppDialogs.boxes.size(), 1u);
+    EXPECT_EQ(AppDialogs.boxes[0].caption, "Tirilo");
+    EXPECT_EQ(AppDialogs.boxes[0].text, "An invalid parameter was passed to the MIDI output device.");
+}
+
+TEST(Shutdown, CloseReleasesTheListsAndAFailedCloseKeepsEverything)
+{
+    Songbook book;
+    book.Start();
+    book.midi.Fail.Close = {MidiOutErrStillPlaying, TMidiOutTestDouble::AnyDevice};
+    book.form->show();
+    EXPECT_FALSE(book.form->close());
+    EXPECT_EQ(book.Boxes(), Strings{"Tirilo: A long MIDI message is still being played."});
+    EXPECT_TRUE(book.form->isVisible());
+    EXPECT_TRUE(book.form->Devices);
+    EXPECT_TRUE(book.form->Devices->DeviceOpen);
+    EXPECT_EQ(book.terminations, 0);
+
+    book.midi.Fail.Close = {};
+    book.form->Pages.beendenButton->click();
+    EXPECT_FALSE(book.form->isVisible());
+    EXPECT_FALSE(book.form->Devices);
+    EXPECT_FALSE(book.form->LyricLines);
+    EXPECT_EQ(book.form->size(), QSize(0, 0));
+    EXPECT_EQ(book.DeviceCalls(), (Strings{"open 0", "close 0"}));
+    EXPECT_EQ(book.terminations, 1);
+}
