@@ -3,6 +3,11 @@
 #include "Errors.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStyle>
 #include <QMessageBox>
 
 void TQtDialogs::ShowException(const std::string& message)
@@ -18,7 +23,27 @@ void TQtDialogs::ShowNotice(const std::string& caption, const std::string& text)
     // breaks lines only at line feeds.
     QString shown = QString::fromStdString(text);
     shown.replace(QChar('\r'), QChar('\n'));
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), shown, QMessageBox::Ok);
+    // Laid out like a message box but never wrapping: the lines are shown as
+    // they stand with their runs of spaces, also on a screen too narrow for
+    // the songbook, where QMessageBox would wrap them.
+    QDialog box;
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto* icon = new QLabel(&box);
+    const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, &box).pixmap(side, side));
+    icon->setAlignment(Qt::AlignTop);
+    auto* label = new QLabel(shown, &box);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* layout = new QGridLayout(&box);
+    layout->setHorizontalSpacing(16);
+    layout->addWidget(icon, 0, 0);
+    layout->addWidget(label, 0, 1);
+    layout->addWidget(buttons, 1, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     box.exec();
 }
 
