@@ -1,11 +1,13 @@
 #include "Pages.h"
 
+#include "controls/LumoMorphButton.h"
+#include "controls/Picture.h"
+#include "platform/Fonts.h"
 #include "platform/JpegDecoder.h"
 #include "platform/Resources.h"
 
 #include <QLabel>
 #include <QPixmap>
-#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -25,7 +27,7 @@ QWidget* MakePage(QWidget* parent, const char* name)
 
 // A picture of the program's resources, or a null pixmap when it is missing
 // or cannot be decoded: a page without its picture still works.
-QPixmap PictureOf(const char* resource)
+QPixmap PictureOf(const std::string& resource)
 {
     if (!HasResource(resource))
         return {};
@@ -43,7 +45,7 @@ QColor ColorOf(int color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-TPages::TPages(QWidget* form)
+TPages::TPages(QWidget* form, THoverTracker* hover)
 {
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
@@ -54,19 +56,20 @@ TPages::TPages(QWidget* form)
     Titelbild->setGeometry(3, 17, 780, 470);
     Titelbild->setPixmap(PictureOf("TITELBILD"));
 
-    auto* close = new QToolButton(Deckblatt);
-    close->setObjectName("beendenButton");
-    close->setGeometry(472, 506, 162, 48);
-    close->setToolTip(QString::fromUtf8("Liedenbuch schliessen"));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    if (QPixmap picture = PictureOf("BEENDEN1"); !picture.isNull()) {
-        close->setIcon(picture);
-        close->setIconSize(QSize(162, 48));
-    } else {
-        close->setText("schliessen");
+    beendenButton = new TLumoMorphButton(hover, Deckblatt);
+    beendenButton->setObjectName("beendenButton");
+    beendenButton->setGeometry(472, 506, 162, 48);
+    beendenButton->SetHint("Liedenbuch schliessen");
+    beendenButton->SetMorphColor1(PageColor);
+    beendenButton->SetMorphColor2(PageColor);
+    for (int i = 1; i <= 2; ++i) {
+        const std::string name = "BEENDEN" + std::to_string(i);
+        if (!HasResource(name))
+            continue;
+        TPicture picture;
+        picture.LoadJpeg(LoadResource(name));
+        i == 1 ? beendenButton->SetMorphPic1(picture) : beendenButton->SetMorphPic2(picture);
     }
-    beendenButton = close;
 
     HilfePanel = new QWidget(Inhaltpanel);
     HilfePanel->setObjectName("HilfePanel");
@@ -78,6 +81,7 @@ TPages::TPages(QWidget* form)
     Label11 = new QLabel(HilfePanel);
     Label11->setObjectName("Label11");
     Label11->setGeometry(8, 185, 241, 16);
+    Label11->setFont(SongbookFont(-11));
     QPalette red = Label11->palette();
     red.setColor(QPalette::WindowText, ColorOf(221));
     Label11->setPalette(red);

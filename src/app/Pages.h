@@ -4,9 +4,10 @@
 // the contents page with the help panel's device line, the song page.
 #include <QColor>
 
-class QAbstractButton;
 class QLabel;
 class QWidget;
+class THoverTracker;
+class TLumoMorphButton;
 
 // A colour given as a number with red in the low byte.
 QColor ColorOf(int color);
@@ -17,15 +18,16 @@ inline constexpr int PageHeight = 570;
 
 class TPages {
 public:
-    // Makes the pages as hidden children of `form`.
-    explicit TPages(QWidget* form);
+    // Makes the pages as hidden children of `form`; `hover` (may be null)
+    // tells the buttons when the pointer enters and leaves them.
+    TPages(QWidget* form, THoverTracker* hover);
 
     QWidget* Deckblatt;
     QWidget* Inhaltpanel;
     QWidget* Lied1;
 
     QLabel* Titelbild;              // the cover picture, plain if it is missing
-    QAbstractButton* beendenButton; // closes the songbook
+    TLumoMorphButton* beendenButton; // closes the songbook
     QWidget* HilfePanel;
     QLabel* Label11;                // the device line of the help panel
 

@@ -1,11 +1,11 @@
 #include "TTirilo.h"
 
+#include "controls/LumoMorphButton.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/MidiOutSystem.h"
 #include "platform/Screen.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -42,7 +42,7 @@ std::string ScreenWidthNotice()
 }
 
 TTirilo::TTirilo(TTiriloServices services)
-    : MidiOutput1(services.Midi), Pages(this), Services(std::move(services))
+    : MidiOutput1(services.Midi), Pages(this, services.Hover), Services(std::move(services))
 {
     if (!Services.Terminate)
         Services.Terminate = [] {
@@ -55,7 +55,7 @@ TTirilo::TTirilo(TTiriloServices services)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ColorOf(PageColor));
     setPalette(palette);
-    QObject::connect(Pages.beendenButton, &QAbstractButton::clicked, this, [this] { beenden(); });
+    Pages.beendenButton->OnClick = [this](QObject*) { beenden(); };
     qApp->installEventFilter(this);
     try {
         beimstart();

@@ -20,12 +20,16 @@ class IDialogs;
 class IMidiOutSystem;
 class IScreen;
 class ISettingsStore;
+class THoverTracker;
 
 struct TTiriloServices {
     IMidiOutSystem& Midi;
     ISettingsStore& Settings;
     IScreen& Screen;
     IDialogs& Dialogs;
+    // Tells the controls when the pointer enters and leaves them; may be null
+    // (the buttons then never morph).
+    THoverTracker* Hover;
     // Asks the application to end once the current handler has returned
     // (the message loop ends); by default a queued quit of the application.
     std::function<void()> Terminate;

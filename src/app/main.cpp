@@ -1,6 +1,7 @@
 // The songbook program: takes no arguments and always ends with exit code 0.
 // Here, and only here, the Linux services are chosen.
 #include "app/TTirilo.h"
+#include "controls/HoverTracker.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
@@ -22,9 +23,10 @@ int main(int argc, char** argv)
     }
     TFileSettingsStore settings(DefaultSettingsDir());
     TQtScreen screen;
+    THoverTracker hover(app, [&dialogs](const std::exception& e) { dialogs.ShowException(e.what()); });
     std::unique_ptr<IMidiOutSystem> midi = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
     {
-        TTirilo form({*midi, settings, screen, dialogs, {}});
+        TTirilo form({*midi, settings, screen, dialogs, &hover, {}});
         // A refused start-up shows nothing but its notice; its quit request
         // ends the message loop at once.
         if (!form.Refused())

@@ -1,6 +1,7 @@
 #include "AppTest.h"
 
 #include "app/TTirilo.h"
+#include "controls/LumoMorphButton.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/MidiOutTestDouble.h"
@@ -10,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 #include <sstream>
@@ -38,7 +39,7 @@ struct Songbook {
 
     TTirilo& Start(ISettingsStore* store = nullptr)
     {
-        form = std::make_unique<TTirilo>(TTiriloServices{midi, store ? *store : settings, screen, dialogs,
+        form = std::make_unique<TTirilo>(TTiriloServices{midi, store ? *store : settings, screen, dialogs, nullptr,
                                                          [this] { ++terminations; }});
         return *form;
     }
@@ -425,7 +426,7 @@ TEST(Shutdown, CloseReleasesTheListsAndAFailedCloseKeepsEverything)
     EXPECT_EQ(book.terminations, 0);
 
     book.midi.Fail.Close = {};
-    book.form->Pages.beendenButton->click();
+    QTest::mouseClick(book.form->Pages.beendenButton, Qt::LeftButton);
     EXPECT_FALSE(book.form->isVisible());
     EXPECT_FALSE(book.form->Devices);
     EXPECT_FALSE(book.form->LyricLines);
