@@ -50,10 +50,13 @@ void TBitmap24::CopyFrom(const TBitmap24& other)
         std::memcpy(Bits(), other.Bits(), ByteCount());
 }
 
-void TBitmap24::BeginPaint(QPainter& painter)
+bool TBitmap24::BeginPaint(QPainter& painter)
 {
+    if (FView.isNull())
+        return false;
     painter.begin(&FView);
     painter.setTransform(Flip(FHeight));
+    return true;
 }
 
 void TBitmap24::DrawTo(QPainter& painter, int x, int y) const

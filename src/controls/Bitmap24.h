@@ -56,8 +56,8 @@ public:
     void CopyFrom(const TBitmap24& other);
 
     // A painter on the bitmap in top-down coordinates. Only valid while the
-    // size stays as it is.
-    void BeginPaint(QPainter& painter);
+    // size stays as it is; false (and no painter) for a bitmap of no pixels.
+    bool BeginPaint(QPainter& painter);
     // Draws the whole bitmap with its top-left corner at (x, y) of `painter`.
     void DrawTo(QPainter& painter, int x, int y) const;
 

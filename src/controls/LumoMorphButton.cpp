@@ -33,7 +33,8 @@ void StretchIcon(const TPicture& icon, TBitmap24& bitmap, TColor fillColor, int 
         icon.Draw(p, 0, 0);
     }
     QPainter p;
-    bitmap.BeginPaint(p);
+    if (!bitmap.BeginPaint(p))
+        return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRect(0, 0, width, height), temp);
 }
@@ -131,7 +132,8 @@ void TLumoMorphButton::RenderScaled(TBitmap24& bitmap, const TPicture& picture, 
         return;
     }
     QPainter p;
-    bitmap.BeginPaint(p);
+    if (!bitmap.BeginPaint(p))
+        return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     picture.StretchDraw(p, QRect(0, 0, width(), height()));
 }
@@ -142,8 +144,8 @@ void TLumoMorphButton::RenderOwnSize(TBitmap24& bitmap, const TPicture& picture,
     if (fillFirst)
         bitmap.Fill();
     QPainter p;
-    bitmap.BeginPaint(p);
-    picture.Draw(p, 0, 0);
+    if (bitmap.BeginPaint(p))
+        picture.Draw(p, 0, 0);
 }
 
 void TLumoMorphButton::SwapPictures()
