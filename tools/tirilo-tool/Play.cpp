@@ -1,10 +1,57 @@
+// devices and play: the MIDI output devices and real-time playback of a
+// melody through one of them.
 #include "Commands.h"
 
+#include "midi/MidiFile.h"
 #include "midi/MidiOutput.h"
+#include "platform/Dialogs.h"
 #include "platform/MidiOutLinux.h"
+#include "platform/PeriodicTimer.h"
+#include "platform/Priority.h"
+#include "platform/TickClock.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Errors that escape a clock tick: printed, and playback ends.
+class TStderrDialogs : public IDialogs {
+public:
+    int errors = 0;
+    void ShowException(const std::string& message) override
+    {
+        std::fprintf(stderr, "\ntirilo-tool: %s\n", ExceptionBoxText(message).c_str());
+        ++errors;
+        QCoreApplication::exit(1);
+    }
+    void ShowNotice(const std::string& caption, const std::string& text) override
+    {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+};
+
+std::string Clock(double seconds)
+{
+    int s = static_cast<int>(seconds);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+    return buf;
+}
+
+// Silences every note on all 16 channels (controller 120, value 0).
+void AllNotesOff(TMidiOutput& out)
+{
+    for (int channel = 0; channel < 16; ++channel)
+        out.PutEvent(TMyMidiEvent(static_cast<std::uint8_t>(0xB0 + channel), 120, 0));
+}
+
+} // namespace
 
 int CmdDevices(const Args& args)
 {
@@ -26,8 +73,108 @@ int CmdDevices(const Args& args)
     return 0;
 }
 
-int CmdPlay(const Args&)
+int CmdPlay(const Args& args)
 {
-    std::fputs("tirilo-tool: play is not built yet\n", stderr);
-    return 1;
+    std::string file, device;
+    bool byName = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--device" && i + 1 < args.size()) {
+            device = args[++i];
+            byName = true;
+        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            file.clear();
+            break;
+        }
+    }
+    if (file.empty()) {
+        std::fputs("usage: tirilo-tool play FILE [--device NAME]\n", stderr);
+        return 2;
+    }
+
+    int argc = 1;
+    char name[] = "tirilo-tool";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    auto system = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
+    TMidiOutput out(*system);
+    TThreadPeriodicTimer timer;
+    TMonotonicTickClock clock;
+    TNicePriority priority;
+    TStderrDialogs dialogs;
+    TMidiFile midi({timer, clock, priority, dialogs});
+    midi.Filename = file;
+
+    double songMs = 0;
+    try {
+        if (byName)
+            out.SetProductName(device);
+        else
+            out.SetDeviceID(0);
+        midi.Load();
+        std::int32_t lastTick = 0;
+        for (const auto& track : midi.Tracks)
+            if (!track->Events.empty())
+                lastTick = std::max(lastTick, track->Events.back().Time);
+        songMs = lastTick * midi.MicrosecondsPerTick() / 1000.0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tirilo-tool: %s\n", e.what());
+        return 1;
+    }
+
+    if (!out.Open()) {
+        std::string text = MidiOutErrorText(out.LastResult());
+        std::fprintf(stderr, "tirilo-tool: cannot open %s%s%s\n", out.ProductName().c_str(),
+                     text.empty() ? "" : ": ", text.c_str());
+        return 1;
+    }
+    std::printf("Playing %s on %s: %d tracks, %d bpm, %s\n", file.c_str(), out.ProductName().c_str(),
+                static_cast<int>(midi.Tracks.size()), midi.Bpm(), Clock(songMs / 1000.0).c_str());
+    std::fflush(stdout);
+
+    midi.SetOnMidiEvent([&](PMidiEvent e) {
+        if (e->Status >= 0x80 && e->Status < 0xF0)
+            out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2));
+    });
+    midi.OnUpdateEvent = [&](void*) {
+        if (midi.IsFinished()) {
+            midi.Halt();
+            QCoreApplication::exit(0);
+        }
+    };
+
+    // Progress: the position once a second, on one line at a terminal.
+    const bool tty = isatty(STDOUT_FILENO);
+    int shown = -1;
+    QTimer progress;
+    progress.setInterval(250);
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        double ms = midi.TickPosition() * midi.MicrosecondsPerTick() / 1000.0;
+        int second = static_cast<int>(ms / 1000.0);
+        if (second == shown || (!tty && second % 10 != 0))
+            return;
+        shown = second;
+        std::printf(tty ? "\r  %s / %s" : "  %s / %s\n", Clock(ms / 1000.0).c_str(), Clock(songMs / 1000.0).c_str());
+        std::fflush(stdout);
+    });
+    progress.start();
+
+    midi.PlayFromStart();
+    int rc = app.exec();
+    progress.stop();
+    midi.Halt();
+
+    try {
+        AllNotesOff(out);
+        out.Close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%stirilo-tool: %s\n", tty ? "\n" : "", e.what());
+        return 1;
+    }
+    if (rc == 0)
+        std::printf(tty ? "\r  %s / %s\nDone.\n" : "  %s / %s\nDone.\n", Clock(songMs / 1000.0).c_str(),
+                    Clock(songMs / 1000.0).c_str());
+    return rc;
 }

@@ -1,0 +1,1 @@
+tirilo_bench(playback_lateness tirilo_midi)
