@@ -363,11 +363,13 @@ def bird(x, y, s=1, flip=False, body=None, belly=None, beak=None, lw=None, wing_
 
 
 def child(x, y, s=1, flip=False, shirt=None, legs=None, hair=None, skin=None, dress=False, pigtails=False,
-          arms=(-30, 30), lw=None, hat=None, mouth_open=False):
+          arms=(-30, 30), lw=None, hat=None, mouth_open=False, hat_style="cap", rot=0, legs_apart=0):
     """A child standing on (x, y) facing the viewer, about 170 px high at s = 1.
 
     arms: angles in degrees of the left and right arm from hanging straight down (positive lifts the right arm
-    outwards, negative the left), e.g. (-140, 140) for both arms up. hat: optional colour of a pointed cap.
+    outwards, negative the left), e.g. (-140, 140) for both arms up. hat: optional hat colour; hat_style "cap" (a
+    pointed cap), "chef" (a baker's hat) or "hunter" (a round hat with a feather). legs_apart: extra spread of the feet
+    in px, for dancing and running. rot: tilt of the whole child in degrees.
     """
     k = (LW if lw is None else lw) / s
     sh = shirt or C["red"]
@@ -376,10 +378,12 @@ def child(x, y, s=1, flip=False, shirt=None, legs=None, hair=None, skin=None, dr
     sk = skin or C["skin"]
     out = []
     # Legs and shoes.
-    out.append('<path d="M -12 -48 V -8 M 12 -48 V -8" %s/>' % line_attrs(INK, 12 + 2 * k))
-    out.append('<path d="M -12 -48 V -8 M 12 -48 V -8" %s/>' % line_attrs(lg if not dress else sk, 12))
-    out.append('<ellipse cx="-15" cy="-5" rx="12" ry="7" %s/>' % paint(C["dark_brown"], k))
-    out.append('<ellipse cx="15" cy="-5" rx="12" ry="7" %s/>' % paint(C["dark_brown"], k))
+    la = legs_apart
+    legs_d = "M -10 -48 L %s -8 M 10 -48 L %s -8" % (f(-12 - la), f(12 + la))
+    out.append('<path d="%s" %s/>' % (legs_d, line_attrs(INK, 12 + 2 * k)))
+    out.append('<path d="%s" %s/>' % (legs_d, line_attrs(lg if not dress else sk, 12)))
+    out.append('<ellipse cx="%s" cy="-5" rx="12" ry="7" %s/>' % (f(-15 - la), paint(C["dark_brown"], k)))
+    out.append('<ellipse cx="%s" cy="-5" rx="12" ry="7" %s/>' % (f(15 + la), paint(C["dark_brown"], k)))
     # Arms: from the shoulders at (+-22, -100), 48 px long.
     for side, ang in ((-1, arms[0]), (1, arms[1])):
         sx0, sy0 = side * 20, -100
@@ -405,10 +409,19 @@ def child(x, y, s=1, flip=False, shirt=None, legs=None, hair=None, skin=None, dr
     out.append(face(0, -134, 26, lw=k, smile=not mouth_open))
     if mouth_open:
         out.append('<ellipse cx="0" cy="-124" rx="5" ry="6" %s/>' % paint("#c0392b", k * 0.7))
-    if hat:
+    if hat and hat_style == "cap":
         out.append('<path d="M -30 -160 Q 0 -172 30 -160 L 4 -214 Z" %s/>' % paint(hat, k))
         out.append('<circle cx="4" cy="-216" r="7" %s/>' % paint(C["yellow"], k))
-    return group("".join(out), x, y, s, flip)
+    elif hat and hat_style == "chef":
+        out.append('<path d="M -22 -162 L -22 -180 Q -40 -190 -28 -206 Q -22 -222 -4 -214 Q 10 -228 24 -210 '
+                   'Q 40 -196 22 -180 L 22 -162 Z" %s/>' % paint(hat, k))
+        out.append('<path d="M -22 -166 H 22" %s/>' % line_attrs(INK, k))
+    elif hat and hat_style == "hunter":
+        out.append('<path d="M 12 -186 Q 20 -198 28 -204" %s/>' % line_attrs(INK, 4 + 2 * k))
+        out.append('<path d="M 12 -186 Q 20 -198 28 -204" %s/>' % line_attrs("#f2c14e", 4))
+        out.append('<path d="M -38 -160 Q 0 -168 38 -160 Q 30 -154 22 -160 Q 22 -192 0 -192 Q -22 -192 -22 -160 '
+                   'Q -30 -154 -38 -160 Z" %s/>' % paint(hat, k))
+    return group("".join(out), x, y, s, flip, rot)
 
 
 def note(x, y, s=1, color=None, lw=None):
@@ -451,3 +464,201 @@ def caption(x, y, text, size, color=INK, bold=True, outline=None, outline_w=0, a
             base, outline, outline, f(outline_w), text)
     out += '<text %s fill="%s">%s</text>' % (base, color, text)
     return out
+
+
+def frog(x, y, s=1, color=None, lw=None, jump=False):
+    """A round green frog facing the viewer, sitting on (x, y); about 70 px wide at s = 1. jump stretches its legs."""
+    k = (LW if lw is None else lw) / s
+    g = color or "#5cc447"
+    out = []
+    if jump:
+        out.append('<path d="M -20 -12 L -40 8 M 20 -12 L 40 8" %s/>' % line_attrs(INK, 10 + 2 * k))
+        out.append('<path d="M -20 -12 L -40 8 M 20 -12 L 40 8" %s/>' % line_attrs(g, 10))
+    else:
+        out.append('<ellipse cx="-26" cy="-9" rx="13" ry="9" %s/>' % paint(g, k))
+        out.append('<ellipse cx="26" cy="-9" rx="13" ry="9" %s/>' % paint(g, k))
+    out += ['<circle cx="-14" cy="-42" r="11" %s/>' % paint(g, k),
+            '<circle cx="14" cy="-42" r="11" %s/>' % paint(g, k),
+            '<ellipse cx="0" cy="-22" rx="30" ry="21" %s/>' % paint(g, k),
+            '<ellipse cx="0" cy="-14" rx="18" ry="10" fill="#c8f08a"/>',
+            eye(-14, -43, 7, look=(0, 0.1), lw=k * 0.7), eye(14, -43, 7, look=(0, 0.1), lw=k * 0.7),
+            '<path d="M -15 -27 Q 0 -17 15 -27" %s/>' % line_attrs(INK, k),
+            '<circle cx="-20" cy="-24" r="4" fill="%s" opacity="0.6"/>' % C["cheek"],
+            '<circle cx="20" cy="-24" r="4" fill="%s" opacity="0.6"/>' % C["cheek"],
+            '<ellipse cx="-11" cy="-2" rx="8" ry="4" %s/>' % paint(g, k),
+            '<ellipse cx="11" cy="-2" rx="8" ry="4" %s/>' % paint(g, k)]
+    return group("".join(out), x, y, s)
+
+
+def cuckoo(x, y, s=1, flip=False, lw=None, singing=False):
+    """A grey cuckoo with a barred belly and long tail, facing right, perched on (x, y); about 110 px long."""
+    k = (LW if lw is None else lw) / s
+    body = "#7f93b0"
+    out = ['<path d="M -30 -26 L -78 -6 L -72 6 L -26 -12 Z" %s/>' % paint("#5d6f8c", k),
+           '<ellipse cx="0" cy="-26" rx="36" ry="22" %s/>' % paint(body, k),
+           '<path d="M -14 -12 Q 10 6 30 -18 Q 20 -6 -14 -12 Z" %s/>' % paint("#f4f1e6", k * 0.8)]
+    for i in range(4):
+        out.append('<path d="M %d %d q 4 2 8 0" %s/>' % (-6 + i * 8, -12 + (i % 2) * 2 - i, line_attrs("#5d6f8c", 2)))
+    out += ['<circle cx="28" cy="-38" r="17" %s/>' % paint(body, k),
+            eye(32, -42, 7, lw=k * 0.7),
+            '<circle cx="32" cy="-42" r="8.5" fill="none" stroke="#ffcf3a" stroke-width="2"/>',
+            '<path d="M -18 -30 Q 0 -44 18 -26 Q 0 -16 -18 -30 Z" %s/>' % paint("#5d6f8c", k),
+            '<path d="M -4 -4 v 6 M 6 -4 v 6" %s/>' % line_attrs("#f0a020", 3)]
+    if singing:
+        out.append('<path d="M 43 -40 L 60 -44 L 45 -35 Z" %s/>' % paint(C["orange"], k * 0.8))
+        out.append('<path d="M 43 -33 L 58 -28 L 44 -29 Z" %s/>' % paint(C["orange"], k * 0.8))
+    else:
+        out.append('<path d="M 43 -40 L 60 -36 L 43 -32 Z" %s/>' % paint(C["orange"], k * 0.8))
+    return group("".join(out), x, y, s, flip)
+
+
+def donkey(x, y, s=1, flip=False, lw=None, singing=False, body=None):
+    """A friendly grey donkey facing right, standing on (x, y); about 170 px long and 160 px high at s = 1."""
+    k = (LW if lw is None else lw) / s
+    b = body or "#a9a4b4"
+    dark = "#6d6878"
+    out = ['<path d="M -52 -62 Q -70 -50 -66 -24" %s/>' % line_attrs(INK, 5 + 2 * k),
+           '<path d="M -52 -62 Q -70 -50 -66 -24" %s/>' % line_attrs(b, 5),
+           '<ellipse cx="-66" cy="-20" rx="6" ry="10" %s/>' % paint(dark, k)]
+    for lx in (-40, -24, 22, 38):
+        out.append('<rect x="%d" y="-48" width="13" height="44" rx="4" %s/>' % (lx - 6, paint(b, k)))
+        out.append('<rect x="%d" y="-8" width="15" height="9" rx="2" %s/>' % (lx - 7, paint(dark, k)))
+    out += ['<ellipse cx="0" cy="-60" rx="56" ry="30" %s/>' % paint(b, k),
+            '<ellipse cx="0" cy="-44" rx="34" ry="12" fill="#d8d4e0"/>',
+            '<path d="M 28 -74 L 42 -118 L 66 -108 L 52 -56 Z" %s/>' % paint(b, k),
+            '<path d="M 40 -112 Q 30 -96 34 -76" %s/>' % line_attrs(dark, 7),
+            '<ellipse cx="48" cy="-150" rx="7" ry="24" transform="rotate(-18 48 -150)" %s/>' % paint(b, k),
+            '<ellipse cx="48" cy="-150" rx="3" ry="16" transform="rotate(-18 48 -150)" fill="#f4b6c0"/>',
+            '<ellipse cx="64" cy="-150" rx="7" ry="24" transform="rotate(16 64 -150)" %s/>' % paint(b, k),
+            '<ellipse cx="64" cy="-150" rx="3" ry="16" transform="rotate(16 64 -150)" fill="#f4b6c0"/>',
+            '<ellipse cx="66" cy="-116" rx="30" ry="19" transform="rotate(28 66 -116)" %s/>' % paint(b, k),
+            '<ellipse cx="86" cy="-102" rx="15" ry="14" %s/>' % paint("#e0dce6", k),
+            '<circle cx="90" cy="-106" r="2.5" fill="%s"/>' % INK,
+            eye(60, -124, 7, lw=k * 0.7)]
+    if singing:
+        out.append('<ellipse cx="84" cy="-93" rx="7" ry="6" %s/>' % paint("#c0392b", k * 0.8))
+    else:
+        out.append('<path d="M 76 -96 Q 84 -90 92 -95" %s/>' % line_attrs(INK, k))
+    return group("".join(out), x, y, s, flip)
+
+
+def fox(x, y, s=1, flip=False, lw=None):
+    """A round orange fox facing right, standing on (x, y); about 150 px long with its tail at s = 1."""
+    k = (LW if lw is None else lw) / s
+    o = "#f08a2c"
+    out = ['<path d="M -36 -40 Q -80 -60 -86 -20 Q -70 -4 -36 -26 Z" %s/>' % paint(o, k),
+           '<path d="M -78 -38 Q -88 -26 -86 -20 Q -78 -12 -66 -16 Q -74 -26 -78 -38 Z" %s/>' % paint("#ffffff", k)]
+    for lx in (-26, -12, 18, 32):
+        out.append('<rect x="%d" y="-30" width="10" height="30" rx="4" %s/>' % (lx - 5, paint("#5a3420", k)))
+    out += ['<ellipse cx="0" cy="-36" rx="42" ry="22" %s/>' % paint(o, k),
+            '<path d="M 22 -50 Q 40 -28 30 -18 Q 16 -24 22 -50 Z" fill="#ffffff"/>',
+            '<path d="M 30 -74 L 36 -100 L 48 -80 Z" %s/>' % paint(o, k),
+            '<path d="M 50 -78 L 64 -98 L 66 -72 Z" %s/>' % paint(o, k),
+            '<path d="M 20 -60 Q 24 -86 52 -80 Q 70 -76 70 -62 L 90 -54 Q 86 -44 70 -46 Q 50 -36 30 -44 Q 18 -50 20 '
+            '-60 Z" %s/>' % paint(o, k),
+            '<path d="M 52 -54 L 90 -54 Q 86 -44 70 -46 Q 58 -42 48 -46 Z" fill="#ffffff"/>',
+            '<circle cx="90" cy="-55" r="4" fill="%s"/>' % INK,
+            eye(50, -66, 6.5, lw=k * 0.7)]
+    return group("".join(out), x, y, s, flip)
+
+
+def goose(x, y, s=1, flip=False, lw=None, cross=False):
+    """A plump white goose facing right, standing on (x, y); about 100 px long and 110 px high at s = 1.
+    cross: a little frown, for a goose that has been carried off."""
+    k = (LW if lw is None else lw) / s
+    out = ['<path d="M -8 -6 v 6 h 10 M 10 -6 v 6 h 10" %s/>' % line_attrs(C["orange"], 5),
+           '<path d="M -50 -40 L -62 -52 L -52 -30 Q -40 -4 0 -6 Q 36 -6 36 -30 Q 34 -50 10 -52 Q -20 -56 -50 -40 Z" '
+           '%s/>' % paint("#ffffff", k),
+           '<path d="M 16 -46 Q 14 -76 24 -94 Q 34 -106 48 -98 Q 56 -90 46 -84 Q 36 -76 38 -40 Z" %s/>' % paint(
+               "#ffffff", k),
+           '<path d="M 50 -96 L 70 -92 L 50 -84 Z" %s/>' % paint(C["orange"], k),
+           '<path d="M -30 -34 Q -4 -44 14 -26 Q -10 -20 -30 -34 Z" %s/>' % paint("#e6ecf2", k),
+           eye(38, -94, 6, lw=k * 0.7)]
+    if cross:
+        out.append('<path d="M 31 -104 L 44 -101" %s/>' % line_attrs(INK, k))
+    return group("".join(out), x, y, s, flip)
+
+
+def stork(x, y, s=1, flip=False, lw=None, one_leg=False):
+    """A white stork with black wing tips, long red beak and legs, facing right, standing on (x, y); about 200 px
+    high at s = 1."""
+    k = (LW if lw is None else lw) / s
+    red = "#e8452c"
+    legs = "M -6 -88 L -10 -44 L -6 0 M 10 -88 L 14 -44 L 12 0"
+    if one_leg:
+        legs = "M -6 -88 L -10 -44 L -6 0 M 10 -88 L 30 -66 L 12 -56"
+    out = ['<path d="%s" %s/>' % (legs, line_attrs(INK, 5 + 2 * k)),
+           '<path d="%s" %s/>' % (legs, line_attrs(red, 5)),
+           '<path d="M -70 -108 L -40 -126 L -10 -120 Z" %s/>' % paint("#222233", k),
+           '<ellipse cx="-6" cy="-108" rx="44" ry="26" %s/>' % paint("#ffffff", k),
+           '<path d="M -48 -112 Q -20 -96 20 -104 Q 10 -86 -30 -88 Q -50 -96 -48 -112 Z" %s/>' % paint("#222233", k),
+           '<path d="M 24 -118 Q 40 -150 30 -180 L 48 -186 Q 58 -150 38 -104 Z" %s/>' % paint("#ffffff", k),
+           '<circle cx="40" cy="-188" r="17" %s/>' % paint("#ffffff", k),
+           '<path d="M 52 -194 L 104 -178 L 54 -182 Z" %s/>' % paint(red, k),
+           eye(42, -192, 6.5, lw=k * 0.7)]
+    return group("".join(out), x, y, s, flip)
+
+
+def straw_sack(x, y, s=1, lw=None, rot=0):
+    """A little tied sack with straw poking out, about 60 px high at s = 1."""
+    k = (LW if lw is None else lw) / s
+    out = ['<path d="M -6 -50 l -10 -16 M 0 -52 l 2 -20 M 6 -50 l 12 -14" %s/>' % line_attrs("#e8c24a", 4),
+           '<path d="M -24 0 Q -34 -30 -8 -46 L 8 -46 Q 34 -30 24 0 Z" %s/>' % paint("#c9a06a", k),
+           '<path d="M -10 -44 Q 0 -40 10 -44" %s/>' % line_attrs("#8a5a2a", 5),
+           '<path d="M -12 -20 l 6 6 M 8 -26 l 6 4" %s/>' % line_attrs("#8a5a2a", 2)]
+    return group("".join(out), x, y, s, rot=rot)
+
+
+def reeds(x, y, s=1, lw=None):
+    """A clump of reeds with cattails, growing from (x, y); about 90 px high at s = 1."""
+    k = (LW if lw is None else lw) / s
+    out = []
+    for dx, h, bend in ((-14, 70, -8), (0, 90, 4), (14, 64, 10), (-4, 50, -14)):
+        d = "M %d 0 Q %d %d %d %d" % (dx, dx + bend / 2, -h / 2, dx + bend, -h)
+        out.append('<path d="%s" %s/>' % (d, line_attrs(INK, 4 + 2 * k)))
+        out.append('<path d="%s" %s/>' % (d, line_attrs(C["grass_dark"], 4)))
+    # Cattails on the two tallest stems, at their tips.
+    for dx, h, bend in ((0, 90, 4), (-14, 70, -8)):
+        tx, ty = dx + bend, -h
+        out.append('<rect x="%s" y="%s" width="10" height="24" rx="5" %s/>' % (f(tx - 5), f(ty), paint("#8a4b22", k)))
+    out.append('<path d="M -10 0 Q -30 -30 -34 -44 Q -20 -26 -4 0 Z" %s/>' % paint(C["grass"], k))
+    return group("".join(out), x, y, s)
+
+
+def rainbow(cx, cy, r, width=None, opacity=0.85):
+    """A rainbow arc centred on (cx, cy) with outer radius r."""
+    cols = ["#e8362c", "#ff9a1f", "#ffd62e", "#6cc24a", "#3d9be0", "#7b5fd6"]
+    bw = (width or r * 0.3) / len(cols)
+    out = []
+    for i, c in enumerate(cols):
+        rr = r - bw * (i + 0.5)
+        out.append('<path d="M %s %s A %s %s 0 0 1 %s %s" fill="none" stroke="%s" stroke-width="%s" opacity="%s"/>' % (
+            f(cx - rr), f(cy), f(rr), f(rr), f(cx + rr), f(cy), c, f(bw + 0.6), f(opacity)))
+    return "".join(out)
+
+
+def fence(x0, x1, y, h=50, lw=None, color="#f2d7a8"):
+    """A wooden picket fence standing on the line y from x0 to x1."""
+    out = ['<rect x="%s" y="%s" width="%s" height="9" %s/>' % (f(x0), f(y - h * 0.75), f(x1 - x0), paint(color, lw)),
+           '<rect x="%s" y="%s" width="%s" height="9" %s/>' % (f(x0), f(y - h * 0.35), f(x1 - x0), paint(color, lw))]
+    x = x0 + 6
+    while x < x1 - 6:
+        out.append('<path d="M %s %s V %s L %s %s L %s %s V %s Z" %s/>' % (
+            f(x - 6), f(y), f(y - h + 8), f(x), f(y - h), f(x + 6), f(y - h + 8), f(y), paint(color, lw)))
+        x += 24
+    return "".join(out)
+
+
+def bunting(x0, y0, x1, y1, sag=30, n=9, lw=None):
+    """A string of little triangular flags hanging between two points."""
+    lw = 2.5 if lw is None else lw
+    cols = ["#e8362c", "#ffd62e", "#3d9be0", "#6cc24a", "#ff8fb8", "#ff9a1f"]
+    out = ['<path d="M %s %s Q %s %s %s %s" %s/>' % (f(x0), f(y0), f((x0 + x1) / 2), f((y0 + y1) / 2 + 2 * sag),
+                                                     f(x1), f(y1), line_attrs(INK, 2))]
+    for i in range(n):
+        t = (i + 0.5) / n
+        px = (1 - t) ** 2 * x0 + 2 * t * (1 - t) * (x0 + x1) / 2 + t * t * x1
+        py = (1 - t) ** 2 * y0 + 2 * t * (1 - t) * ((y0 + y1) / 2 + 2 * sag) + t * t * y1
+        out.append('<path d="M %s %s L %s %s L %s %s Z" %s/>' % (
+            f(px - 11), f(py), f(px + 11), f(py), f(px), f(py + 22), paint(cols[i % len(cols)], lw)))
+    return "".join(out)
