@@ -363,13 +363,14 @@ def bird(x, y, s=1, flip=False, body=None, belly=None, beak=None, lw=None, wing_
 
 
 def child(x, y, s=1, flip=False, shirt=None, legs=None, hair=None, skin=None, dress=False, pigtails=False,
-          arms=(-30, 30), lw=None, hat=None, mouth_open=False, hat_style="cap", rot=0, legs_apart=0):
+          arms=(-30, 30), lw=None, hat=None, mouth_open=False, hat_style="cap", rot=0, legs_apart=0,
+          elf_ears=False):
     """A child standing on (x, y) facing the viewer, about 170 px high at s = 1.
 
     arms: angles in degrees of the left and right arm from hanging straight down (positive lifts the right arm
     outwards, negative the left), e.g. (-140, 140) for both arms up. hat: optional hat colour; hat_style "cap" (a
     pointed cap), "chef" (a baker's hat) or "hunter" (a round hat with a feather). legs_apart: extra spread of the feet
-    in px, for dancing and running. rot: tilt of the whole child in degrees.
+    in px, for dancing and running. rot: tilt of the whole child in degrees. elf_ears: pointed ears, for goblins.
     """
     k = (LW if lw is None else lw) / s
     sh = shirt or C["red"]
@@ -403,6 +404,8 @@ def child(x, y, s=1, flip=False, shirt=None, legs=None, hair=None, skin=None, dr
     if pigtails:
         out.append('<circle cx="-34" cy="-140" r="11" %s/>' % paint(hr, k))
         out.append('<circle cx="34" cy="-140" r="11" %s/>' % paint(hr, k))
+    if elf_ears:
+        out.append('<path d="M -26 -150 L -50 -162 L -28 -126 Z M 26 -150 L 50 -162 L 28 -126 Z" %s/>' % paint(sk, k))
     out.append('<circle cx="0" cy="-140" r="30" %s/>' % paint(sk, k))
     out.append('<path d="M -30 -140 Q -34 -176 0 -174 Q 34 -176 30 -140 Q 24 -156 10 -158 Q 0 -150 -14 -160 '
                'Q -26 -156 -30 -140 Z" %s/>' % paint(hr, k))
@@ -562,11 +565,11 @@ def fox(x, y, s=1, flip=False, lw=None):
     return group("".join(out), x, y, s, flip)
 
 
-def goose(x, y, s=1, flip=False, lw=None, cross=False):
+def goose(x, y, s=1, flip=False, lw=None, cross=False, sitting=False):
     """A plump white goose facing right, standing on (x, y); about 100 px long and 110 px high at s = 1.
-    cross: a little frown, for a goose that has been carried off."""
+    cross: a little frown, for a goose that has been carried off. sitting: no legs, resting on (x, y)."""
     k = (LW if lw is None else lw) / s
-    out = ['<path d="M -8 -6 v 6 h 10 M 10 -6 v 6 h 10" %s/>' % line_attrs(C["orange"], 5),
+    out = ['' if sitting else '<path d="M -8 -6 v 6 h 10 M 10 -6 v 6 h 10" %s/>' % line_attrs(C["orange"], 5),
            '<path d="M -50 -40 L -62 -52 L -52 -30 Q -40 -4 0 -6 Q 36 -6 36 -30 Q 34 -50 10 -52 Q -20 -56 -50 -40 Z" '
            '%s/>' % paint("#ffffff", k),
            '<path d="M 16 -46 Q 14 -76 24 -94 Q 34 -106 48 -98 Q 56 -90 46 -84 Q 36 -76 38 -40 Z" %s/>' % paint(
