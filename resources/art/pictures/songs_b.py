@@ -819,10 +819,18 @@ def song15(c, preview=False):
     hill(c, [(0, 346), (240, 326), (500, 342), (780, 324)], ground)
     snow_heap(c, 540, 392, 70, 34)
     snow_heap(c, 330, 356, 44, 22)
-    # the branch the cuckoo sits on
-    br = "M-10 218 Q160 206 330 232 M180 214 Q220 180 250 170"
+    # the tree at the edge of the wood, and the branch the cuckoo sits on
+    path(c, "M-20 -10 L40 -10 Q30 200 46 372 Q20 380 -20 372 Z", "#8a5a34", LW)
+    path(c, "M14 40 q6 30 0 60 M26 250 q-6 26 2 50 M8 160 q5 20 0 40", "none", 3, "#6a4024")
+    path(c, "M34 60 Q70 40 96 10", "none", 12 + 7, OUT)
+    path(c, "M34 60 Q70 40 96 10", "none", 12, "#8a5a34")
+    ellipse(c, 98, 8, 12, 7, "#a6e05a", 3, rot=-30)
+    ellipse(c, 70, 36, 10, 6, "#a6e05a", 3, rot=30)
+    br = "M20 218 Q160 206 330 232 M180 214 Q220 180 250 170"
     path(c, br, "none", 18 + 7, OUT)
     path(c, br, "none", 18, "#8a5a34")
+    path(c, "M-20 -10 L40 -10 Q30 200 46 372 Q20 380 -20 372 Z", "#8a5a34", 0)
+    path(c, "M40 -10 Q30 200 46 372", "none", LW)
     for bx, by in [(330, 234), (250, 168), (100, 212), (296, 226), (236, 178)]:
         ellipse(c, bx, by, 12, 7, "#a6e05a", 3, rot=-30)
     cuckoo(c, 150, 210, 1.8)
