@@ -119,9 +119,6 @@ TMidiOutAlsa::TMidiOutAlsa()
     snd_seq_set_client_name(Seq, "Tirilo");
     OwnPort = snd_seq_create_simple_port(Seq, "Tirilo output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    // Room for the longest long message in one piece.
-    snd_seq_set_output_buffer_size(Seq, 65536 + 1024);
-    snd_seq_set_client_pool_output(Seq, 2000);
 }
 
 TMidiOutAlsa::~TMidiOutAlsa()
