@@ -4,10 +4,11 @@
 #include <sys/resource.h>
 
 namespace {
-int NiceOf(TPriorityClass priority)
+// Nice steps from the starting value; negative is more urgent.
+int OffsetOf(TPriorityClass priority)
 {
     switch (priority) {
-    case TPriorityClass::Idle: return 19;
+    case TPriorityClass::Idle: return 10;
     case TPriorityClass::Normal: return 0;
     case TPriorityClass::High: return -5;
     case TPriorityClass::Realtime: return -10;
@@ -16,20 +17,19 @@ int NiceOf(TPriorityClass priority)
 }
 } // namespace
 
-TPriorityClass TNicePriority::Get()
+TNicePriority::TNicePriority()
 {
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno != 0 || nice == 0)
-        return TPriorityClass::Normal;
-    if (nice > 0)
-        return TPriorityClass::Idle;
-    return nice <= NiceOf(TPriorityClass::Realtime) ? TPriorityClass::Realtime : TPriorityClass::High;
+    baseNice_ = errno == 0 ? nice : 0;
 }
 
 void TNicePriority::Set(TPriorityClass priority)
 {
-    // An ordinary user may not lower the nice value below what it had; the
+    current_ = priority;
+    // An ordinary user may not go below the nice value it started with; the
     // refusal is expected and changes nothing.
-    setpriority(PRIO_PROCESS, 0, NiceOf(priority));
+    int nice = baseNice_ + OffsetOf(priority);
+    nice = nice < -20 ? -20 : nice > 19 ? 19 : nice;
+    setpriority(PRIO_PROCESS, 0, nice);
 }

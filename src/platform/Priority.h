@@ -14,10 +14,17 @@ public:
     virtual void Set(TPriorityClass priority) = 0;
 };
 
+// The nice value the process started with counts as the normal class, so
+// a user's own `nice` setting is what a halt goes back to.
 class TNicePriority : public IProcessPriority {
 public:
-    TPriorityClass Get() override;
+    TNicePriority();
+    TPriorityClass Get() override { return current_; }
     void Set(TPriorityClass priority) override;
+
+private:
+    int baseNice_;
+    TPriorityClass current_ = TPriorityClass::Normal;
 };
 
 // Records what was asked.
