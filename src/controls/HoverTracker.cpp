@@ -12,7 +12,7 @@ THoverTracker::THoverTracker(QApplication& app, TExceptionSink onException)
     // Emitted only when the loop will block for more events, never from a
     // plain processEvents(): exactly the idle moments we want.
     if (auto* dispatcher = QAbstractEventDispatcher::instance(app.thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &THoverTracker::CheckNow);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &THoverTracker::Idle);
 }
 
 THoverTracker::~THoverTracker() = default;
@@ -39,10 +39,17 @@ QWidget* THoverTracker::ControlAt(QWidget* widget) const
     return widget;
 }
 
+void THoverTracker::Idle()
+{
+    if (FDirty)
+        CheckNow();
+}
+
 void THoverTracker::CheckNow()
 {
     if (FDepth > 0)
         return;
+    FDirty = false;
     QWidget* now = ControlAt(QApplication::widgetAt(QCursor::pos()));
     if (now == FMouseControl)
         return;
@@ -76,6 +83,29 @@ void THoverTracker::Notify(QWidget* control, bool enter)
 
 bool THoverTracker::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    // The pointer moved, or a widget appeared, went, moved or changed its
+    // stacking: the control under the pointer may be another one now.
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+    case QEvent::ChildRemoved:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        FDirty = true;
+        break;
+    default:
+        break;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -46,8 +46,8 @@ public:
     void Add(QWidget* control, IHoverTarget* target);
     void Remove(QWidget* control);
 
-    // The idle check: what runs when the event loop is about to wait. Does
-    // nothing while a delivery is running.
+    // The idle check: looks up the control under the pointer and tells the
+    // old and the new one. Does nothing while a delivery is running.
     void CheckNow();
 
     // The control seen under the pointer by the last check (a tracked control,
@@ -60,6 +60,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs when the event loop is about to wait: the check, if anything that
+    // could change the control under the pointer has happened since the last
+    // one (asking for the pointer's position may be a round trip to the
+    // display server, and the loop goes idle after every timer tick).
+    void Idle();
     QWidget* ControlAt(QWidget* widget) const;
     void Notify(QWidget* control, bool enter);
 
@@ -69,4 +74,5 @@ private:
     QPointer<QWidget> FCapture;
     bool FButtonsDown = false;
     int FDepth = 0;
+    bool FDirty = true;
 };

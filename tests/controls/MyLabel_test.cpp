@@ -59,13 +59,22 @@ TEST_F(MyLabelTest, LabelWithoutHandlersIgnoresBoth)
 // Qt's own enter and leave arrive at once; ours only when the loop is about to wait.
 TEST_F(MyLabelTest, NotifiesWhenTheEventLoopGoesIdle)
 {
+    const auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     QCursor::setPos(a->mapToGlobal(QPoint(3, 3)));
     QApplication::processEvents(); // a plain dispatch is not idle
     EXPECT_TRUE(log.empty());
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
+    idle();
     EXPECT_EQ(log, (Log{"enter A"}));
+    idle(); // nothing changed: nothing told
+    // The pointer stays; the label under it goes and another takes its place.
+    a->hide();
+    b->move(a->pos());
+    idle();
+    EXPECT_EQ(log, (Log{"enter A", "leave A", "enter B"}));
 }
 
 // A handler that dispatches pending events or runs a nested event loop gets
