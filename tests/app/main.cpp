@@ -1,3 +1,5 @@
+// The application's tests run under the program's own application object, so
+// that exceptions leaving handlers take the real path to the (recorded) box.
 #include "AppTest.h"
 
 #include "platform/Application.h"
@@ -8,6 +10,8 @@ TRecordedDialogs AppDialogs;
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv, AppDialogs);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
