@@ -1,5 +1,12 @@
 #include "PanelTexts.h"
 
+#include "platform/Fonts.h"
+
+#include <QFontMetrics>
+#include <QString>
+
+#include <algorithm>
+
 #ifndef TIRILO_HOMEPAGE
 #error "TIRILO_HOMEPAGE is set by the build (src/app/CMakeLists.txt)"
 #endif
@@ -30,6 +37,25 @@ TPanelLine Question(int top, const char* text)
 TPanelLine Answer(int top, const char* text)
 {
     return {TPanelRole::Text, 8, top, text, -11, false, kPanelAnswerColor};
+}
+
+// A link's box is 160 (or 154) pixels wide with its text centred; a longer
+// address (the build sets it) widens the box, moving it left as far as the
+// panel's edge, and only an address wider than the whole panel is cut short
+// in the middle. Clicks use the full address either way.
+TPanelLine Link(TPanelRole role, int top, const std::string& text, int boxWidth)
+{
+    constexpr int left = 30;
+    constexpr int margin = 2;
+    const QFontMetrics metrics(SongbookFont(-13));
+    QString shown = QString::fromStdString(text);
+    const int room = kPanelWidth - 2 * margin;
+    if (metrics.horizontalAdvance(shown) > room)
+        shown = metrics.elidedText(shown, Qt::ElideMiddle, room);
+    const int width = std::max(boxWidth, metrics.horizontalAdvance(shown));
+    TPanelLine line{role, std::min(left, kPanelWidth - margin - width), top, shown.toStdString(), -13, false,
+                    kPanelQuestionColor, width, 16, true};
+    return line;
 }
 
 TPanelLine About(int left, int top, const std::string& text, int height, int color)
@@ -66,9 +92,8 @@ std::vector<TPanelLine> AboutPanelLines()
         About(30, 60, "traditionell", -13, kPanelAnswerColor),
         About(30, 80, "Idee und Programmierung:", -13, kPanelAnswerColor),
         About(30, 96, kCredit, -13, kPanelAnswerColor),
-        {TPanelRole::HomepageLink, 30, 117, "Homepage: " + WithoutScheme(MakerHomepage()), -13, false, kPanelQuestionColor, 160,
-         16, true},
-        {TPanelRole::EmailLink, 30, 133, "Email: " + SupportEmail(), -13, false, kPanelQuestionColor, 154, 16, true},
+        Link(TPanelRole::HomepageLink, 117, "Homepage: " + WithoutScheme(MakerHomepage()), 160),
+        Link(TPanelRole::EmailLink, 133, "Email: " + SupportEmail(), 154),
         About(30, 156, kYearLine, -11, kPanelAnswerColor),
         About(30, 170, kPostalAddress, -11, kPanelAnswerColor),
         About(56, 200, "Alle Rechte vorbehalten.", -11, kPanelQuestionColor),

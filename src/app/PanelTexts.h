@@ -38,6 +38,8 @@ struct TPanelLine {
 std::vector<TPanelLine> HelpPanelLines();
 
 // The about panel, top to bottom, without the duckling picture (kAboutDucklingLeft/Top).
+// The two links' boxes are sized with the songbook font to hold their
+// addresses, so this needs a QGuiApplication and the fonts registered.
 std::vector<TPanelLine> AboutPanelLines();
 
 // The duckling picture of the about panel: placed at 168, 16, shown 65 by 49 (its picture is 70 by 63).
