@@ -196,6 +196,16 @@ def draw_strip(svg):
 
 # ---------------------------------------------------------------- small pictures of the contents and about pages
 
+def shown_stretched(svg, shown_w, shown_h, cx, cy, fit=1.0):
+    """The page shows this picture stretched to shown_w x shown_h; draw everything after the background
+    pre-stretched the other way around (cx, cy), so the child sees a round flower or duckling, not a squashed one."""
+    kx, ky = shown_w / svg.w, shown_h / svg.h
+    a, b = max(1.0, ky / kx) * fit, max(1.0, kx / ky) * fit
+    body = "".join(svg.items[1:])
+    svg.items[1:] = ['<g transform="translate(%s %s) scale(%s %s) translate(%s %s)">%s</g>' % (
+        f(cx), f(cy), f(a), f(b), f(-cx), f(-cy), body)]
+
+
 def draw_red_flower(svg):
     svg.add('<rect width="70" height="100" fill="%s"/>' % PAGE)
     out = ['<path d="M 35 97 Q 30 70 35 44" %s/>' % line_attrs(INK, 8),
@@ -210,6 +220,7 @@ def draw_red_flower(svg):
     out.append('<circle cx="35" cy="28" r="9" %s/>' % paint(C["yellow"], 2.2))
     out.append('<circle cx="32" cy="25" r="2.5" fill="#ffffff" opacity="0.8"/>')
     svg.add(*out)
+    shown_stretched(svg, 49, 81, 35, 50)
 
 
 def yellow_flower(cx, cy, r, stem_to):
@@ -230,11 +241,13 @@ def draw_yellow_flowers(svg):
     svg.add('<path d="M 36 72 Q 18 56 10 62 Q 16 74 36 72 Z" %s/>' % paint(C["leaf_light"], 2))
     svg.add(yellow_flower(21, 22, 13, 72), yellow_flower(50, 38, 12, 72))
     svg.add('<path d="M 36 72 Q 54 58 62 64 Q 56 74 36 72 Z" %s/>' % paint(C["leaf"], 2))
+    shown_stretched(svg, 49, 65, 35, 74, fit=0.8)
 
 
 def draw_duckling(svg):
     svg.add('<rect width="70" height="63" fill="%s"/>' % PAGE)
-    svg.add(duck(37, 47, 0.54, lw=2.4, swimming=False))
+    svg.add(duck(37, 44, 0.47, lw=2.2, swimming=False))
+    shown_stretched(svg, 65, 49, 35, 32)
 
 
 def draw_icon(svg):
