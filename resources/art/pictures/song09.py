@@ -16,12 +16,12 @@ def barn(x, y, s=1):
 
 
 def hunter(x, y, s):
-    """The hunter, far off: green coat, feathered hat, his gun pointing up over his shoulder."""
+    """The hunter, far off: green coat, feathered hat, his gun slung on his back, barrel up over his shoulder."""
     k = 3.5 / s
-    gun = group('<path d="M 18 -96 L 40 -180" %s/>' % line_attrs(INK, 7 + 2 * k) +
-                '<path d="M 18 -96 L 40 -180" %s/>' % line_attrs("#7a4a22", 7), x, y, s)
+    gun = group('<path d="M -30 -58 L 44 -196" %s/>' % line_attrs(INK, 7 + 2 * k) +
+                '<path d="M -30 -58 L 44 -196" %s/>' % line_attrs("#7a4a22", 7), x, y, s)
     return gun + child(x, y, s, shirt="#3f8f3a", legs="#6b4a2a", hat="#3f8f3a", hat_style="hunter",
-                       arms=(-20, 160), legs_apart=6)
+                       arms=(-20, 25), legs_apart=6)
 
 
 def fox_with_goose(x, y, s):
