@@ -62,10 +62,10 @@ def draw_cover(svg):
     w, h = svg.w, svg.h
     rnd = night_scene(svg)
     for x, y, r, rot in ((60, 60, 14, 0), (250, 40, 11, 15), (560, 50, 12, -10), (440, 250, 9, 5),
-                         (720, 215, 12, 20), (90, 190, 10, -15), (610, 250, 8, 0), (350, 245, 7, 10)):
+                         (760, 236, 10, 20), (90, 190, 10, -15), (610, 250, 8, 0), (350, 245, 7, 10)):
         svg.add(star(x, y, r, rot=rot))
     svg.add(moon(680, 95, 56))
-    svg.add(cloud(150, 120, 0.7, color="#8f9ad8"), cloud(590, 150, 0.55, color="#8f9ad8"))
+    svg.add(cloud(150, 120, 0.7, color="#8f9ad8"), cloud(520, 262, 0.5, color="#8f9ad8"))
     # Hills in night colours.
     svg.add(hill(620, 300, 620, 520, "#3e7d58"), hill(120, 330, 520, 520, "#468a5c"))
     svg.add('<path d="M -10 400 Q 200 360 420 392 Q 600 420 800 380 L 800 480 L -10 480 Z" %s/>' %
