@@ -35,9 +35,9 @@ def load_pictures():
     for fn in sorted(os.listdir(folder)):
         if not fn.endswith(".py") or fn.startswith("_"):
             continue
-        spec = importlib.util.spec_from_file_location("pictures_" + fn[:-3], os.path.join(folder, fn))
-        mod = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(mod)
+        module_spec = importlib.util.spec_from_file_location("pictures_" + fn[:-3], os.path.join(folder, fn))
+        mod = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(mod)
         for name, entry in mod.PICTURES.items():
             if name in pictures:
                 sys.exit("picture %s is defined twice (second time in %s)" % (name, fn))
