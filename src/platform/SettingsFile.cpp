@@ -16,45 +16,76 @@ std::string SystemError(const std::string& what, const std::string& path)
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+// Bytes in the UTF-8 sequence starting at `i`, or 0 when none starts there.
+std::size_t Utf8Length(const std::string& text, std::size_t i)
+{
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t follow;
+    if (c < 0x80)
+        follow = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+        follow = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+        follow = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+        follow = 3;
+    else
+        return 0;
+    if (text.size() - i <= follow)
+        return 0;
+    for (std::size_t k = 1; k <= follow; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 0;
+    return follow + 1;
+}
+
 bool ValidUtf8(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t follow;
-        if (c < 0x80)
-            follow = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            follow = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            follow = 3;
-        else
+    for (std::size_t i = 0, n; i < text.size(); i += n)
+        if ((n = Utf8Length(text, i)) == 0)
             return false;
-        if (text.size() - i <= follow)
-            return false;
-        for (std::size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += follow + 1;
-    }
     return true;
 }
 
+// Texts come from outside (a device's name may hold any bytes): control
+// characters and bytes that are not UTF-8 are written as "\xHH", so that
+// every text reads back as it was written.
 std::string Escape(const std::string& text)
 {
+    static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\\': out += "\\\\"; ++i; continue;
+        case '\n': out += "\\n"; ++i; continue;
+        case '\r': out += "\\r"; ++i; continue;
+        case '\t': out += "\\t"; ++i; continue;
+        default: break;
         }
+        const std::size_t n = c < 0x20 || c == 0x7F ? 0 : Utf8Length(text, i);
+        if (n == 0) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            ++i;
+            continue;
+        }
+        out.append(text, i, n);
+        i += n;
     }
     return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
 bool Unescape(const std::string& text, std::string& out)
@@ -75,6 +106,16 @@ bool Unescape(const std::string& text, std::string& out)
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
+        case 'x': {
+            if (text.size() - i < 3)
+                return false;
+            const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+            if (high < 0 || low < 0)
+                return false;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
         default: return false;
         }
     }
@@ -82,9 +123,12 @@ bool Unescape(const std::string& text, std::string& out)
 }
 
 // Names of keys and values come from the program; these rules keep them
-// readable in the file and unambiguous to parse.
+// readable in the file and unambiguous to parse (a value name starting with
+// "#" would read back as a comment).
 bool ValidName(const std::string& name, bool isKey)
 {
+    if (!ValidUtf8(name) || (!isKey && !name.empty() && name[0] == '#'))
+        return false;
     for (char c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == '=' || c == '[' || c == ']')
             return false;
@@ -344,6 +388,14 @@ bool TFileSettingsStore::Save(TRegRoot root, const TRegRootContent& content, std
         return false;
     }
     const std::string text = FormatSettings(root, content);
+    // What would not read back as it is meant is not written at all.
+    TRegRootContent reread;
+    if (!ParseSettings(text, reread, error) || reread != content) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        error = "Einstellungen lassen sich nicht verlustfrei speichern";
+        return false;
+    }
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     if (!ok)
         error = SystemError("Kann nicht geschrieben werden:", temp);

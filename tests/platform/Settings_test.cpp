@@ -64,6 +64,8 @@ TEST(SettingsText, DamagedTextsNameTheLine)
         {"[K]\na=sz:1\nA=sz:2\n", "Zeile 3: "},
         {"# x\n\n[K\n", "Zeile 3: "},
         {"[K]\nname=sz:\xC3\n", "kein gültiger UTF-8-Text"},
+        {"[K]\nname=sz:a\\x4\n", "Zeile 2: "},
+        {"[K]\nname=sz:a\\xG1\n", "Zeile 2: "},
     };
     for (const Case& c : cases) {
         TRegRootContent content;
@@ -113,6 +115,43 @@ TEST(SettingsFile, WritesCreateFolderAndFileAndLeaveNoTemporaryFile)
     EXPECT_EQ(registry.ReadString("miditreiber"), "FluidSynth");
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
               QStringList{"HKEY_LOCAL_MACHINE.reg"});
+}
+
+TEST(SettingsFile, AnyDeviceNameReadsBackAndNoNameEscapesItsLine)
+{
+    QTemporaryDir temp;
+    TFileSettingsStore store(temp.path().toStdString());
+    // Names as devices may report them: control characters, a cut-off UTF-8
+    // sequence, stray high bytes, a NUL, and text that looks like the file's
+    // own structure.
+    const std::string names[] = {
+        std::string("Synth\x01\x1b[0m\x7f", 11),
+        "USB MIDI \xE2\x82",
+        "\xFF\xFE Port",
+        std::string("a\0b", 3),
+        "x\n[Other]\nmiditreiber=sz:y",
+        "\\x41 stays a backslash",
+    };
+    for (const std::string& name : names) {
+        {
+            TRegistry registry(store, HKLM);
+            ASSERT_TRUE(registry.OpenKey("Software\\Fennek\\", true)) << registry.LastError();
+            registry.WriteString("miditreiber", name);
+        }
+        TRegistry registry(store, HKLM);
+        ASSERT_TRUE(registry.OpenKey("Software\\Fennek", true)) << registry.LastError();
+        EXPECT_EQ(registry.ReadString("miditreiber"), name);
+    }
+
+    // A value name that would read back as a comment, or is no UTF-8, is
+    // refused and the file stays as it was.
+    const std::string before = ReadFile(store.FileOf(HKLM));
+    for (const char* name : {"#miditreiber", "\xC3"}) {
+        TRegistry registry(store, HKLM);
+        ASSERT_TRUE(registry.OpenKey("Software\\Fennek", true));
+        EXPECT_THROW(registry.WriteString(name, "x"), ERegistryException) << name;
+        EXPECT_EQ(ReadFile(store.FileOf(HKLM)), before);
+    }
 }
 
 TEST(SettingsFile, DamagedFileCannotBeOpenedAndIsNeverOverwritten)
