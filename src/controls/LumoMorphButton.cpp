@@ -287,3 +287,11 @@ void TLumoMorphButton::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
 }
+
+// The second press of a double click is no click of its own: a double click
+// clicks once, and does not also click whatever the first click put under
+// the pointer (play and pause share one place).
+void TLumoMorphButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}

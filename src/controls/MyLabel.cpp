@@ -49,3 +49,14 @@ void TMyLabel::mouseReleaseEvent(QMouseEvent* event)
     }
     QLabel::mouseReleaseEvent(event);
 }
+
+// The second press of a double click starts no click: a double click clicks
+// once, as on a button.
+void TMyLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && OnClick) {
+        event->accept();
+        return;
+    }
+    QLabel::mouseDoubleClickEvent(event);
+}

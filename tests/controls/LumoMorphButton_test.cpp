@@ -378,6 +378,14 @@ TEST_F(MorphButtonTest, ClickRaisesOnClickWithTheButtonAsSender)
     Show();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicked, button);
+
+    // A double click is one click: its second press (the double click, as the
+    // platform delivers it) starts none, so a play button double-clicked does
+    // not also click the pause button shown in its place.
+    int clicks = 0;
+    button->OnClick = [&](QObject*) { ++clicks; };
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, button->geometry().topLeft() + QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

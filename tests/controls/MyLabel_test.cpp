@@ -119,6 +119,9 @@ TEST_F(MyLabelTest, ClickAndTag)
     QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicks, 12);
+    // A double click clicks once.
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, a->geometry().topLeft() + QPoint(5, 5));
+    EXPECT_EQ(clicks, 24);
 }
 
 TEST_F(MyLabelTest, ExceptionFromAHandlerGoesToTheSinkAndTheNextControlIsStillTold)
