@@ -82,6 +82,8 @@ TPages::TPages(QWidget* form, THoverTracker* hover)
     Label11->setObjectName("Label11");
     Label11->setGeometry(8, 185, 241, 16);
     Label11->setFont(SongbookFont(-11));
+    // A device's name is shown as it stands, even where it looks like markup.
+    Label11->setTextFormat(Qt::PlainText);
     QPalette red = Label11->palette();
     red.setColor(QPalette::WindowText, ColorOf(221));
     Label11->setPalette(red);

@@ -14,6 +14,8 @@ void TQtDialogs::ShowException(const std::string& message)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     QString::fromStdString(ExceptionBoxText(message)), QMessageBox::Ok);
+    // Messages carry names from outside (devices, files): never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,6 +177,27 @@ TEST(Setting, WrittenAtFirstStartAndKeptAfterwards)
     EXPECT_EQ(again.DeviceCalls(), Strings{"open 2"});
     EXPECT_EQ(again.Stored()->Text, "C");
     EXPECT_EQ(again.settings.Saves, 0);
+}
+
+TEST(Setting, DeviceNamesAndMessagesAreShownAsTheyStand)
+{
+    // Names come from the devices; one that looks like markup is still text.
+    const std::string name = "<b>Synth</b> <USB> &amp;";
+    Songbook book({name});
+    book.Start();
+    EXPECT_EQ(book.Label11(), "' " + name + " '");
+    EXPECT_EQ(book.form->Pages.Label11->textFormat(), Qt::PlainText);
+
+    TQtDialogs dialogs;
+    Qt::TextFormat shown = Qt::RichText;
+    QMetaObject::invokeMethod(qApp, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        shown = box->textFormat();
+        box->done(0);
+    }, Qt::QueuedConnection);
+    dialogs.ShowException("MIDI output Device " + name + " not installed");
+    EXPECT_EQ(shown, Qt::PlainText);
 }
 
 TEST(Setting, EmptyOrExpandableValues)
