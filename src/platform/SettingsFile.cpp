@@ -11,6 +11,10 @@
 
 namespace {
 
+// A settings file is a few lines; a larger one is not read (and so is never
+// written either).
+constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
 std::string SystemError(const std::string& what, const std::string& path)
 {
     return what + " " + path + ": " + std::strerror(errno);
@@ -319,8 +323,7 @@ bool TFileSettingsStore::Load(TRegRoot root, TRegRootContent& content, std::stri
         if (n == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
-        // A settings file is a few lines; anything this large is not one.
-        if (text.size() > (1u << 20)) {
+        if (text.size() > kMaxFileBytes) {
             errno = EFBIG;
             ok = false;
             break;
@@ -390,7 +393,7 @@ bool TFileSettingsStore::Save(TRegRoot root, const TRegRootContent& content, std
     const std::string text = FormatSettings(root, content);
     // What would not read back as it is meant is not written at all.
     TRegRootContent reread;
-    if (!ParseSettings(text, reread, error) || reread != content) {
+    if (text.size() > kMaxFileBytes || !ParseSettings(text, reread, error) || reread != content) {
         ::close(fd);
         ::unlink(temp.c_str());
         error = "Einstellungen lassen sich nicht verlustfrei speichern";

@@ -152,6 +152,11 @@ TEST(SettingsFile, AnyDeviceNameReadsBackAndNoNameEscapesItsLine)
         EXPECT_THROW(registry.WriteString(name, "x"), ERegistryException) << name;
         EXPECT_EQ(ReadFile(store.FileOf(HKLM)), before);
     }
+    // Nor is a text too large for the file to be read again.
+    TRegistry registry(store, HKLM);
+    ASSERT_TRUE(registry.OpenKey("Software\\Fennek", true));
+    EXPECT_THROW(registry.WriteString("gross", std::string(std::size_t(1) << 20, 'x')), ERegistryException);
+    EXPECT_EQ(ReadFile(store.FileOf(HKLM)), before);
 }
 
 TEST(SettingsFile, DamagedFileCannotBeOpenedAndIsNeverOverwritten)
