@@ -78,7 +78,8 @@ bool ReadVarLen(const std::vector<uint8_t>& data, size_t& pos, uint32_t& value)
 
 void TMidiTrack::AddEvent(TMidiEvent event)
 {
-    TrackTime += event.DeltaTicks;
+    // 32-bit sums wrap, as a delta time can be as large as the file says.
+    TrackTime = static_cast<int32_t>(static_cast<uint32_t>(TrackTime) + static_cast<uint32_t>(event.DeltaTicks));
     event.Time = TrackTime;
     event.NoteLength = 0;
     if (lastNoteOn_.empty())
@@ -89,7 +90,7 @@ void TMidiTrack::AddEvent(TMidiEvent event)
     if (isNoteOff) {
         const int32_t on = lastNoteOn_[(event.Status & 0x0F) * 256 + event.Data1];
         if (on >= 0) {
-            Events[on].NoteLength = event.Time - Events[on].Time;
+            Events[on].NoteLength = static_cast<int32_t>(static_cast<uint32_t>(event.Time) - static_cast<uint32_t>(Events[on].Time));
             event.NoteLength = -1;
         }
     }
@@ -369,7 +370,7 @@ void TMidiFile::TickUnguarded()
         return;
     const int32_t elapsed = static_cast<int32_t>(services_.clock.Now() - startTime_);
     // Microseconds since the previous tick, in wrapping 32-bit arithmetic.
-    const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(elapsed - lastElapsed_) * 1000u);
+    const int32_t d = static_cast<int32_t>((static_cast<uint32_t>(elapsed) - static_cast<uint32_t>(lastElapsed_)) * 1000u);
     tickPosition_ = static_cast<double>(tickPosition_ + static_cast<long double>(d) / microsecondsPerTick_);
     // The time is counted once even when a handler fails below, so a failed
     // tick does not make the song jump ahead at the next one.

@@ -173,6 +173,17 @@ TEST_F(Clock, EmptyOrUnhandledTracks)
     EXPECT_TRUE(midi.IsFinished());
 }
 
+TEST_F(Clock, ElapsedTimeWrapsAt32Bits)
+{
+    LoadSong(384000); // 2000 microseconds a tick
+    clock.value = 0x80000000u - 100;
+    midi.PlayFromStart();
+    TickAt(0x80000000u - 100 + 0x7FFFFFF0u); // elapsed just below the largest signed count
+    const double before = midi.TickPosition();
+    TickAt(0x80000000u - 100 + 0x80000010u); // 32 ms later, elapsed reads negative
+    EXPECT_DOUBLE_EQ(midi.TickPosition() - before, 16);
+}
+
 TEST_F(Clock, AFailingHandlerIsReportedOnceAndTheClockKeepsRunning)
 {
     LoadSong(384000);

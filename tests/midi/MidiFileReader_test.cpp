@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 struct Reader : ::testing::Test {
@@ -102,6 +104,19 @@ TEST_F(Reader, PairsANoteOffWithTheNearestNoteOnEvenIfAlreadyPaired)
     EXPECT_EQ(e[1].NoteLength, -1);
     EXPECT_EQ(e[2].NoteLength, -1);
     EXPECT_EQ(e[3].NoteLength, 0);  // another channel: nothing to pair with
+}
+
+TEST_F(Reader, TimesWrapAt32Bits)
+{
+    TrackData t;
+    t.Raw(0x7FFFFFF0, {0x90, 60, 90}).Raw(0x20, {0x80, 60, 0}).Raw(0xFFFFFFFF, {0x90, 61, 90});
+    LoadBytes(Concat({Header(0, 1, 96), t.Chunked()}));
+    const auto& e = midi.Tracks[0]->Events;
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[1].Time, INT32_MIN + 0x10);
+    EXPECT_EQ(e[0].NoteLength, 0x20);
+    EXPECT_EQ(e[2].DeltaTicks, -1);
+    EXPECT_EQ(e[2].Time, INT32_MIN + 0x0F);
 }
 
 TEST_F(Reader, AcceptsTheOddCornersOfTheFormat)
