@@ -82,8 +82,12 @@ void TMidiTrack::AddEvent(TMidiEvent event)
     TrackTime = static_cast<int32_t>(static_cast<uint32_t>(TrackTime) + static_cast<uint32_t>(event.DeltaTicks));
     event.Time = TrackTime;
     event.NoteLength = 0;
-    if (lastNoteOn_.empty())
+    if (lastNoteOn_.empty()) {
         lastNoteOn_.assign(16 * 256, -1);
+        for (size_t i = 0; i < Events.size(); ++i)
+            if (Events[i].Status >= 144 && Events[i].Status <= 159)
+                lastNoteOn_[(Events[i].Status & 0x0F) * 256 + Events[i].Data1] = static_cast<int32_t>(i);
+    }
     const bool isNoteOnStatus = event.Status >= 144 && event.Status <= 159;
     const bool isNoteOff = (event.Status >= 128 && event.Status <= 143) || (isNoteOnStatus && event.Data2 == 0);
     const int32_t index = static_cast<int32_t>(Events.size());
@@ -99,6 +103,11 @@ void TMidiTrack::AddEvent(TMidiEvent event)
     if (isNoteOnStatus)
         lastNoteOn_[(event.Status & 0x0F) * 256 + event.Data1] = index;
     Events.push_back(std::move(event));
+}
+
+void TMidiTrack::ReleasePairingIndex()
+{
+    std::vector<int32_t>().swap(lastNoteOn_);
 }
 
 void TMidiTrack::PlayUntil(int32_t position)
@@ -205,6 +214,10 @@ void TMidiFile::ParseTrack(const std::vector<uint8_t>& data)
     Tracks.push_back(std::make_unique<TMidiTrack>());
     TMidiTrack& track = *Tracks.back();
     track.OnMidiEvent = onMidiEvent_;
+    struct IndexReleaser {
+        TMidiTrack& track;
+        ~IndexReleaser() { track.ReleasePairingIndex(); }
+    } releaser{track};
     uint8_t runningStatus = 0;
     size_t pos = 0;
     const size_t end = data.size();

@@ -45,6 +45,10 @@ public:
     // Moves the cursor back to the last event at or before position.
     void Rewind(int32_t position);
     bool IsFinished() const { return Finished; }
+    // Gives back the pairing index (16 KB) once a track is read whole, so a
+    // file of many small tracks costs what its events cost; a later AddEvent
+    // builds it again.
+    void ReleasePairingIndex();
 
     int32_t NextEvent = 0; // index of the next event to dispatch
     bool Finished = false;

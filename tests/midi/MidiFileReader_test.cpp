@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <malloc.h>
 
 namespace {
 
@@ -104,6 +105,26 @@ TEST_F(Reader, PairsANoteOffWithTheNearestNoteOnEvenIfAlreadyPaired)
     EXPECT_EQ(e[1].NoteLength, -1);
     EXPECT_EQ(e[2].NoteLength, -1);
     EXPECT_EQ(e[3].NoteLength, 0);  // another channel: nothing to pair with
+
+    TMidiEvent late; // appended after reading still finds its note-on
+    late.Status = 0x81;
+    late.Data1 = 64;
+    late.DeltaTicks = 5;
+    midi.Tracks[0]->AddEvent(late);
+    EXPECT_EQ(e[0].NoteLength, 25);
+    EXPECT_EQ(e[4].NoteLength, -1);
+}
+
+TEST_F(Reader, ManySmallTracksCostWhatTheirEventsCost)
+{
+    Bytes file = Header(1, 2000, 192);
+    const Bytes track = Chunk("MTrk", {0, 0x90, 60, 64});
+    for (int i = 0; i < 2000; ++i)
+        file.insert(file.end(), track.begin(), track.end());
+    const size_t before = mallinfo2().uordblks;
+    EXPECT_EQ(LoadBytes(file), 2000);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after - before, 2000u * 1024); // the 12-byte chunks keep well under 1 KB each
 }
 
 TEST_F(Reader, TimesWrapAt32Bits)
