@@ -161,7 +161,9 @@ void TMidiFile::SetOnMidiEvent(TOnMidiEvent handler)
 int TMidiFile::Load()
 {
     Tracks.clear();
-    const int fd = ::open(Filename.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe without a writer cannot hang the
+    // open; only a regular file is read below.
+    const int fd = ::open(Filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw EInOutError(OpenErrorText(errno));
     FileCloser closer{fd};

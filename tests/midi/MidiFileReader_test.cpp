@@ -12,6 +12,8 @@
 
 #include <climits>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +210,15 @@ TEST_F(Reader, ReportsFileErrorsAndKeepsTheTracksReadBefore)
     Bytes shortHead = good;
     shortHead.insert(shortHead.end(), {'M', 'T', 'r'});
     EXPECT_EQ(LoadError(shortHead), "Versuch hinter dem Dateiende zu lesen");
+}
+
+TEST_F(Reader, APipeWithoutWriterDoesNotBlockTheLoad)
+{
+    const std::string path = TempMidiFile({}).path() + ".fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    midi.Filename = path;
+    EXPECT_EQ(midi.Load(), 0); // no file of its own length: nothing to read
+    ::unlink(path.c_str());
 }
 
 TEST_F(Reader, ReportsDivisionErrorsOfTheTempo)
