@@ -402,6 +402,11 @@ void TMidiFile::TickUnguarded()
         position = static_cast<int32_t>(rounded);
     for (size_t i = 0; i < Tracks.size(); ++i)
         Tracks[i]->PlayUntil(position);
-    if (OnUpdateEvent)
-        OnUpdateEvent(this);
+    if (OnUpdateEvent) {
+        // The handler may hand the clock to another handler (a pass that
+        // ends starts the next one); it runs from a copy, so replacing
+        // OnUpdateEvent does not destroy it while it runs.
+        const TNotifyEvent handler = OnUpdateEvent;
+        handler(this);
+    }
 }

@@ -184,6 +184,27 @@ TEST_F(Clock, ElapsedTimeWrapsAt32Bits)
     EXPECT_DOUBLE_EQ(midi.TickPosition() - before, 16);
 }
 
+// Reached only through statics: the handler's own captures may be gone.
+std::weak_ptr<int> updateToken;
+bool tokenAliveAfterReplace = false;
+
+TEST_F(Clock, AnUpdateHandlerMayReplaceItselfWhileItRuns)
+{
+    LoadSong(400000);
+    auto token = std::make_shared<int>(1);
+    updateToken = token;
+    midi.OnUpdateEvent = [this, token](void*) {
+        // One pass ending hands the clock to the next pass's handler.
+        midi.OnUpdateEvent = [](void*) {};
+        tokenAliveAfterReplace = !updateToken.expired();
+    };
+    token.reset();
+    midi.PlayFromStart();
+    TickAt(10);
+    EXPECT_TRUE(tokenAliveAfterReplace); // the running handler was not destroyed under itself
+    EXPECT_TRUE(updateToken.expired());  // and is released once it has returned
+}
+
 TEST_F(Clock, AFailingHandlerIsReportedOnceAndTheClockKeepsRunning)
 {
     LoadSong(384000);
