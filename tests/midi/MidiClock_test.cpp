@@ -6,6 +6,7 @@
 #include "platform/Priority.h"
 #include "platform/TickClock.h"
 
+#include "CoreApplication.h"
 #include "SmfWriter.h"
 
 #include <QCoreApplication>
@@ -286,12 +287,7 @@ TEST_F(Clock, StartsAndStopsTheTimerAndThePriority)
 
 TEST_F(Clock, TimerTicksArePostedToTheEventLoop)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    EnsureCoreApplication();
     LoadSong(384000);
     midi.PlayFromStart();
     clock.value = 20;

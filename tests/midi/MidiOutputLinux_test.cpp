@@ -4,6 +4,8 @@
 #include "platform/MidiOutLinux.h"
 #include "platform/MidiOutTestDouble.h"
 
+#include "CoreApplication.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,11 +17,7 @@ class MidiOutputLinuxTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_midi";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv); // lives as long as the test program
+        EnsureCoreApplication();
     }
 };
 

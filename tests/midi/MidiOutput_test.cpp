@@ -1,6 +1,8 @@
 #include "midi/MidiOutput.h"
 #include "platform/MidiOutTestDouble.h"
 
+#include "CoreApplication.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -15,11 +17,7 @@ class MidiOutputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_midi";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv); // lives as long as the test program
+        EnsureCoreApplication();
     }
 
     TMidiOutTestDouble System{{"Synth A", "Port B"}};
