@@ -1,26 +1,15 @@
 // Load of a large Standard MIDI File (events per second) and the silent
 // pass that collects a long song's lyric lines.
 #include "midi/MidiFile.h"
-#include "platform/Dialogs.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
 
+#include "ManualClock.h"
 #include "SmfWriter.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct Services {
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TRecordedDialogs dialogs;
-    TClockServices get() { return {timer, clock, priority, dialogs}; }
-};
 
 // tracks × notes note pairs with running status, plus a lyric every fourth note
 // and a verse marker every 100 notes in the first voice.
@@ -60,8 +49,8 @@ void BM_Load(benchmark::State& state)
 {
     int events = 0;
     TempMidiFile file(MakeSong(16, static_cast<int>(state.range(0)), events));
-    Services s;
-    TMidiFile midi(s.get());
+    ManualClockServices s;
+    TMidiFile midi(s.Get());
     midi.Filename = file.path();
     for (auto _ : state)
         benchmark::DoNotOptimize(midi.Load());
@@ -76,8 +65,8 @@ void BM_SilentPass(benchmark::State& state)
 {
     int events = 0;
     TempMidiFile file(MakeSong(4, 700, events));
-    Services s;
-    TMidiFile midi(s.get());
+    ManualClockServices s;
+    TMidiFile midi(s.Get());
     midi.Filename = file.path();
     midi.Load();
     TStringList lines;

@@ -2,11 +2,9 @@
 // real lyric line builder: the file subset, the lyric conventions the lyrics
 // display relies on, and the figures fixed for songs 1, 3 and 19.
 #include "midi/MidiFile.h"
-#include "platform/Dialogs.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
 #include "singalong/SilentPass.h"
+
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -95,11 +93,8 @@ std::vector<int> RepeatedStatusBytes(const std::string& path)
 }
 
 struct Melody : ::testing::TestWithParam<int> {
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TRecordedDialogs dialogs;
-    TMidiFile midi{{timer, clock, priority, dialogs}};
+    ManualClockServices services;
+    TMidiFile midi{services.Get()};
     std::string path;
 
     void SetUp() override
@@ -307,11 +302,8 @@ TEST(MelodyFigures, SongsOneThreeAndNineteen)
         SCOPED_TRACE("song " + std::to_string(f.song));
         const std::string path = MelodyPath(f.song);
         ASSERT_TRUE(Exists(path));
-        TManualPeriodicTimer timer;
-        TManualTickClock clock;
-        TRecordedPriority priority;
-        TRecordedDialogs dialogs;
-        TMidiFile midi{{timer, clock, priority, dialogs}};
+        ManualClockServices services;
+        TMidiFile midi{services.Get()};
         midi.Filename = path;
         EXPECT_EQ(midi.Load(), f.tracks);
         EXPECT_EQ(midi.Bpm(), f.bpm);
@@ -338,11 +330,8 @@ TEST(MelodyFigures, SongOneBeginsWithTheVerseOfTheExample)
 {
     const std::string path = MelodyPath(1);
     ASSERT_TRUE(Exists(path));
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TRecordedDialogs dialogs;
-    TMidiFile midi{{timer, clock, priority, dialogs}};
+    ManualClockServices services;
+    TMidiFile midi{services.Get()};
     midi.Filename = path;
     midi.Load();
     std::vector<std::string> syllables;

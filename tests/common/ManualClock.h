@@ -1,0 +1,16 @@
+#pragma once
+// The clock's services as tests and benchmarks drive them: a timer ticked by
+// hand, a settable millisecond count, and recorded priority and boxes.
+#include "midi/MidiFile.h"
+#include "platform/Dialogs.h"
+#include "platform/PeriodicTimer.h"
+#include "platform/Priority.h"
+#include "platform/TickClock.h"
+
+struct ManualClockServices {
+    TManualPeriodicTimer timer;
+    TManualTickClock clock;
+    TRecordedPriority priority;
+    TRecordedDialogs dialogs;
+    TClockServices Get() { return {timer, clock, priority, dialogs}; }
+};
