@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+namespace tirilo {
+
 namespace {
 
 constexpr int kWidth = 162, kHeight = 48;
@@ -118,8 +120,11 @@ BENCHMARK(WholeMorph)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+} // namespace tirilo
+
 int main(int argc, char** argv)
 {
+    using namespace tirilo;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace tirilo {
+
 namespace {
 
 // tracks × notes note pairs with running status, plus a lyric every fourth note
@@ -87,5 +89,7 @@ void BM_SilentPass(benchmark::State& state)
 BENCHMARK(BM_SilentPass)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace tirilo
 
 BENCHMARK_MAIN();

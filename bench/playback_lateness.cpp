@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+namespace tirilo {
+
 namespace {
 
 std::string SongFile;
@@ -164,8 +166,11 @@ void Lateness(benchmark::State& state, bool busy)
 
 } // namespace
 
+} // namespace tirilo
+
 int main(int argc, char** argv)
 {
+    using namespace tirilo;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {

@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+namespace tirilo {
+
 const TCatalogueEntry* FindCatalogueEntry(int number)
 {
     for (const TCatalogueEntry& entry : kCatalogue)
@@ -22,3 +24,5 @@ std::string SongPreviewName(int number)
 {
     return std::to_string(number + 100) + "Bild";
 }
+
+} // namespace tirilo

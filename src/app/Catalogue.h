@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tirilo {
+
 struct TCatalogueEntry {
     int Number;               // 1..19, no 7: the title label's Tag and the stem of the song's resource names
     std::string_view Caption; // UTF-8
@@ -48,3 +50,5 @@ const TCatalogueEntry* FindCatalogueEntry(int number);
 std::string SongPictureName(int number);
 std::string SongMelodyName(int number);
 std::string SongPreviewName(int number);
+
+} // namespace tirilo

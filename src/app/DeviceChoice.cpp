@@ -4,6 +4,8 @@
 
 #include <exception>
 
+namespace tirilo {
+
 TDeviceChoice::TDeviceChoice(TMidiOutput& device, ISettingsStore& settings,
                              std::function<void(const std::string&)> showName)
     : Device(device), Settings(settings), ShowName(std::move(showName))
@@ -89,3 +91,5 @@ void TDeviceChoice::NextDevice()
     if (writeFailure)
         std::rethrow_exception(writeFailure);
 }
+
+} // namespace tirilo

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 inline constexpr const char* SettingKeyRead = "Software\\Fennek";
 inline constexpr const char* SettingKeyWrite = "Software\\Fennek\\";
 inline constexpr const char* SettingValueName = "miditreiber";
@@ -55,3 +57,5 @@ private:
     ISettingsStore& Settings;
     std::function<void(const std::string&)> ShowName;
 };
+
+} // namespace tirilo

@@ -1,5 +1,7 @@
 #include "KeyCommands.h"
 
+namespace tirilo {
+
 std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
@@ -42,3 +44,5 @@ TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift)
     default: return TKeyCommand::None;
     }
 }
+
+} // namespace tirilo

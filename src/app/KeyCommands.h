@@ -7,6 +7,8 @@
 
 class QKeyEvent;
 
+namespace tirilo {
+
 // The keys held with a key press.
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 
@@ -33,3 +35,5 @@ TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift);
 
 // The step of Alt+plus and Alt+minus on each channel (of 65535).
 inline constexpr std::uint16_t VolumeStep = 2000;
+
+} // namespace tirilo

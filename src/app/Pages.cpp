@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+namespace tirilo {
+
 namespace {
 
 QWidget* MakePage(QWidget* parent, const char* name)
@@ -94,3 +96,5 @@ void TPages::Place(int screenWidth, int screenHeight)
     for (QWidget* page : {Deckblatt, Inhaltpanel, Lied1})
         page->setGeometry((screenWidth - PageWidth) / 2, (screenHeight - PageHeight) / 2, PageWidth, PageHeight);
 }
+
+} // namespace tirilo

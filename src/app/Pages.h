@@ -6,6 +6,9 @@
 
 class QLabel;
 class QWidget;
+
+namespace tirilo {
+
 class THoverTracker;
 class TLumoMorphButton;
 
@@ -36,3 +39,5 @@ public:
     // margin is never rounded away from the screen.
     void Place(int screenWidth, int screenHeight);
 };
+
+} // namespace tirilo

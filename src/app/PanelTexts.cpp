@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace tirilo {
+
 #ifndef TIRILO_HOMEPAGE
 #error "TIRILO_HOMEPAGE is set by the build (src/app/CMakeLists.txt)"
 #endif
@@ -116,3 +118,5 @@ std::string SupportEmail()
 {
     return TIRILO_SUPPORT_EMAIL;
 }
+
+} // namespace tirilo

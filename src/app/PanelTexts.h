@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 // Both panels: 250 by 250 pixels in the page colour, without bevel.
 inline constexpr int kPanelWidth = 250;
 inline constexpr int kPanelHeight = 250;
@@ -55,3 +57,5 @@ std::string HelpDeviceCaption(const std::string& deviceName);
 // the support e-mail address: build settings.
 std::string MakerHomepage();
 std::string SupportEmail();
+
+} // namespace tirilo

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+namespace tirilo {
+
 namespace {
 
 std::string Spaces(int n)
@@ -195,3 +197,5 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     // The key is not consumed.
     return false;
 }
+
+} // namespace tirilo

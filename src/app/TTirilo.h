@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 class IDialogs;
 class IMidiOutSystem;
 class IScreen;
@@ -89,3 +91,5 @@ private:
     TTiriloServices Services;
     bool Refused_ = false;
 };
+
+} // namespace tirilo

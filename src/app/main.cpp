@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    using namespace tirilo;
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
     try {

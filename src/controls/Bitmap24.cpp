@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace tirilo {
+
 namespace {
 // Maps top-down coordinates onto the bottom-up rows of the view.
 QTransform Flip(int height)
@@ -76,3 +78,5 @@ QImage TBitmap24::ToImage() const
         return QImage();
     return FView.mirrored(false, true);
 }
+
+} // namespace tirilo

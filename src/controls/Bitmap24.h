@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tirilo {
+
 class TBitmap24 {
 public:
     TBitmap24() = default;
@@ -72,3 +74,5 @@ private:
     // Format_RGB888 over FBytes, bottom row first; rebuilt when the size changes.
     QImage FView;
 };
+
+} // namespace tirilo

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <cstdint>
 
+namespace tirilo {
+
 using TColor = std::int32_t;
 
 constexpr TColor clBlack = 0x000000;
@@ -16,3 +18,5 @@ inline QColor ToQColor(TColor c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+
+} // namespace tirilo

@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 
+namespace tirilo {
+
 THoverTracker::THoverTracker(QApplication& app, TExceptionSink onException)
     : QObject(&app), FOnException(std::move(onException))
 {
@@ -127,3 +129,5 @@ bool THoverTracker::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+} // namespace tirilo

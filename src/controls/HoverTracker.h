@@ -24,6 +24,8 @@
 
 class QApplication;
 
+namespace tirilo {
+
 // A control that wants to be told.
 class IHoverTarget {
 public:
@@ -76,3 +78,5 @@ private:
     int FDepth = 0;
     bool FDirty = true;
 };
+
+} // namespace tirilo

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <utility>
 
+namespace tirilo {
+
 namespace {
 
 // The hand cursor of every button: "CUR", hot spot at the finger tip.
@@ -295,3 +297,5 @@ void TLumoMorphButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
 }
+
+} // namespace tirilo

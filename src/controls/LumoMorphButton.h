@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <string>
 
+namespace tirilo {
+
 // "BlendRate must be between 0 and 256".
 class EMorphButton : public Exception {
 public:
@@ -107,3 +109,5 @@ private:
     int FTag = 0;
     bool FPressed = false;
 };
+
+} // namespace tirilo

@@ -4,6 +4,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+namespace tirilo {
+
 #define TIRILO_BLEND_X86 1
 #endif
 
@@ -117,3 +120,5 @@ void BlendPixelsLanes(const std::uint8_t* start, const std::uint8_t* target, std
         std::memcpy(frame + 4 * i, &f, 4);
     }
 }
+
+} // namespace tirilo

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tirilo {
+
 // Bytes of one row of a 24-bit buffer: 3 x width rounded up to a multiple of 4.
 constexpr int RowSize24(int width) { return (width * 3 + 3) & ~3; }
 
@@ -27,3 +29,5 @@ void BlendPixelsLanes(const std::uint8_t* start, const std::uint8_t* target, std
 
 // Weight of step k (0..rate) of a morph with `rate` (1..255) steps after the first.
 constexpr int MorphStepWeight(int k, int rate) { return (k * 32) / rate; }
+
+} // namespace tirilo

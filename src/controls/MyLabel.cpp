@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+namespace tirilo {
+
 TMyLabel::TMyLabel(THoverTracker* tracker, QWidget* parent) : QLabel(parent), FTracker(tracker)
 {
     if (FTracker)
@@ -60,3 +62,5 @@ void TMyLabel::mouseDoubleClickEvent(QMouseEvent* event)
     }
     QLabel::mouseDoubleClickEvent(event);
 }
+
+} // namespace tirilo

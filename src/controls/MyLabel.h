@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPointer>
 
+namespace tirilo {
+
 class TMyLabel : public QLabel, public IHoverTarget {
     Q_OBJECT
 public:
@@ -38,3 +40,5 @@ private:
     int FTag = 0;
     bool FPressed = false;
 };
+
+} // namespace tirilo

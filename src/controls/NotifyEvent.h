@@ -4,4 +4,8 @@
 
 class QObject;
 
+namespace tirilo {
+
 using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+} // namespace tirilo

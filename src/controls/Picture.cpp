@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+namespace tirilo {
+
 void TPicture::CopyContent(const TPicture& other)
 {
     FKind = other.FKind;
@@ -132,3 +134,5 @@ void TPicture::StretchDraw(QPainter& painter, const QRect& target) const
         break;
     }
 }
+
+} // namespace tirilo

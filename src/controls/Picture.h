@@ -12,6 +12,8 @@
 
 class QPainter;
 
+namespace tirilo {
+
 class TPicture {
 public:
     enum class TKind { None, Bitmap, Jpeg, Icon, Metafile };
@@ -73,3 +75,5 @@ private:
     QIcon FIcon;
     QPicture FMetafile;
 };
+
+} // namespace tirilo

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tirilo {
+
 namespace {
 
 constexpr uint32_t kMicrosecondsPerMinute = 60000000;
@@ -406,7 +408,9 @@ void TMidiFile::TickUnguarded()
         // The handler may hand the clock to another handler (a pass that
         // ends starts the next one); it runs from a copy, so replacing
         // OnUpdateEvent does not destroy it while it runs.
-        const TNotifyEvent handler = OnUpdateEvent;
+        const TMidiNotifyEvent handler = OnUpdateEvent;
         handler(this);
     }
 }
+
+} // namespace tirilo

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 class IDialogs;
 class IPeriodicTimer;
 class IProcessPriority;
@@ -27,7 +29,8 @@ struct TMidiEvent {
 };
 using PMidiEvent = TMidiEvent*;
 using TOnMidiEvent = std::function<void(PMidiEvent)>;
-using TNotifyEvent = std::function<void(void* sender)>;
+// Called after every tick with the clock as sender.
+using TMidiNotifyEvent = std::function<void(void* sender)>;
 
 enum class TFileFormat { single = 0, multi_synch = 1, multi_asynch = 2 };
 
@@ -93,7 +96,7 @@ public:
     const TOnMidiEvent& OnMidiEvent() const { return onMidiEvent_; }
     // Also copied into every track loaded now; later loads take the handler in force.
     void SetOnMidiEvent(TOnMidiEvent handler);
-    TNotifyEvent OnUpdateEvent;
+    TMidiNotifyEvent OnUpdateEvent;
 
     std::vector<std::unique_ptr<TMidiTrack>> Tracks;
 
@@ -137,3 +140,5 @@ private:
     TPriorityClass savedPriority_;
     bool showingError_ = false; // an exception box from a tick is open
 };
+
+} // namespace tirilo

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+namespace tirilo {
+
 namespace {
 // A device's report that it has finished a long message.
 class DoneEvent : public QEvent {
@@ -228,3 +230,5 @@ void TMidiOutput::StepVolume(std::uint16_t leftStep, std::uint16_t rightStep, bo
     }
     Check(System.SetVolume(DeviceID_, left | (right << 16)));
 }
+
+} // namespace tirilo

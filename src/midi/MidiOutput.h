@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+namespace tirilo {
+
 // Every failure of the MIDI output device.
 class EmidioutputError : public Exception {
 public:
@@ -80,3 +82,5 @@ private:
     MidiOutResult LastResult_ = MidiOutOk;
     std::set<TMyMidiHdr*> Pending;
 };
+
+} // namespace tirilo

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+namespace tirilo {
+
 TMyMidiEvent::TMyMidiEvent(const TMyMidiEvent& other)
     : Status(other.Status), Data1(other.Data1), Data2(other.Data2)
 {
@@ -67,3 +69,5 @@ TMyMidiHdr::~TMyMidiHdr()
     FreeSharedBlock(HeaderMem);
     FreeSharedBlock(BufferMem);
 }
+
+} // namespace tirilo

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tirilo {
+
 // One message for TMidiOutput::PutEvent. New events are all zero with no
 // long data, i.e. a short message. The caller owns the event.
 class TMyMidiEvent {
@@ -53,3 +55,5 @@ public:
     TSharedBlockHandle BufferMem = 0;
     std::uint8_t* Buffer = nullptr;
 };
+
+} // namespace tirilo

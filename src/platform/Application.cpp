@@ -3,6 +3,8 @@
 #include "Dialogs.h"
 #include "Errors.h"
 
+namespace tirilo {
+
 void ShowExceptionBox(IDialogs& dialogs, std::exception_ptr error)
 {
     try {
@@ -30,3 +32,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         return true;
     }
 }
+
+} // namespace tirilo

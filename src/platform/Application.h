@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <exception>
 
+namespace tirilo {
+
 class IDialogs;
 
 // Shows the exception in the standard exception box of `dialogs`. Used by
@@ -19,3 +21,5 @@ public:
 private:
     IDialogs& Dialogs;
 };
+
+} // namespace tirilo

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tirilo {
+
 namespace {
 // Code points of the bytes 0x80..0x9F; the rest of the page equals Latin-1.
 constexpr char32_t kHigh[32] = {
@@ -68,3 +70,5 @@ std::string Utf8ToCp1252(std::string_view text)
     }
     return out;
 }
+
+} // namespace tirilo

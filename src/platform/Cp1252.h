@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tirilo {
+
 // Each byte read as Windows-1252, written as UTF-8. Bytes that code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control
 // of the same number, so nothing is lost.
@@ -11,3 +13,5 @@ std::string Cp1252ToUtf8(std::string_view text);
 
 // UTF-8 to Windows-1252; a character the code page lacks becomes '?'.
 std::string Utf8ToCp1252(std::string_view text);
+
+} // namespace tirilo

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QMessageBox>
 
+namespace tirilo {
+
 void TQtDialogs::ShowException(const std::string& message)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
@@ -58,3 +60,5 @@ void TRecordedDialogs::ShowNotice(const std::string& caption, const std::string&
 {
     boxes.push_back({Box::Notice, caption, text});
 }
+
+} // namespace tirilo

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
@@ -34,3 +36,5 @@ public:
     void ShowException(const std::string& message) override;
     void ShowNotice(const std::string& caption, const std::string& text) override;
 };
+
+} // namespace tirilo

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tirilo {
+
 // Base of every exception the songbook raises or shows.
 class Exception : public std::runtime_error {
 public:
@@ -64,3 +66,5 @@ inline std::string ExceptionBoxText(const std::string& message)
         return message + ".";
     return message;
 }
+
+} // namespace tirilo

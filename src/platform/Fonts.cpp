@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace tirilo {
+
 namespace {
 QString AddFont(const char* resource)
 {
@@ -37,3 +39,5 @@ QFont SongbookFont(int height, bool bold)
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
+
+} // namespace tirilo

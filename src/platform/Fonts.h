@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+namespace tirilo {
+
 // The family that stands in for "MS Sans Serif".
 inline constexpr const char* kSongbookFontFamily = "MS Sans Serif";
 
@@ -19,3 +21,5 @@ QString RegisterSongbookFonts();
 // the accents to the bottom of the descenders), a positive one is taken the
 // same way. Normal weight unless bold.
 QFont SongbookFont(int height, bool bold = false);
+
+} // namespace tirilo

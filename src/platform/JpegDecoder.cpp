@@ -9,6 +9,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+namespace tirilo {
+
 namespace {
 
 constexpr std::size_t kMaxPixelBytes = std::size_t(256) << 20;
@@ -124,3 +126,5 @@ QImage DecodeJpeg(const QByteArray& bytes)
     return DecodeJpeg(reinterpret_cast<const unsigned char*>(bytes.constData()),
                       static_cast<std::size_t>(bytes.size()));
 }
+
+} // namespace tirilo

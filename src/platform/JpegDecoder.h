@@ -8,6 +8,10 @@
 #include <QImage>
 #include <cstddef>
 
+namespace tirilo {
+
 // The picture as a QImage of Format_RGB888 (grey pictures come out as RGB too).
 QImage DecodeJpeg(const QByteArray& bytes);
 QImage DecodeJpeg(const unsigned char* data, std::size_t size);
+
+} // namespace tirilo

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdarg>
 
+namespace tirilo {
+
 namespace {
 
 // ALSA writes its own diagnostics to stderr; our result codes carry what
@@ -252,3 +254,5 @@ MidiOutResult TMidiOutAlsa::SetVolume(int device, std::uint32_t volume)
     Volumes[{a.Client, a.Port}] = volume;
     return MidiOutOk;
 }
+
+} // namespace tirilo

@@ -13,6 +13,8 @@
 
 struct _snd_seq;
 
+namespace tirilo {
+
 class TMidiOutAlsa : public IMidiOutSystem {
 public:
     TMidiOutAlsa();
@@ -50,3 +52,5 @@ private:
     std::vector<Address> Ports;
     std::map<Key, std::uint32_t> Volumes;
 };
+
+} // namespace tirilo

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace tirilo {
+
 namespace {
 
 constexpr int SampleRate = 44100;
@@ -354,3 +356,5 @@ float TMidiOutFluidSynth::GainFor(std::uint32_t volume)
     double mean = ((volume & 0xFFFFu) + (volume >> 16)) / 2.0;
     return static_cast<float>(FullGain * mean / 65535.0);
 }
+
+} // namespace tirilo

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tirilo {
+
 class TMidiOutFluidSynth : public IMidiOutSystem {
 public:
     // Product name of the built-in synthesizer.
@@ -45,3 +47,5 @@ private:
     std::atomic<std::uint32_t> Volume{StartVolume};
     Port* OpenPort = nullptr; // the one open port, if any
 };
+
+} // namespace tirilo

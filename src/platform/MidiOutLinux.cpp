@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace tirilo {
+
 TMidiOutSystems::TMidiOutSystems(std::vector<std::unique_ptr<IMidiOutSystem>> parts) : Parts(std::move(parts)) {}
 
 unsigned TMidiOutSystems::NumDevs()
@@ -96,3 +98,5 @@ std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synt
     parts.push_back(std::make_unique<TMidiOutAlsa>());
     return std::make_unique<TMidiOutSystems>(std::move(parts));
 }
+
+} // namespace tirilo

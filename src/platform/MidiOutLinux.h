@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 // The devices of several systems numbered one after the other, plus the
 // mapper.
 class TMidiOutSystems : public IMidiOutSystem {
@@ -37,3 +39,5 @@ std::string SynthWavPathFromEnvironment();
 
 // FluidSynth (recording into `synthWavPath` when not empty), then ALSA.
 std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synthWavPath);
+
+} // namespace tirilo

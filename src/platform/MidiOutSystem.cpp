@@ -1,5 +1,7 @@
 #include "platform/MidiOutSystem.h"
 
+namespace tirilo {
+
 std::string MidiOutErrorText(MidiOutResult code)
 {
     switch (code) {
@@ -59,3 +61,5 @@ void IMidiOutPort::FinishLongMsg(MidiOutHeader& header, const MidiOutDoneCallbac
     if (done)
         done(&header);
 }
+
+} // namespace tirilo

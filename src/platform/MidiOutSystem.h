@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tirilo {
+
 using MidiOutResult = std::uint16_t;
 
 // Result codes of the MIDI output service. Texts: MidiOutErrorText.
@@ -100,3 +102,5 @@ public:
 
 // Product name of the mapper (device -1).
 inline constexpr const char* MidiMapperName = "MIDI Mapper";
+
+} // namespace tirilo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tirilo {
+
 class TMidiOutTestDouble::Port : public IMidiOutPort {
 public:
     Port(TMidiOutTestDouble& owner, int device, MidiOutDoneCallback done)
@@ -214,3 +216,5 @@ MidiOutResult TMidiOutTestDouble::SetVolume(int device, std::uint32_t volume)
     Add({Record::SetVolume, device, volume});
     return MidiOutOk;
 }
+
+} // namespace tirilo

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 class TMidiOutTestDouble : public IMidiOutSystem {
 public:
     // Stands for "every device" in DeviceFailure::Device.
@@ -84,3 +86,5 @@ private:
     std::vector<int> Unplugged;
     int Open_ = 0;
 };
+
+} // namespace tirilo

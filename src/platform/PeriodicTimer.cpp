@@ -9,6 +9,8 @@
 #include <sched.h>
 #include <thread>
 
+namespace tirilo {
+
 struct TThreadPeriodicTimer::Worker {
     std::mutex mutex;
     std::condition_variable wake;
@@ -127,3 +129,5 @@ bool TManualPeriodicTimer::Fire()
     callback_();
     return true;
 }
+
+} // namespace tirilo

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+namespace tirilo {
+
 struct TTimerCaps {
     uint32_t minPeriod; // milliseconds
     uint32_t maxPeriod; // milliseconds
@@ -63,3 +65,5 @@ public:
 private:
     std::function<void()> callback_;
 };
+
+} // namespace tirilo

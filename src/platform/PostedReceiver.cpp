@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace tirilo {
+
 TPostedReceiver::TPostedReceiver(std::function<void(QEvent*)> handler)
     : handler_(std::move(handler)), type_(static_cast<QEvent::Type>(QEvent::registerEventType()))
 {
@@ -21,3 +23,5 @@ bool TPostedReceiver::event(QEvent* e)
     }
     return QObject::event(e);
 }
+
+} // namespace tirilo

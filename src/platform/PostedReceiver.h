@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace tirilo {
+
 class TPostedReceiver : public QObject {
 public:
     // Event type number of the notifications; each receiver has its own.
@@ -27,3 +29,5 @@ private:
     std::function<void(QEvent*)> handler_;
     QEvent::Type type_;
 };
+
+} // namespace tirilo

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <sys/resource.h>
 
+namespace tirilo {
+
 namespace {
 // Nice steps from the starting value; negative is more urgent.
 int OffsetOf(TPriorityClass priority)
@@ -33,3 +35,5 @@ void TNicePriority::Set(TPriorityClass priority)
     nice = nice < -20 ? -20 : nice > 19 ? 19 : nice;
     setpriority(PRIO_PROCESS, 0, nice);
 }
+
+} // namespace tirilo

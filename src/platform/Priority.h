@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tirilo {
+
 enum class TPriorityClass : uint32_t { Idle, Normal, High, Realtime };
 
 class IProcessPriority {
@@ -35,3 +37,5 @@ public:
     TPriorityClass Get() override { return current; }
     void Set(TPriorityClass priority) override { calls.push_back(priority); current = priority; }
 };
+
+} // namespace tirilo

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace tirilo {
+
 namespace {
 QString ResourcePath(const std::string& name)
 {
@@ -23,3 +25,5 @@ QByteArray LoadResource(const std::string& name)
         throw EResNotFound("Ressource " + name + " nicht gefunden");
     return file.readAll();
 }
+
+} // namespace tirilo

@@ -5,9 +5,13 @@
 #include <QByteArray>
 #include <string>
 
+namespace tirilo {
+
 // The bytes of the named resource; EResNotFound "Ressource %s nicht gefunden"
 // (the name as asked for) when there is none.
 QByteArray LoadResource(const std::string& name);
 
 // Whether a resource of that name exists.
 bool HasResource(const std::string& name);
+
+} // namespace tirilo

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace tirilo {
+
 namespace {
 
 QScreen* Primary()
@@ -37,3 +39,5 @@ QRect TQtScreen::AvailableGeometry()
     QScreen* screen = Primary();
     return screen ? screen->availableGeometry() : QRect();
 }
+
+} // namespace tirilo

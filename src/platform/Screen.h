@@ -3,6 +3,8 @@
 // a maximised window covers (the screen less panels and docks).
 #include <QRect>
 
+namespace tirilo {
+
 class IScreen {
 public:
     virtual ~IScreen() = default;
@@ -31,3 +33,5 @@ public:
     QRect AvailableGeometry() override { return QRect(0, 0, W, H); }
     int W, H, Depth;
 };
+
+} // namespace tirilo

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tirilo {
+
 namespace {
 
 char LowerAscii(char c)
@@ -150,3 +152,5 @@ void TRegistry::Write(const std::string& name, const TRegValue& value)
         throw ERegistryException(failed);
     CurrentValues = content[CurrentPath];
 }
+
+} // namespace tirilo

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 enum class TRegRoot { CurrentUser, LocalMachine };
 
 // "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE": also the root's file name.
@@ -95,3 +97,5 @@ private:
     TRegKeyValues CurrentValues;  // as loaded by OpenKey, updated by writes
     std::string LastErrorText;
 };
+
+} // namespace tirilo

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tirilo {
+
 namespace {
 
 // A settings file is a few lines; a larger one is not read (and so is never
@@ -422,3 +424,5 @@ bool TFileSettingsStore::Save(TRegRoot root, const TRegRootContent& content, std
     }
     return true;
 }
+
+} // namespace tirilo

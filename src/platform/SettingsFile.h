@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace tirilo {
+
 // The folder of the store: $TIRILO_REGISTRY_DIR if set, else "tirilo" in
 // the user's configuration directory ($XDG_CONFIG_HOME when absolute, else
 // ~/.config).
@@ -42,3 +44,5 @@ public:
 private:
     std::string Folder;
 };
+
+} // namespace tirilo

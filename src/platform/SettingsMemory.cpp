@@ -1,5 +1,7 @@
 #include "SettingsMemory.h"
 
+namespace tirilo {
+
 bool TMemorySettingsStore::Load(TRegRoot root, TRegRootContent& content, std::string& error)
 {
     ++Loads;
@@ -44,3 +46,5 @@ void TMemorySettingsStore::Put(TRegRoot root, const std::string& key, const std:
 {
     Roots[root][NormaliseKeyPath(key)][name] = value;
 }
+
+} // namespace tirilo

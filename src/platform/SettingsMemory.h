@@ -5,6 +5,8 @@
 
 #include <map>
 
+namespace tirilo {
+
 class TMemorySettingsStore : public ISettingsStore {
 public:
     std::map<TRegRoot, TRegRootContent> Roots;
@@ -22,3 +24,5 @@ public:
     const TRegValue* Value(TRegRoot root, const std::string& key, const std::string& name) const;
     void Put(TRegRoot root, const std::string& key, const std::string& name, const TRegValue& value);
 };
+
+} // namespace tirilo

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace tirilo {
+
 uint32_t TMonotonicTickClock::Now()
 {
     timespec ts{};
@@ -9,3 +11,5 @@ uint32_t TMonotonicTickClock::Now()
     const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
+
+} // namespace tirilo

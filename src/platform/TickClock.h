@@ -3,6 +3,8 @@
 // so callers subtract counts in unsigned arithmetic.
 #include <cstdint>
 
+namespace tirilo {
+
 class ITickClock {
 public:
     virtual ~ITickClock() = default;
@@ -21,3 +23,5 @@ public:
     uint32_t value = 0;
     uint32_t Now() override { return value; }
 };
+
+} // namespace tirilo

@@ -2,6 +2,8 @@
 
 #include "midi/MidiFile.h"
 
+namespace tirilo {
+
 TLyricLineBuilder::TLyricLineBuilder(TStringList& lyricLines, std::string& lineBuffer)
     : lyricLines_(lyricLines), lineBuffer_(lineBuffer)
 {
@@ -81,3 +83,5 @@ void AppendEmptyLineBySplitting(TStringList& lines)
     }
     lines = std::move(result);
 }
+
+} // namespace tirilo

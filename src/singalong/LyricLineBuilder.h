@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 struct TMidiEvent;
 
 // Lines are Windows-1252 text; lengths count bytes.
@@ -40,3 +42,5 @@ private:
 // again at every CR, LF or CR LF: one empty line more, and any line holding a
 // line break falls apart into two.
 void AppendEmptyLineBySplitting(TStringList& lines);
+
+} // namespace tirilo

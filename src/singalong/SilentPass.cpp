@@ -7,6 +7,8 @@
 #include "platform/Priority.h"
 #include "platform/TickClock.h"
 
+namespace tirilo {
+
 void StartSilentPass(TMidiFile& midiFile, TLyricLineBuilder& builder, std::function<void()> done)
 {
     builder.Reset();
@@ -54,3 +56,5 @@ TStringList CollectLyricLines(const std::string& midiPath, int songNumber)
         throw Exception("Die Melodie endet nicht");
     return lines;
 }
+
+} // namespace tirilo

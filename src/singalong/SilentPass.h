@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace tirilo {
+
 class TMidiFile;
 
 constexpr int SilentBpm = 20000000;
@@ -19,3 +21,5 @@ void StartSilentPass(TMidiFile& midiFile, TLyricLineBuilder& builder, std::funct
 // The whole pass over a melody file with a clock ticked by hand (no timer
 // thread, no event loop): for tools and tests. Load errors propagate.
 TStringList CollectLyricLines(const std::string& midiPath, int songNumber);
+
+} // namespace tirilo

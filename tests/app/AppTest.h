@@ -1,5 +1,9 @@
 #pragma once
 #include "platform/Dialogs.h"
 
+namespace tirilo {
+
 // The boxes of exceptions caught by the test program's application object.
 extern TRecordedDialogs AppDialogs;
+
+} // namespace tirilo

@@ -13,6 +13,8 @@
 
 #include <set>
 
+namespace tirilo {
+
 namespace {
 
 TEST(Catalogue, EighteenSongsWithoutSevenEachWithItsPictures)
@@ -130,3 +132,5 @@ TEST(PanelTexts, LinksAndDeviceLine)
 }
 
 } // namespace
+
+} // namespace tirilo

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace tirilo {
+
 namespace {
 
 using Rec = TMidiOutTestDouble::Record;
@@ -456,3 +458,5 @@ TEST(Shutdown, CloseReleasesTheListsAndAFailedCloseKeepsEverything)
     EXPECT_EQ(book.DeviceCalls(), (Strings{"open 0", "close 0"}));
     EXPECT_EQ(book.terminations, 1);
 }
+
+} // namespace tirilo

@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+namespace tirilo {
 TRecordedDialogs AppDialogs;
+} // namespace tirilo
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv, AppDialogs);
+    tirilo::TApplication app(argc, argv, tirilo::AppDialogs);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,8 @@
 // object; one is made on first use and lives as long as the test program.
 #include <QCoreApplication>
 
+namespace tirilo {
+
 inline void EnsureCoreApplication()
 {
     static int argc = 1;
@@ -11,3 +13,5 @@ inline void EnsureCoreApplication()
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
 }
+
+} // namespace tirilo

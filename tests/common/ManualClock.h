@@ -7,6 +7,8 @@
 #include "platform/Priority.h"
 #include "platform/TickClock.h"
 
+namespace tirilo {
+
 struct ManualClockServices {
     TManualPeriodicTimer timer;
     TManualTickClock clock;
@@ -14,3 +16,5 @@ struct ManualClockServices {
     TRecordedDialogs dialogs;
     TClockServices Get() { return {timer, clock, priority, dialogs}; }
 };
+
+} // namespace tirilo

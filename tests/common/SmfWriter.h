@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace tirilo {
+
 using Bytes = std::vector<uint8_t>;
 
 inline void PutVarLen(Bytes& out, uint32_t value)
@@ -99,3 +101,5 @@ public:
 private:
     std::string path_;
 };
+
+} // namespace tirilo

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 namespace {
 
 const std::vector<int> SongNumbers = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
@@ -353,3 +355,5 @@ TEST(MelodyFigures, SongOneBeginsWithTheVerseOfTheExample)
 }
 
 } // namespace
+
+} // namespace tirilo

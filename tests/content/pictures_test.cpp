@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 namespace {
 
 struct TPictureSize {
@@ -87,3 +89,5 @@ TEST(Pictures, ProgramIconIsA32PixelColourPicture)
 }
 
 } // namespace
+
+} // namespace tirilo

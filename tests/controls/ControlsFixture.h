@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 // Equal size and pixels; on a difference, says where.
 inline ::testing::AssertionResult SameImage(const QImage& actual, const QImage& expected)
 {
@@ -71,3 +73,5 @@ protected:
     std::vector<std::string> log;
     std::vector<std::string> errors;
 };
+
+} // namespace tirilo

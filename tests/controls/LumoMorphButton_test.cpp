@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace tirilo {
+
 namespace {
 
 QImage Solid(int w, int h, QColor c)
@@ -389,3 +391,5 @@ TEST_F(MorphButtonTest, ClickRaisesOnClickWithTheButtonAsSender)
 }
 
 } // namespace
+
+} // namespace tirilo

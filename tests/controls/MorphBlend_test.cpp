@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+namespace tirilo {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -113,3 +115,5 @@ TEST(MorphBlend, StepWeights)
     for (int r = 1; r <= 255; ++r)
         EXPECT_EQ(MorphStepWeight(r, r), 32) << r;
 }
+
+} // namespace tirilo

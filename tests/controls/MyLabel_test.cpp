@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+namespace tirilo {
+
 namespace {
 
 class MyLabelTest : public ControlsFixture {
@@ -143,3 +145,5 @@ TEST_F(MyLabelTest, DeletedControlIsNeitherToldNorKept)
 }
 
 } // namespace
+
+} // namespace tirilo

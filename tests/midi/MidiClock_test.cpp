@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+namespace tirilo {
+
 namespace {
 
 struct Clock : ::testing::Test {
@@ -298,3 +300,5 @@ TEST_F(Clock, TimerTicksArePostedToTheEventLoop)
 }
 
 } // namespace
+
+} // namespace tirilo

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tirilo {
+
 namespace {
 
 struct Reader : ::testing::Test {
@@ -253,3 +255,5 @@ TEST_F(Reader, KeepsHeaderValuesAndTempoAcrossLoadsAndHandsOutTheHandler)
 }
 
 } // namespace
+
+} // namespace tirilo

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace tirilo {
+
 namespace {
 
 class MidiOutputLinuxTest : public ::testing::Test {
@@ -171,3 +173,5 @@ TEST_F(MidiOutputLinuxTest, SynthesizerThatCannotStartDoesNotOpen)
 }
 
 } // namespace
+
+} // namespace tirilo

@@ -8,6 +8,8 @@
 
 #include <thread>
 
+namespace tirilo {
+
 namespace {
 
 using Rec = TMidiOutTestDouble::Record;
@@ -276,3 +278,5 @@ TEST_F(MidiOutputTest, DestroyedWithReportsQueuedReleasesEverything)
 }
 
 } // namespace
+
+} // namespace tirilo

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tirilo {
+
 namespace {
 // Font lookups need a GUI application; one per test program.
 class SongbookFontTest : public ::testing::Test {
@@ -51,3 +53,5 @@ TEST_F(SongbookFontTest, HeightsOfThePagesArePixelSizes)
               QFontMetrics(SongbookFont(-16)).horizontalAdvance("Hilfe"));
 }
 } // namespace
+
+} // namespace tirilo

@@ -8,6 +8,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+namespace tirilo {
+
 namespace {
 
 // A picture with a colour gradient, so that a grey fill of a damaged tail
@@ -104,3 +106,5 @@ TEST(JpegDecoder, FailureLeavesTheDecoderUsable)
         EXPECT_EQ(DecodeJpeg(valid).size(), QSize(48, 48));
     }
 }
+
+} // namespace tirilo

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tirilo {
+
 TEST(Resources, NamesIgnoreCaseAndAMissingOneIsReportedByTheNameAsAsked)
 {
     const QByteArray stored = LoadResource("1BILD");
@@ -19,3 +21,5 @@ TEST(Resources, NamesIgnoreCaseAndAMissingOneIsReportedByTheNameAsAsked)
         }
     }
 }
+
+} // namespace tirilo

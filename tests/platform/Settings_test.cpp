@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace tirilo {
+
 namespace {
 
 std::string ReadFile(const std::string& path)
@@ -220,3 +222,5 @@ TEST(Registry, TypesAndFailedWrites)
     EXPECT_EQ(store.Value(HKLM, "Software\\Fennek", "miditreiber")->Text, "x");
     EXPECT_EQ(store.Value(HKLM, "Software\\Fennek", "zahl")->Number, 7u);
 }
+
+} // namespace tirilo

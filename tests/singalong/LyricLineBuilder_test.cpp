@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tirilo {
+
 namespace {
 
 TMidiEvent Text(const std::string& text, uint8_t type = 5)
@@ -129,3 +131,5 @@ TEST(SilentPass, CollectsLinesTrackByTrackAndEndsWithTwoEmptyLines)
 }
 
 } // namespace
+
+} // namespace tirilo

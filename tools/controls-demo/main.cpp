@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <iostream>
 
+namespace tirilo {
 namespace {
 
 // A picture of the songbook's kind, made here and passed through JPEG.
@@ -56,9 +57,11 @@ QIcon StarIcon()
 }
 
 } // namespace
+} // namespace tirilo
 
 int main(int argc, char** argv)
 {
+    using namespace tirilo;
     QApplication app(argc, argv);
     QString shotFile;
     for (int i = 1; i + 1 < argc; ++i)

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+namespace tirilo {
+
 using Args = std::vector<std::string>;
 
 int CmdEvents(const Args& args);
 int CmdLyrics(const Args& args);
 int CmdDevices(const Args& args);
 int CmdPlay(const Args& args);
+
+} // namespace tirilo

@@ -19,6 +19,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace tirilo {
+
 namespace {
 
 std::string JsonString(const std::string& utf8)
@@ -159,3 +161,5 @@ int CmdLyrics(const Args& args)
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
+
+} // namespace tirilo

@@ -18,6 +18,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace tirilo {
+
 namespace {
 
 // Errors that escape a clock tick: printed, and playback ends.
@@ -178,3 +180,5 @@ int CmdPlay(const Args& args)
                     Clock(songMs / 1000.0).c_str());
     return rc;
 }
+
+} // namespace tirilo

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tirilo {
 namespace {
 int Usage()
 {
@@ -16,9 +17,11 @@ int Usage()
     return 2;
 }
 } // namespace
+} // namespace tirilo
 
 int main(int argc, char** argv)
 {
+    using namespace tirilo;
     if (argc < 2)
         return Usage();
     Args args(argv + 2, argv + argc);
