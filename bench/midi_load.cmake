@@ -1,2 +1,1 @@
-tirilo_bench(midi_load tirilo_singalong)
-target_include_directories(bench_midi_load PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+tirilo_bench(midi_load tirilo_singalong tirilo_testsupport)

@@ -4,8 +4,8 @@
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
 
-#include "ManualClock.h"
-#include "SmfWriter.h"
+#include "support/ManualClock.h"
+#include "support/SmfWriter.h"
 
 #include <benchmark/benchmark.h>
 

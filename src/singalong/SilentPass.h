@@ -18,8 +18,4 @@ constexpr int SilentBpm = 20000000;
 // lines are appended and done is called.
 void StartSilentPass(TMidiFile& midiFile, TLyricLineBuilder& builder, std::function<void()> done);
 
-// The whole pass over a melody file with a clock ticked by hand (no timer
-// thread, no event loop): for tools and tests. Load errors propagate.
-TStringList CollectLyricLines(const std::string& midiPath, int songNumber);
-
 } // namespace tirilo

@@ -4,7 +4,8 @@
 #include "midi/MidiFile.h"
 #include "singalong/SilentPass.h"
 
-#include "ManualClock.h"
+#include "support/CollectLyricLines.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "platform/Priority.h"
 #include "platform/TickClock.h"
 
-#include "CoreApplication.h"
-#include "SmfWriter.h"
+#include "support/CoreApplication.h"
+#include "support/SmfWriter.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/Priority.h"
 #include "platform/TickClock.h"
 
-#include "SmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
 

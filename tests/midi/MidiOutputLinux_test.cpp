@@ -4,7 +4,7 @@
 #include "platform/MidiOutLinux.h"
 #include "platform/MidiOutTestDouble.h"
 
-#include "CoreApplication.h"
+#include "support/CoreApplication.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "midi/MidiOutput.h"
 #include "platform/MidiOutTestDouble.h"
 
-#include "CoreApplication.h"
+#include "support/CoreApplication.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
 
-#include "SmfWriter.h"
+#include "support/CollectLyricLines.h"
+#include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
 
