@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint32_t kMicrosecondsPerMinute = 60000000;
 constexpr uint32_t kWantedPeriodMs = 10;
+// The Standard MIDI File's tempo until a tempo event says otherwise: 120 beats per minute.
+constexpr uint32_t kDefaultMicrosecondsPerQuarter = 500000;
 
 // Texts of the run-time's input/output errors.
 std::string OpenErrorText(int error)
@@ -163,6 +165,7 @@ void TMidiFile::SetOnMidiEvent(TOnMidiEvent handler)
 int TMidiFile::Load()
 {
     Tracks.clear();
+    tempoEventRead_ = false;
     // Non-blocking, so that a named pipe without a writer cannot hang the
     // open; only a regular file is read below.
     const int fd = ::open(Filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -209,8 +212,15 @@ void TMidiFile::ParseHeader(const std::vector<uint8_t>& data)
         fileFormat_ = static_cast<TFileFormat>(data[1]);
     if (data.size() >= 4)
         numberOfTracks_ = (data[2] << 8) | data[3];
-    if (data.size() >= 6)
+    if (data.size() >= 6) {
         ticksPerQuarter_ = (data[4] << 8) | data[5]; // the time-code form is taken as a tick count
+        // A melody without a tempo event plays at the default tempo; a later
+        // tempo event overrides it, and a header after a tempo event leaves
+        // that tempo alone. A division of 0 fails here, as a tempo event
+        // would: its ticks have no length.
+        if (!tempoEventRead_)
+            SetTempo(kDefaultMicrosecondsPerQuarter);
+    }
 }
 
 void TMidiFile::ParseTrack(const std::vector<uint8_t>& data)
@@ -251,8 +261,10 @@ void TMidiFile::ParseTrack(const std::vector<uint8_t>& data)
             pos += length;
             track.AddEvent(std::move(event));
             // A tempo event with fewer than three bytes carries no tempo and is left alone.
-            if (tempo)
+            if (tempo) {
                 SetTempo(tempoValue);
+                tempoEventRead_ = true;
+            }
             continue;
         }
         int dataBytes = 0;
@@ -388,7 +400,10 @@ void TMidiFile::TickUnguarded()
     const int32_t elapsed = static_cast<int32_t>(services_.clock.Now() - startTime_);
     // Microseconds since the previous tick, in wrapping 32-bit arithmetic.
     const int32_t d = static_cast<int32_t>((static_cast<uint32_t>(elapsed) - static_cast<uint32_t>(lastElapsed_)) * 1000u);
-    tickPosition_ = static_cast<double>(tickPosition_ + static_cast<long double>(d) / microsecondsPerTick_);
+    // Without any tick length (no header read yet) the position stays put
+    // rather than turning NaN or infinite.
+    if (microsecondsPerTick_ > 0)
+        tickPosition_ = static_cast<double>(tickPosition_ + static_cast<long double>(d) / microsecondsPerTick_);
     // The time is counted once even when a handler fails below, so a failed
     // tick does not make the song jump ahead at the next one.
     lastElapsed_ = elapsed;

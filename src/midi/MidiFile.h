@@ -131,6 +131,7 @@ private:
     TFileFormat fileFormat_ = TFileFormat::single;
     int bpm_ = 0;
     double microsecondsPerTick_ = 0;
+    bool tempoEventRead_ = false; // by the Load in progress
     TOnMidiEvent onMidiEvent_;
 
     bool playing_ = false;

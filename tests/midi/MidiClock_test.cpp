@@ -87,6 +87,44 @@ TEST_F(Clock, WritingTheCurrentBpmKeepsTheTickLengthOfTheTempoEvent)
     EXPECT_EQ(midi.MicrosecondsPerTick(), fromFile);
 }
 
+TEST_F(Clock, AMelodyWithoutTempoEventPlaysAt120BeatsPerMinute)
+{
+    TrackData voice;
+    voice.Raw(0, {0x90, 60, 90}).Raw(4, {60, 0}).Raw(188, {62, 90}).End(192);
+    Load(Concat({Header(0, 1, 192), voice.Chunked()}));
+    EXPECT_EQ(midi.Bpm(), 120);
+    EXPECT_DOUBLE_EQ(midi.MicrosecondsPerTick(), 500000.0 / 192);
+    midi.SetOnMidiEvent([this](PMidiEvent e) { seen.emplace_back(e->Status, e->Time); });
+    clock.value = 50;
+    midi.PlayFromStart();
+    TickAt(50); // elapsed 0: position 0, not NaN for good
+    EXPECT_EQ(midi.TickPosition(), 0);
+    TickAt(60); // 10 ms at 2604.17 microseconds a tick: 3.84, position 4
+    EXPECT_DOUBLE_EQ(midi.TickPosition(), 10000.0 / (500000.0 / 192));
+    EXPECT_EQ(SeenTimes(), (std::vector<int32_t>{0}));
+    TickAt(560); // half a second is one quarter note: 510 ms reach 195.84
+    EXPECT_EQ(SeenTimes(), (std::vector<int32_t>{0, 4, 192}));
+    EXPECT_FALSE(midi.IsFinished());
+
+    // A tempo event overrides the default; a header whose ticks have no
+    // length is refused as a tempo event would be.
+    LoadSong(400000);
+    EXPECT_EQ(midi.Bpm(), 150);
+    EXPECT_THROW(Load(Concat({Header(0, 1, 0), voice.Chunked()})), EZeroDivide);
+}
+
+TEST_F(Clock, ATickWithoutAnyTickLengthKeepsThePosition)
+{
+    TrackData voice;
+    voice.Raw(0, {0x90, 60, 90}).End(10);
+    Load(voice.Chunked()); // no header: no division, so no tempo at all
+    EXPECT_EQ(midi.MicrosecondsPerTick(), 0);
+    midi.PlayFromStart();
+    TickAt(0);
+    TickAt(20);
+    EXPECT_EQ(midi.TickPosition(), 0);
+}
+
 TEST_F(Clock, DispatchesEventsStrictlyBeforeTheRoundedPosition)
 {
     LoadSong(400000);
