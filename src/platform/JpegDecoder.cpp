@@ -13,7 +13,18 @@ namespace tirilo {
 
 namespace {
 
-constexpr std::size_t kMaxPixelBytes = std::size_t(256) << 20;
+// The songbook's pictures are at most 780 pixels wide; a header claiming more
+// than this on a side is refused before libjpeg allocates anything for it (a
+// progressive picture otherwise gets coefficient buffers for the whole image
+// at jpeg_start_decompress, 2 GB for a 96-byte file claiming 32768 x 32768).
+constexpr JDIMENSION kMaxSide = 4096;
+// libjpeg's own allocations (bytes): a 4096 x 4096 colour picture at full
+// chroma needs about 100 MB of coefficient buffers when progressive.
+constexpr long kMaxLibjpegMemory = 160L << 20;
+// Progressive scans without data are legal and silent; each one still walks
+// the whole picture, so thousands of them in a few kilobytes keep the decoder
+// busy for minutes. Real pictures have about ten.
+constexpr int kMaxScans = 256;
 
 // libjpeg reports errors by calling error_exit, which must not return. We jump
 // back to the setjmp of the running phase; the phases below keep only plain
@@ -42,23 +53,37 @@ void EmitMessage(j_common_ptr cinfo, int level)
 // Nothing is ever printed; the code alone goes into the exception.
 void OutputMessage(j_common_ptr) {}
 
-struct Header {
-    JDIMENSION width = 0;
-    JDIMENSION height = 0;
-};
+// Stops a picture with too many scans; libjpeg calls it between the steps of
+// reading every scan and of the output pass.
+void ProgressMonitor(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        cinfo->err->msg_code = JERR_EOI_EXPECTED;
+        cinfo->err->error_exit(cinfo);
+    }
+}
 
 // Returns false after a libjpeg error; the code is in cinfo->err->msg_code.
-bool ReadHeader(jpeg_decompress_struct* cinfo, const unsigned char* data, std::size_t size, Header* header)
+bool ReadHeader(jpeg_decompress_struct* cinfo, const unsigned char* data, std::size_t size)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (setjmp(err->jump))
         return false;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(cinfo, TRUE);
+    return true;
+}
+
+// Reads every scan of a progressive picture; false after a libjpeg error.
+bool StartDecompress(jpeg_decompress_struct* cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (setjmp(err->jump))
+        return false;
     cinfo->out_color_space = JCS_RGB;
     jpeg_start_decompress(cinfo);
-    header->width = cinfo->output_width;
-    header->height = cinfo->output_height;
     return true;
 }
 
@@ -80,6 +105,7 @@ bool ReadScanLines(jpeg_decompress_struct* cinfo, unsigned char* bits, std::size
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
+    jpeg_progress_mgr progress{};
 
     Decompressor()
     {
@@ -88,6 +114,9 @@ struct Decompressor {
         err.pub.emit_message = EmitMessage;
         err.pub.output_message = OutputMessage;
         jpeg_create_decompress(&cinfo);
+        cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+        progress.progress_monitor = ProgressMonitor;
+        cinfo.progress = &progress;
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
@@ -104,16 +133,16 @@ struct Decompressor {
 QImage DecodeJpeg(const unsigned char* data, std::size_t size)
 {
     Decompressor d;
-    Header header;
-    if (!ReadHeader(&d.cinfo, data, size, &header))
+    if (!ReadHeader(&d.cinfo, data, size))
+        d.Fail();
+    if (d.cinfo.image_width > kMaxSide || d.cinfo.image_height > kMaxSide)
+        throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_IMAGE_TOO_BIG));
+    if (!StartDecompress(&d.cinfo))
         d.Fail();
     if (d.cinfo.output_components != 3)
         throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_CONVERSION_NOTIMPL));
-    // A header may claim up to 65500 x 65500 pixels; like Qt's own readers we
-    // refuse anything over 256 MiB of pixels rather than try to hold it.
-    if (std::size_t(header.width) * header.height * 3 > kMaxPixelBytes)
-        throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_IMAGE_TOO_BIG));
-    QImage image(static_cast<int>(header.width), static_cast<int>(header.height), QImage::Format_RGB888);
+    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
+                 QImage::Format_RGB888);
     if (image.isNull())
         throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_OUT_OF_MEMORY));
     if (!ReadScanLines(&d.cinfo, image.bits(), static_cast<std::size_t>(image.bytesPerLine())))

@@ -46,6 +46,21 @@ std::string ErrorOf(const QByteArray& bytes)
 
 std::string Code(int code) { return "JPEG-Fehler #" + std::to_string(code); }
 
+// A grey, progressive, arithmetic-coded picture of the given size made of
+// `scans` first DC scans without data: legal, silent, and as short as a
+// header claiming any size can be.
+QByteArray ProgressiveArithmetic(int width, int height, int scans)
+{
+    QByteArray b("\xFF\xD8", 2);
+    b += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, 1); // quantization table 0, all ones
+    const char frame[] = {char(0xFF), char(0xCA), 0, 11, 8, char(height >> 8), char(height), char(width >> 8),
+                          char(width), 1, 1, 0x11, 0};
+    b += QByteArray(frame, sizeof frame);
+    for (int i = 0; i < scans; ++i)
+        b += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+    return b + QByteArray("\xFF\xD9", 2);
+}
+
 } // namespace
 
 TEST(JpegDecoder, DecodesWhatQtEncodedAtItsSizeAndColours)
@@ -105,6 +120,28 @@ TEST(JpegDecoder, FailureLeavesTheDecoderUsable)
         EXPECT_THROW(DecodeJpeg(valid.left(valid.size() / 2)), EJpegError);
         EXPECT_EQ(DecodeJpeg(valid).size(), QSize(48, 48));
     }
+}
+
+TEST(JpegDecoder, AHugeHeaderIsRefusedBeforeLibjpegAllocatesForIt)
+{
+    // Refused by the side, before libjpeg's buffers for the whole picture
+    // (2 GB for the first), which its memory cap would have refused with
+    // another code.
+    const struct {
+        int width, height;
+    } tooBig[] = {{32768, 32768}, {65500, 65500}, {4097, 8}, {1, 60000}};
+    for (const auto& c : tooBig)
+        EXPECT_EQ(ErrorOf(ProgressiveArithmetic(c.width, c.height, 1)), Code(JERR_IMAGE_TOO_BIG)) << c.width << "x" << c.height;
+    EXPECT_EQ(DecodeJpeg(ProgressiveArithmetic(4096, 8, 1)).size(), QSize(4096, 8));
+}
+
+TEST(JpegDecoder, APictureOfTooManyScansIsRefused)
+{
+    // Each empty scan walks the whole picture: thousands of them kept the
+    // decoder busy for minutes.
+    EXPECT_EQ(DecodeJpeg(ProgressiveArithmetic(16, 8, 256)).size(), QSize(16, 8));
+    EXPECT_EQ(ErrorOf(ProgressiveArithmetic(16, 8, 257)), Code(JERR_EOI_EXPECTED));
+    EXPECT_EQ(ErrorOf(ProgressiveArithmetic(16, 8, 3000)), Code(JERR_EOI_EXPECTED));
 }
 
 } // namespace tirilo
