@@ -235,6 +235,9 @@ bool ParseSettings(const std::string& text, TRegRootContent& content, std::strin
             end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
+        // A file edited on Windows ends its lines with CR LF.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         ++lineNumber;
         if (line.empty() || line[0] == '#')
             continue;

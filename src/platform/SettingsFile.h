@@ -9,7 +9,7 @@
 // (decimal 32-bit number); in texts "\\", "\n", "\r" and "\t" stand for a
 // backslash, line feed, carriage return and tab, and "\xHH" for any other
 // control character or a byte that is not part of UTF-8. Lines starting with "#"
-// and empty lines are ignored. A file that breaks these rules is damaged:
+// and empty lines are ignored; lines may end with LF or CR LF. A file that breaks these rules is damaged:
 // it loads as an error naming the line and is never overwritten.
 // Writes go to a temporary file in the same folder, are flushed to disk and
 // then renamed over the old file, so the file is always whole.

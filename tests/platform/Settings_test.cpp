@@ -50,6 +50,18 @@ TEST(SettingsText, RoundTripKeepsTypesEscapesAndIgnoresCaseOnLookup)
     EXPECT_EQ(NormaliseKeyPath("\\Software\\Fennek\\"), "Software\\Fennek");
 }
 
+TEST(SettingsText, WindowsLineEndsReadAsLineEnds)
+{
+    TRegRootContent content;
+    std::string error;
+    ASSERT_TRUE(ParseSettings("# x\r\n\r\n[Software\\Fennek]\r\nmiditreiber=sz:Synth\\r\r\nzahl=dword:7\r", content, error))
+        << error;
+    EXPECT_EQ(content.at("Software\\Fennek").at("miditreiber").Text, "Synth\r");
+    EXPECT_EQ(content.at("Software\\Fennek").at("zahl").Number, 7u);
+    // A carriage return anywhere else is still damage.
+    EXPECT_FALSE(ParseSettings("[K]\nname=sz:a\rb\n", content, error));
+}
+
 TEST(SettingsText, DamagedTextsNameTheLine)
 {
     struct Case {
