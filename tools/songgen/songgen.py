@@ -169,16 +169,20 @@ def parse_tune(text):
 
 
 def lyric_syllables(text):
-    """Words split into syllables by '-'; '_' gives a note without a new syllable."""
+    """Words split into syllables by '-'; '_' gives a note without a new syllable,
+    between words or inside one ('ste-_-hen': the syllable before goes on over it)."""
     out = []
     for word in text.split():
         if word == "_":
             out.append(None)
             continue
         parts = word.split("-")
-        if any(p == "" for p in parts):
+        if any(p == "" for p in parts) or parts[0] == "_" or parts[-1] == "_":
             raise SongError("empty syllable in %r" % word)
         for i, part in enumerate(parts):
+            if part == "_":
+                out.append(None)
+                continue
             syl = part.replace("+", " ")  # '+' joins two words sung on one note
             if i == len(parts) - 1:
                 syl += " "
