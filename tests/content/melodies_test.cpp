@@ -299,7 +299,7 @@ TEST(MelodyFigures, SongsOneThreeAndNineteen)
     const Figures figures[] = {
         {1, 6, 150, 400000.0 / 192, 112, 18},
         {3, 5, 130, 461538.0 / 192, 54, 8},
-        {19, 5, 130, 461538.0 / 192, 0, 20},
+        {19, 5, 130, 461538.0 / 192, 183, 20},
     };
     for (const auto& f : figures) {
         SCOPED_TRACE("song " + std::to_string(f.song));
