@@ -1,11 +1,8 @@
 // Reading Standard MIDI Files into tracks of timed events.
 #include "midi/MidiFile.h"
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
 
+#include "support/ManualClock.h"
 #include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +16,8 @@ namespace tirilo {
 
 namespace {
 
-struct Reader : ::testing::Test {
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TRecordedDialogs dialogs;
-    TMidiFile midi{{timer, clock, priority, dialogs}};
+struct Reader : ::testing::Test, ManualClockServices {
+    TMidiFile midi{Get()};
 
     int LoadBytes(const Bytes& bytes)
     {
