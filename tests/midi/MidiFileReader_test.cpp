@@ -19,12 +19,7 @@ namespace {
 struct Reader : ::testing::Test, ManualClockServices {
     TMidiFile midi{Get()};
 
-    int LoadBytes(const Bytes& bytes)
-    {
-        TempMidiFile file(bytes);
-        midi.Filename = file.path();
-        return midi.Load();
-    }
+    int LoadBytes(const Bytes& bytes) { return midi.LoadFromBytes(bytes.data(), bytes.size()); }
     std::string LoadError(const Bytes& bytes)
     {
         try {
@@ -198,6 +193,16 @@ TEST_F(Reader, ReportsFileErrorsAndKeepsTheTracksReadBefore)
     EXPECT_EQ(LoadError(cut), "Versuch hinter dem Dateiende zu lesen");
     EXPECT_EQ(midi.Tracks.size(), 1u);
     EXPECT_EQ(midi.NumberOfTracks(), 7); // the header's count, since the end did not come
+    // The same file read from disk fails the same way.
+    TempMidiFile cutFile(cut);
+    midi.Filename = cutFile.path();
+    try {
+        midi.Load();
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Versuch hinter dem Dateiende zu lesen");
+    }
+    EXPECT_EQ(midi.Tracks.size(), 1u);
 
     Bytes huge = good;
     huge.insert(huge.end(), {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0, 0});
