@@ -1,1 +1,1 @@
-tirilo_bench(playback_lateness tirilo_midi)
+tirilo_bench(playback_lateness tirilo_midi tirilo_testsupport)

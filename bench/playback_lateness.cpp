@@ -9,11 +9,13 @@
 // with a note-on or note-off on each track every eighth note at 150 bpm.
 #include "midi/MidiFile.h"
 #include "midi/MidiOutput.h"
-#include "platform/Dialogs.h"
-#include "platform/MidiOutTestDouble.h"
 #include "platform/PeriodicTimer.h"
 #include "platform/Priority.h"
 #include "platform/TickClock.h"
+
+#include "support/MidiOutTestDouble.h"
+#include "support/RecordedDialogs.h"
+#include "support/SmfWriter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -37,49 +39,24 @@ namespace {
 std::string SongFile;
 int SongSeconds = 20;
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void PutVarLen(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    std::uint8_t bytes[5];
-    int n = 0;
-    do {
-        bytes[n++] = v & 0x7F;
-        v >>= 7;
-    } while (v);
-    while (n-- > 0)
-        out.push_back(static_cast<std::uint8_t>(bytes[n] | (n ? 0x80 : 0)));
-}
-
-void PutTrack(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& body)
-{
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
-    Put32(file, static_cast<std::uint32_t>(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
-}
-
 // A format 1 melody at 150 bpm, 192 ticks per quarter: a tempo track and
 // four tracks of alternating note-on and note-off every 96 ticks.
 std::string WriteSong(const QTemporaryDir& dir, int seconds)
 {
-    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 5, 0, 192};
     const int eighths = seconds * 5; // 150 quarters per minute = 5 eighths per second
-    PutTrack(file, {0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80, 0x00, 0xFF, 0x2F, 0x00});
+    TrackData conductor;
+    conductor.Tempo(0, 400000).End();
+    Bytes file = Concat({Header(1, 5, 192), conductor.Chunked()});
     for (int track = 0; track < 4; ++track) {
-        std::vector<std::uint8_t> body = {0x00, std::uint8_t(0xC0 + track), std::uint8_t(track * 8)};
+        TrackData voice;
+        voice.Raw(0, {uint8_t(0xC0 + track), uint8_t(track * 8)});
         for (int i = 0; i < eighths; ++i) {
-            std::uint8_t key = std::uint8_t(48 + track * 7 + (i % 8));
-            PutVarLen(body, i == 0 ? 0 : 48);
-            body.insert(body.end(), {std::uint8_t(0x90 + track), key, 90});
-            PutVarLen(body, 48);
-            body.insert(body.end(), {std::uint8_t(0x80 + track), key, 0});
+            const uint8_t key = uint8_t(48 + track * 7 + (i % 8));
+            voice.Raw(i == 0 ? 0 : 48, {uint8_t(0x90 + track), key, 90});
+            voice.Raw(48, {uint8_t(0x80 + track), key, 0});
         }
-        body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
-        PutTrack(file, body);
+        const Bytes chunk = voice.End().Chunked();
+        file.insert(file.end(), chunk.begin(), chunk.end());
     }
     std::string path = dir.filePath("lateness.mid").toStdString();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());

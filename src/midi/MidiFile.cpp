@@ -45,7 +45,8 @@ struct FileCloser {
     ~FileCloser() { if (fd >= 0) ::close(fd); }
 };
 
-void ReadExactly(int fd, uint8_t* buffer, size_t length)
+// Reads up to `length` bytes; fewer only where the file ends early.
+size_t ReadUpTo(int fd, uint8_t* buffer, size_t length)
 {
     size_t done = 0;
     while (done < length) {
@@ -55,19 +56,20 @@ void ReadExactly(int fd, uint8_t* buffer, size_t length)
         if (n < 0)
             throw EInOutError(OpenErrorText(errno));
         if (n == 0)
-            throw EInOutError(kReadPastEnd);
+            break;
         done += static_cast<size_t>(n);
     }
+    return done;
 }
 
 // Reads a variable-length quantity within [pos, end): seven bits a byte,
 // as many bytes as have their top bit set, wrapping at 32 bits. False if
 // the chunk ends before the last byte.
-bool ReadVarLen(const std::vector<uint8_t>& data, size_t& pos, uint32_t& value)
+bool ReadVarLen(const uint8_t* data, size_t end, size_t& pos, uint32_t& value)
 {
     value = 0;
     for (;;) {
-        if (pos >= data.size())
+        if (pos >= end)
             return false;
         const uint8_t b = data[pos++];
         value = (value << 7) | (b & 0x7F);
@@ -165,7 +167,6 @@ void TMidiFile::SetOnMidiEvent(TOnMidiEvent handler)
 int TMidiFile::Load()
 {
     Tracks.clear();
-    tempoEventRead_ = false;
     // Non-blocking, so that a named pipe without a writer cannot hang the
     // open; only a regular file is read below.
     const int fd = ::open(Filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -177,42 +178,45 @@ int TMidiFile::Load()
         throw EInOutError(OpenErrorText(errno));
     if (S_ISDIR(st.st_mode))
         throw EInOutError(OpenErrorText(EISDIR));
-    // What is left of the file, so that no chunk length can make us allocate
-    // more than the file holds.
-    uint64_t remaining = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-    while (remaining > 0)
-        ReadChunk(fd, remaining);
+    // The file's own length, so that no chunk length can make us allocate
+    // more than the file holds; a file that shrinks meanwhile is read as
+    // far as it goes, and the chunk it cuts off reads past the end.
+    std::vector<uint8_t> bytes(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
+    bytes.resize(ReadUpTo(fd, bytes.data(), bytes.size()));
+    return LoadFromBytes(bytes.data(), bytes.size());
+}
+
+int TMidiFile::LoadFromBytes(const uint8_t* data, size_t size)
+{
+    Tracks.clear();
+    tempoEventRead_ = false;
+    size_t pos = 0;
+    while (pos < size) {
+        const size_t remaining = size - pos;
+        if (remaining < 8)
+            throw EInOutError(kReadPastEnd);
+        const uint8_t* head = data + pos;
+        const uint32_t length = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) | head[7];
+        if (length > remaining - 8)
+            throw EInOutError(kReadPastEnd);
+        pos += 8 + length;
+        if (std::equal(head, head + 4, "MThd"))
+            ParseHeader(head + 8, length);
+        else if (std::equal(head, head + 4, "MTrk"))
+            ParseTrack(head + 8, length);
+    }
     numberOfTracks_ = static_cast<int>(Tracks.size());
     return numberOfTracks_;
 }
 
-void TMidiFile::ReadChunk(int fd, uint64_t& remaining)
-{
-    uint8_t head[8];
-    if (remaining < sizeof head)
-        throw EInOutError(kReadPastEnd);
-    ReadExactly(fd, head, sizeof head);
-    remaining -= sizeof head;
-    const uint32_t length = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) | head[7];
-    if (length > remaining)
-        throw EInOutError(kReadPastEnd);
-    std::vector<uint8_t> data(length);
-    ReadExactly(fd, data.data(), length);
-    remaining -= length;
-    if (std::equal(head, head + 4, "MThd"))
-        ParseHeader(data);
-    else if (std::equal(head, head + 4, "MTrk"))
-        ParseTrack(data);
-}
-
-void TMidiFile::ParseHeader(const std::vector<uint8_t>& data)
+void TMidiFile::ParseHeader(const uint8_t* data, size_t size)
 {
     // Only the first six bytes count; a shorter header sets the fields it holds whole.
-    if (data.size() >= 2 && data[1] <= 2)
+    if (size >= 2 && data[1] <= 2)
         fileFormat_ = static_cast<TFileFormat>(data[1]);
-    if (data.size() >= 4)
+    if (size >= 4)
         numberOfTracks_ = (data[2] << 8) | data[3];
-    if (data.size() >= 6) {
+    if (size >= 6) {
         ticksPerQuarter_ = (data[4] << 8) | data[5]; // the time-code form is taken as a tick count
         // A melody without a tempo event plays at the default tempo; a later
         // tempo event overrides it, and a header after a tempo event leaves
@@ -223,7 +227,7 @@ void TMidiFile::ParseHeader(const std::vector<uint8_t>& data)
     }
 }
 
-void TMidiFile::ParseTrack(const std::vector<uint8_t>& data)
+void TMidiFile::ParseTrack(const uint8_t* data, size_t size)
 {
     Tracks.push_back(std::make_unique<TMidiTrack>());
     TMidiTrack& track = *Tracks.back();
@@ -234,13 +238,13 @@ void TMidiFile::ParseTrack(const std::vector<uint8_t>& data)
     } releaser{track};
     uint8_t runningStatus = 0;
     size_t pos = 0;
-    const size_t end = data.size();
+    const size_t end = size;
     // An event needs at least two bytes; a single trailing byte is never read.
     // An event cut off by the chunk's end is dropped and reading stops there.
     while (pos + 1 < end) {
         TMidiEvent event;
         uint32_t delta;
-        if (!ReadVarLen(data, pos, delta) || pos >= end)
+        if (!ReadVarLen(data, end, pos, delta) || pos >= end)
             return;
         event.DeltaTicks = static_cast<int32_t>(delta);
         if (data[pos] >= 128)
@@ -251,10 +255,10 @@ void TMidiFile::ParseTrack(const std::vector<uint8_t>& data)
                 return;
             event.Data1 = data[pos++];
             uint32_t length;
-            if (!ReadVarLen(data, pos, length) || length > end - pos)
+            if (!ReadVarLen(data, end, pos, length) || length > end - pos)
                 return;
-            const auto first = data.begin() + static_cast<std::ptrdiff_t>(pos);
-            const auto last = first + length;
+            const uint8_t* first = data + pos;
+            const uint8_t* last = first + length;
             event.Text.assign(first, std::find(first, last, uint8_t{0}));
             const bool tempo = event.Data1 == 81 && length >= 3;
             const uint32_t tempoValue = tempo ? (uint32_t(data[pos]) << 16) | (uint32_t(data[pos + 1]) << 8) | data[pos + 2] : 0;

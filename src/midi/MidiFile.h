@@ -83,6 +83,9 @@ public:
     // their number. Fails with EInOutError, EDivByZero or EZeroDivide; the
     // tracks read before a failure stay.
     int Load();
+    // The same for a file's bytes already in memory: `size` bytes from
+    // `data` (may be null when size is 0). Filename is not used.
+    int LoadFromBytes(const uint8_t* data, size_t size);
 
     int NumberOfTracks() const { return numberOfTracks_; }
     int TicksPerQuarter() const { return ticksPerQuarter_; }
@@ -113,9 +116,8 @@ public:
     void Tick();
 
 private:
-    void ReadChunk(int fd, uint64_t& remaining);
-    void ParseHeader(const std::vector<uint8_t>& data);
-    void ParseTrack(const std::vector<uint8_t>& data);
+    void ParseHeader(const uint8_t* data, size_t size);
+    void ParseTrack(const uint8_t* data, size_t size);
     void SetTempo(uint32_t microsecondsPerQuarter);
     void TickUnguarded();
     void StartTimer();

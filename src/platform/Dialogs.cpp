@@ -51,14 +51,4 @@ void TQtDialogs::ShowNotice(const std::string& caption, const std::string& text)
     box.exec();
 }
 
-void TRecordedDialogs::ShowException(const std::string& message)
-{
-    boxes.push_back({Box::Exception, "Tirilo", ExceptionBoxText(message)});
-}
-
-void TRecordedDialogs::ShowNotice(const std::string& caption, const std::string& text)
-{
-    boxes.push_back({Box::Notice, caption, text});
-}
-
 } // namespace tirilo

@@ -2,7 +2,6 @@
 // Message boxes of the songbook: the standard exception box and the
 // owner-less notices. Texts are UTF-8.
 #include <string>
-#include <vector>
 
 namespace tirilo {
 
@@ -20,19 +19,6 @@ public:
 // Qt message boxes.
 class TQtDialogs : public IDialogs {
 public:
-    void ShowException(const std::string& message) override;
-    void ShowNotice(const std::string& caption, const std::string& text) override;
-};
-
-// Records every box instead of showing it.
-class TRecordedDialogs : public IDialogs {
-public:
-    struct Box {
-        enum Kind { Exception, Notice } kind;
-        std::string caption;
-        std::string text; // as the box would show it
-    };
-    std::vector<Box> boxes;
     void ShowException(const std::string& message) override;
     void ShowNotice(const std::string& caption, const std::string& text) override;
 };

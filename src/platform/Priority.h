@@ -3,7 +3,6 @@
 // runs. On Linux they map onto the nice value of the calling (UI) thread:
 // raising is tried and a refusal ignored; never a real-time policy.
 #include <cstdint>
-#include <vector>
 
 namespace tirilo {
 
@@ -27,15 +26,6 @@ public:
 private:
     int baseNice_;
     TPriorityClass current_ = TPriorityClass::Normal;
-};
-
-// Records what was asked.
-class TRecordedPriority : public IProcessPriority {
-public:
-    TPriorityClass current = TPriorityClass::Normal;
-    std::vector<TPriorityClass> calls;
-    TPriorityClass Get() override { return current; }
-    void Set(TPriorityClass priority) override { calls.push_back(priority); current = priority; }
 };
 
 } // namespace tirilo

@@ -23,15 +23,4 @@ public:
     QRect AvailableGeometry() override;
 };
 
-// A screen of any size and depth, for tests; needs no display.
-class TFixedScreen : public IScreen {
-public:
-    TFixedScreen(int width, int height, int depth) : W(width), H(height), Depth(depth) {}
-    int Width() override { return W; }
-    int Height() override { return H; }
-    int ColorDepth() override { return Depth; }
-    QRect AvailableGeometry() override { return QRect(0, 0, W, H); }
-    int W, H, Depth;
-};
-
 } // namespace tirilo

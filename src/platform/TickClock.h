@@ -17,11 +17,4 @@ public:
     uint32_t Now() override;
 };
 
-// A count the test sets by hand.
-class TManualTickClock : public ITickClock {
-public:
-    uint32_t value = 0;
-    uint32_t Now() override { return value; }
-};
-
 } // namespace tirilo

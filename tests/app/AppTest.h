@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Dialogs.h"
+#include "support/RecordedDialogs.h"
 
 namespace tirilo {
 

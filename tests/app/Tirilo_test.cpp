@@ -4,10 +4,12 @@
 #include "controls/LumoMorphButton.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "platform/MidiOutTestDouble.h"
-#include "platform/Screen.h"
 #include "platform/SettingsFile.h"
-#include "platform/SettingsMemory.h"
+
+#include "support/FixedScreen.h"
+#include "support/MidiOutTestDouble.h"
+#include "support/RecordedDialogs.h"
+#include "support/SettingsMemory.h"
 
 #include <gtest/gtest.h>
 

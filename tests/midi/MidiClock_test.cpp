@@ -1,12 +1,9 @@
 // The playback clock: tempo arithmetic, position, dispatch and the timer.
 #include "midi/MidiFile.h"
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
 
 #include "support/CoreApplication.h"
+#include "support/ManualClock.h"
 #include "support/SmfWriter.h"
 
 #include <QCoreApplication>
@@ -16,12 +13,8 @@ namespace tirilo {
 
 namespace {
 
-struct Clock : ::testing::Test {
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TRecordedDialogs dialogs;
-    TMidiFile midi{{timer, clock, priority, dialogs}};
+struct Clock : ::testing::Test, ManualClockServices {
+    TMidiFile midi{Get()};
     std::vector<std::pair<int, int32_t>> seen; // track's first-event status marker, event time
     int updates = 0;
 

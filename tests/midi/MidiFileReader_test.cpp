@@ -1,11 +1,8 @@
 // Reading Standard MIDI Files into tracks of timed events.
 #include "midi/MidiFile.h"
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
 
+#include "support/ManualClock.h"
 #include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +16,10 @@ namespace tirilo {
 
 namespace {
 
-struct Reader : ::testing::Test {
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TRecordedDialogs dialogs;
-    TMidiFile midi{{timer, clock, priority, dialogs}};
+struct Reader : ::testing::Test, ManualClockServices {
+    TMidiFile midi{Get()};
 
-    int LoadBytes(const Bytes& bytes)
-    {
-        TempMidiFile file(bytes);
-        midi.Filename = file.path();
-        return midi.Load();
-    }
+    int LoadBytes(const Bytes& bytes) { return midi.LoadFromBytes(bytes.data(), bytes.size()); }
     std::string LoadError(const Bytes& bytes)
     {
         try {
@@ -205,6 +193,16 @@ TEST_F(Reader, ReportsFileErrorsAndKeepsTheTracksReadBefore)
     EXPECT_EQ(LoadError(cut), "Versuch hinter dem Dateiende zu lesen");
     EXPECT_EQ(midi.Tracks.size(), 1u);
     EXPECT_EQ(midi.NumberOfTracks(), 7); // the header's count, since the end did not come
+    // The same file read from disk fails the same way.
+    TempMidiFile cutFile(cut);
+    midi.Filename = cutFile.path();
+    try {
+        midi.Load();
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Versuch hinter dem Dateiende zu lesen");
+    }
+    EXPECT_EQ(midi.Tracks.size(), 1u);
 
     Bytes huge = good;
     huge.insert(huge.end(), {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0, 0});

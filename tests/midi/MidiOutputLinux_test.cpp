@@ -2,9 +2,9 @@
 #include "platform/MidiOutAlsa.h"
 #include "platform/MidiOutFluidSynth.h"
 #include "platform/MidiOutLinux.h"
-#include "platform/MidiOutTestDouble.h"
 
 #include "support/CoreApplication.h"
+#include "support/MidiOutTestDouble.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "midi/MidiOutput.h"
-#include "platform/MidiOutTestDouble.h"
 
 #include "support/CoreApplication.h"
+#include "support/MidiOutTestDouble.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

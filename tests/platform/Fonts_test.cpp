@@ -1,9 +1,10 @@
 #include "platform/Fonts.h"
 
+#include "support/CoreApplication.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ class SongbookFontTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char* argv[] = {(char*)"t", nullptr};
-        // Left alive to the end (destroying it among the static objects at exit crashes inside Qt),
-        // and shared with any other test of this program that needs one.
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
+        EnsureGuiApplication();
         family = new QString(RegisterSongbookFonts());
     }
     static inline QString* family = nullptr;

@@ -1,7 +1,8 @@
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
-#include "platform/SettingsMemory.h"
+
+#include "support/SettingsMemory.h"
 
 #include <gtest/gtest.h>
 

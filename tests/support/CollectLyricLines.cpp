@@ -1,6 +1,6 @@
-#include "CollectLyricLines.h"
+#include "support/CollectLyricLines.h"
 
-#include "ManualClock.h"
+#include "support/ManualClock.h"
 #include "midi/MidiFile.h"
 #include "platform/Errors.h"
 #include "singalong/SilentPass.h"

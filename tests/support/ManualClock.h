@@ -2,10 +2,10 @@
 // The clock's services as tests and benchmarks drive them: a timer ticked by
 // hand, a settable millisecond count, and recorded priority and boxes.
 #include "midi/MidiFile.h"
-#include "platform/Dialogs.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
+#include "support/ManualPeriodicTimer.h"
+#include "support/ManualTickClock.h"
+#include "support/RecordedDialogs.h"
+#include "support/RecordedPriority.h"
 
 namespace tirilo {
 

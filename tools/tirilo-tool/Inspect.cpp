@@ -3,13 +3,14 @@
 
 #include "midi/MidiFile.h"
 #include "platform/Cp1252.h"
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/PeriodicTimer.h"
 #include "platform/Priority.h"
 #include "platform/TickClock.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
+
+#include "support/RecordedDialogs.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "platform/MidiOutTestDouble.h"
+#include "support/MidiOutTestDouble.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SettingsMemory.h"
+#include "support/SettingsMemory.h"
 
 namespace tirilo {
 

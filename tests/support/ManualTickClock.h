@@ -1,0 +1,15 @@
+#pragma once
+// A millisecond count the test sets by hand.
+#include "platform/TickClock.h"
+
+#include <cstdint>
+
+namespace tirilo {
+
+class TManualTickClock : public ITickClock {
+public:
+    uint32_t value = 0; // milliseconds
+    uint32_t Now() override { return value; }
+};
+
+} // namespace tirilo
