@@ -7,7 +7,8 @@ qt6-base-dev libqt6opengl6-dev libgl-dev
 libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
 libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-dejavu-core sox xvfb xauth x11-utils
-python3 librsvg2-bin imagemagick xdotool"
+python3 librsvg2-bin imagemagick xdotool
+desktop-file-utils appstream dpkg-dev file"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,5 +1,7 @@
 // The songbook program: takes no arguments and always ends with exit code 0.
-// Here, and only here, the Linux services are chosen.
+// Here, and only here, the Linux services are chosen. `--version` and
+// `--help` answer on the terminal before any window; other arguments are
+// ignored.
 #include "app/TTirilo.h"
 #include "controls/HoverTracker.h"
 #include "platform/Application.h"
@@ -9,13 +11,47 @@
 #include "platform/Screen.h"
 #include "platform/SettingsFile.h"
 
+#include <QIcon>
+
 #include <cstdio>
+#include <cstring>
+
+namespace tirilo {
+namespace {
+constexpr const char* HelpText =
+    "usage: tirilo [--version | --help]\n"
+    "Tirilo, a sing-along songbook of German folk songs for young children.\n"
+    "Started without arguments it opens the songbook's window.\n"
+    "\n"
+    "Environment:\n"
+    "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
+    "                       instead of the sound card\n"
+    "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
+    "\n"
+    "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
+} // namespace
+} // namespace tirilo
 
 int main(int argc, char** argv)
 {
     using namespace tirilo;
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Tirilo %s\n", TIRILO_VERSION);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
+    // The desktop entry the window belongs to (Wayland's app id), and the
+    // icon the task bar shows; X11's window class is the application name.
+    QGuiApplication::setDesktopFileName(TIRILO_APP_ID);
+    QIcon icon;
+    icon.addFile(":/ICON", QSize(32, 32));
+    icon.addFile(":/ICON64", QSize(64, 64));
+    QApplication::setWindowIcon(icon);
     try {
         RegisterSongbookFonts();
     } catch (const std::exception& e) {

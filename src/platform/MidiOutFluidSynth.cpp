@@ -107,8 +107,12 @@ public:
         Synth = new_fluid_synth(Settings);
         if (!Synth)
             return MidiOutErrNoMemory;
-        if (fluid_synth_sfload(Synth, Owner->SoundFont.c_str(), 1) == FLUID_FAILED)
+        if (fluid_synth_sfload(Synth, Owner->SoundFont.c_str(), 1) == FLUID_FAILED) {
+            // A device that does not open shows no box, so the terminal
+            // learns why, with the package to install.
+            std::fprintf(stderr, "%s: %s\n", Owner->SoundFont.c_str(), MidiOutErrorText(MidiOutErrNoSoundFont).c_str());
             return MidiOutErrNoSoundFont;
+        }
         if (!Owner->WavPath.empty()) {
             if (!Wav.Open(Owner->WavPath))
                 return MidiOutErrWriteFailed;

@@ -17,7 +17,8 @@ std::string MidiOutErrorText(MidiOutResult code)
     case MidiOutErrUnprepared: return "The MIDI message was not prepared before sending";
     case MidiOutErrStillPlaying: return "A long MIDI message is still being played";
     case MidiOutErrDeviceGone: return "The MIDI output device is no longer connected";
-    case MidiOutErrNoSoundFont: return "The sound font of the built-in synthesizer is missing or damaged";
+    case MidiOutErrNoSoundFont:
+        return "The sound font of the built-in synthesizer is missing or damaged (Debian package timgm6mb-soundfont)";
     case MidiOutErrWriteFailed: return "The MIDI output device could not take the data";
     default: return "";
     }

@@ -1,0 +1,96 @@
+#!/bin/sh
+# Installs the built songbook into a temporary prefix and checks the tree,
+# validates the desktop entry and the AppStream metadata, starts the
+# installed program under Xvfb (window class and icon, where Xvfb is there),
+# and builds the Debian package.
+# usage: check-install.sh BUILD_DIR APP_ID VERSION
+# Exits 77 (skipped) when a validator or dpkg-shlibdeps is not installed.
+set -eu
+build=$1 id=$2 version=$3
+
+for tool in desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb file identify; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+
+# The tree: exactly these files, nothing else.
+cat >"$work/expected" <<EOF
+bin/tirilo
+bin/tirilo-tool
+share/applications/$id.desktop
+share/doc/tirilo/LICENSE-DejaVu
+share/doc/tirilo/copyright
+share/icons/hicolor/128x128/apps/$id.png
+share/icons/hicolor/256x256/apps/$id.png
+share/icons/hicolor/32x32/apps/$id.png
+share/icons/hicolor/48x48/apps/$id.png
+share/icons/hicolor/64x64/apps/$id.png
+share/icons/hicolor/scalable/apps/$id.svg
+share/metainfo/$id.metainfo.xml
+EOF
+(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/found"
+diff -u "$work/expected" "$work/found" || fail "installed tree differs from the expected list"
+
+for size in 32 48 64 128 256; do
+  got=$(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png")
+  [ "$got" = "PNG ${size}x$size" ] || fail "icon ${size}: $got"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "scalable icon is no SVG"
+
+# Nothing of the build folder at run time: no run path into it.
+for exe in tirilo tirilo-tool; do
+  file -L "$prefix/bin/$exe" | grep -q 'ELF.*executable' || fail "bin/$exe is no executable"
+  if readelf -d "$prefix/bin/$exe" | grep -Eq 'R(UN)?PATH'; then fail "bin/$exe keeps a run path"; fi
+done
+[ "$("$prefix/bin/tirilo" --version)" = "Tirilo $version" ] || fail "tirilo --version"
+[ "$("$prefix/bin/tirilo-tool" --version)" = "tirilo-tool $version" ] || fail "tirilo-tool --version"
+
+desktop=$prefix/share/applications/$id.desktop
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ -x "$prefix/bin/$(key Exec)" ] || fail "Exec names no installed program"
+[ "$(key Icon)" = "$id" ] || fail "Icon is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launchable"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
+
+# The installed program's own window: its class is the desktop entry's
+# StartupWMClass, and it carries an icon for the task bar.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
+  mkdir "$work/settings"
+  cat >"$work/window.sh" <<EOF
+#!/bin/sh
+QT_QPA_PLATFORM=xcb TIRILO_REGISTRY_DIR=$work/settings TIRILO_SYNTH_WAV=$work/synth.wav "$prefix/bin/tirilo" &
+pid=\$!
+window=\$(timeout 120 xdotool search --sync --onlyvisible --class '^$(key StartupWMClass)\$' | head -n 1)
+[ -n "\$window" ] && xprop -id "\$window" WM_CLASS _NET_WM_ICON | cut -c 1-80
+kill \$pid
+wait \$pid 2>/dev/null
+exit 0
+EOF
+  xvfb-run -a -s '-screen 0 1024x768x24' sh "$work/window.sh" >"$work/window.log" 2>&1 || true
+  grep -a "^WM_CLASS" "$work/window.log" || cat "$work/window.log"
+  grep -q "^WM_CLASS(STRING) = \"tirilo\", \"$(key StartupWMClass)\"" "$work/window.log" || fail "window class"
+  grep -q '^_NET_WM_ICON(CARDINAL) = ' "$work/window.log" || fail "window has no icon"
+fi
+
+# The package: its name, version, files and declared dependencies.
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb=$work/package/tirilo_${version}_amd64.deb
+[ -f "$deb" ] || fail "no $(basename "$deb")"
+dpkg-deb -f "$deb" Package Version Depends
+depends=$(dpkg-deb -f "$deb" Depends)
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins timgm6mb-soundfont; do
+  echo "$depends" | grep -Eq "(^|, )$pkg( |,|$)" || fail "Depends lacks $pkg"
+done
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/packaged"
+diff -u "$work/expected" "$work/packaged" || fail "package files differ from the installed tree"
+echo "install tree, desktop entry, metadata and package are fine"

@@ -1,0 +1,25 @@
+#!/bin/sh
+# tirilo-tool's command line: every command listed by --help has its own
+# --help with an example; a wrong command or option prints the usage and
+# exits 2.
+# usage: tool_cli.sh TIRILO_TOOL
+set -u
+tool=$1
+fail() { echo "FAIL: $*"; exit 1; }
+
+commands=$("$tool" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF > 1 { print $1 }')
+[ -n "$commands" ] || fail "--help lists no command"
+for c in $commands; do
+  out=$("$tool" "$c" --help) || fail "$c --help exits $?"
+  echo "$out" | grep -q "^usage: tirilo-tool $c" || fail "$c --help has no usage line"
+  echo "$out" | grep -q "^Example: .*tirilo-tool $c" || fail "$c --help has no example"
+done
+
+for args in "" "bogus" "events" "events a b" "lyrics a --bogus" "lyrics a --song" "devices extra" "play a --device"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  err=$("$tool" $args 2>&1 >/dev/null)
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "'$args' exits $rc, not 2"
+  echo "$err" | grep -q "^usage: tirilo-tool" || fail "'$args' prints no usage"
+done
+echo "tirilo-tool command line is fine"
