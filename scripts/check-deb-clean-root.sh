@@ -40,7 +40,7 @@ grep -c '^Setting up' "$root/tmp/apt.log" | sed 's/^/packages set up: /'
 echo "== libraries the program and Qt's X11 plugin cannot find (none expected)"
 in_root sh -c 'ldd /usr/bin/tirilo /usr/bin/tirilo-tool /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so | grep "not found" || true'
 echo "== installed files"
-in_root dpkg -L tirilo | sed -n '/\./p' | while read -r f; do [ -f "$root$f" ] && echo "$f"; done
+in_root dpkg -L tirilo | while read -r f; do [ -f "$root$f" ] && echo "$f"; done
 echo "== tirilo --version; tirilo-tool --version; tirilo-tool devices"
 in_root tirilo --version
 in_root tirilo-tool --version
@@ -51,6 +51,7 @@ in_root apt-get install -y -qq --no-install-recommends xvfb xauth xdotool x11-ap
 cat >"$root/tmp/start.sh" <<'EOF'
 #!/bin/sh
 mkdir -p /tmp/settings
+rm -f /tmp/synth.wav
 TIRILO_REGISTRY_DIR=/tmp/settings TIRILO_SYNTH_WAV=/tmp/synth.wav tirilo >/tmp/tirilo.out 2>&1 &
 pid=$!
 window=$(timeout 120 xdotool search --sync --onlyvisible --class '^Tirilo$' | head -n 1)
@@ -60,12 +61,22 @@ xwd -root -silent >/tmp/screen.xwd
 kill "$pid"
 wait "$pid"
 echo "exit status after SIGTERM: $?"
+echo "synthesizer output: $(cat /tmp/synth.wav 2>/dev/null | wc -c) bytes"
 EOF
+# usage: start LABEL; leaves $root.screen-LABEL.png
+start() {
+  in_root xvfb-run -a -s '-screen 0 1024x768x24' sh /tmp/start.sh || true
+  echo "== what the program printed"
+  cat "$root/tmp/tirilo.out"
+  echo "== (end)"
+  if command -v convert >/dev/null; then
+    convert "xwd:$root/tmp/screen.xwd" "$root.screen-$1.png" && echo "screenshot: $root.screen-$1.png"
+  fi
+}
 echo "== start the program under Xvfb"
-in_root xvfb-run -a -s '-screen 0 1024x768x24' sh /tmp/start.sh || true
-echo "== what the program printed"
-cat "$root/tmp/tirilo.out"
-echo "== (end)"
-if command -v convert >/dev/null; then
-  convert "xwd:$root/tmp/screen.xwd" "$root.screen.png" && echo "screenshot: $root.screen.png"
-fi
+start ok
+font=usr/share/sounds/sf2/TimGM6mb.sf2
+echo "== again without the sound font (/$font moved aside)"
+mv "$root/$font" "$root/$font.aside"
+start nofont
+mv "$root/$font.aside" "$root/$font"
