@@ -20,7 +20,7 @@ QWidget* MakePage(QWidget* parent, const char* name)
     page->setObjectName(name);
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, ColorOf(PageColor));
+    palette.setColor(QPalette::Window, ToQColor(clPage));
     page->setPalette(palette);
     page->resize(PageWidth, PageHeight);
     page->hide();
@@ -42,11 +42,6 @@ QPixmap PictureOf(const std::string& resource)
 
 } // namespace
 
-QColor ColorOf(int color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
 TPages::TPages(QWidget* form, THoverTracker* hover)
 {
     Deckblatt = MakePage(form, "Deckblatt");
@@ -62,8 +57,8 @@ TPages::TPages(QWidget* form, THoverTracker* hover)
     beendenButton->setObjectName("beendenButton");
     beendenButton->setGeometry(472, 506, 162, 48);
     beendenButton->SetHint("Liedenbuch schliessen");
-    beendenButton->SetMorphColor1(PageColor);
-    beendenButton->SetMorphColor2(PageColor);
+    beendenButton->SetMorphColor1(clPage);
+    beendenButton->SetMorphColor2(clPage);
     for (int i = 1; i <= 2; ++i) {
         const std::string name = "BEENDEN" + std::to_string(i);
         if (!HasResource(name))
@@ -87,7 +82,7 @@ TPages::TPages(QWidget* form, THoverTracker* hover)
     // A device's name is shown as it stands, even where it looks like markup.
     Label11->setTextFormat(Qt::PlainText);
     QPalette red = Label11->palette();
-    red.setColor(QPalette::WindowText, ColorOf(221));
+    red.setColor(QPalette::WindowText, ToQColor(clHighlight));
     Label11->setPalette(red);
 }
 

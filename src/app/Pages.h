@@ -2,7 +2,7 @@
 // The three pages of the main window and the elements the start-up and the
 // device choice reach: the cover page with its picture and close button,
 // the contents page with the help panel's device line, the song page.
-#include <QColor>
+#include "controls/Color.h"
 
 class QLabel;
 class QWidget;
@@ -12,12 +12,11 @@ namespace tirilo {
 class THoverTracker;
 class TLumoMorphButton;
 
-// A colour given as a number with red in the low byte.
-QColor ColorOf(int color);
-
-inline constexpr int PageColor = 11859445;
-inline constexpr int PageWidth = 790;
-inline constexpr int PageHeight = 570;
+inline constexpr int PageWidth = 790;  // pixels
+inline constexpr int PageHeight = 570; // pixels
+// The lyrics' two rows on the song page: width and left edge, pixels.
+inline constexpr int PageLyricsWidth = 633;
+inline constexpr int PageLyricsLeft = 0;
 
 class TPages {
 public:

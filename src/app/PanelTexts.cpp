@@ -33,12 +33,12 @@ std::string WithoutScheme(const std::string& address)
 
 TPanelLine Question(int top, const char* text)
 {
-    return {TPanelRole::Text, 8, top, text, -11, false, kPanelQuestionColor};
+    return {TPanelRole::Text, 8, top, text, -11, false, clText};
 }
 
 TPanelLine Answer(int top, const char* text)
 {
-    return {TPanelRole::Text, 8, top, text, -11, false, kPanelAnswerColor};
+    return {TPanelRole::Text, 8, top, text, -11, false, clAnswer};
 }
 
 // A link's box is 160 (or 154) pixels wide with its text centred; a longer
@@ -56,7 +56,7 @@ TPanelLine Link(TPanelRole role, int top, const std::string& text, int boxWidth)
         shown = metrics.elidedText(shown, Qt::ElideMiddle, room);
     const int width = std::max(boxWidth, metrics.horizontalAdvance(shown));
     TPanelLine line{role, std::min(left, kPanelWidth - margin - width), top, shown.toStdString(), -13, false,
-                    kPanelQuestionColor, width, 16, true};
+                    clText, width, 16, true};
     return line;
 }
 
@@ -69,7 +69,7 @@ TPanelLine About(int left, int top, const std::string& text, int height, int col
 std::vector<TPanelLine> HelpPanelLines()
 {
     return {
-        {TPanelRole::Text, 8, 8, "Hilfe :", -13, true, kPanelQuestionColor},
+        {TPanelRole::Text, 8, 8, "Hilfe :", -13, true, clText},
         Question(27, "Kann man die Lautstärke ändern?"),
         Answer(44, "Drücken Sie während des Abspielens"),
         Answer(60, "die Tastenkombination :"),
@@ -79,7 +79,7 @@ std::vector<TPanelLine> HelpPanelLines()
         Answer(134, "Sie haben vielleicht mehrere Treiber"),
         Answer(150, "für Midi-Geräte installiert."),
         Answer(166, "Der aktuell verwendete Treiber ist:"),
-        {TPanelRole::DeviceName, 8, 185, "", -11, false, kPanelDeviceColor, 241, 16, false},
+        {TPanelRole::DeviceName, 8, 185, "", -11, false, clHighlight, 241, 16, false},
         Answer(206, "Mit der Tastenkombination ' Alt ' und ' T '"),
         Answer(222, "kann der Treiber geändert werden."),
     };
@@ -88,19 +88,19 @@ std::vector<TPanelLine> HelpPanelLines()
 std::vector<TPanelLine> AboutPanelLines()
 {
     return {
-        About(30, 8, "Illustration:", -13, kPanelAnswerColor),
-        About(30, 24, kCredit, -13, kPanelAnswerColor),
-        About(30, 44, "Musik:", -13, kPanelAnswerColor),
-        About(30, 60, "traditionell", -13, kPanelAnswerColor),
-        About(30, 80, "Idee und Programmierung:", -13, kPanelAnswerColor),
-        About(30, 96, kCredit, -13, kPanelAnswerColor),
+        About(30, 8, "Illustration:", -13, clAnswer),
+        About(30, 24, kCredit, -13, clAnswer),
+        About(30, 44, "Musik:", -13, clAnswer),
+        About(30, 60, "traditionell", -13, clAnswer),
+        About(30, 80, "Idee und Programmierung:", -13, clAnswer),
+        About(30, 96, kCredit, -13, clAnswer),
         Link(TPanelRole::HomepageLink, 117, "Homepage: " + WithoutScheme(MakerHomepage()), 160),
         Link(TPanelRole::EmailLink, 133, "Email: " + SupportEmail(), 154),
-        About(30, 156, kYearLine, -11, kPanelAnswerColor),
-        About(30, 170, kPostalAddress, -11, kPanelAnswerColor),
-        About(56, 200, "Alle Rechte vorbehalten.", -11, kPanelQuestionColor),
-        About(32, 212, "Kopieren und Weitergabe nur mit", -11, kPanelQuestionColor),
-        About(64, 224, "Erlaubnis des Tirilo-Teams.", -11, kPanelQuestionColor),
+        About(30, 156, kYearLine, -11, clAnswer),
+        About(30, 170, kPostalAddress, -11, clAnswer),
+        About(56, 200, "Alle Rechte vorbehalten.", -11, clText),
+        About(32, 212, "Kopieren und Weitergabe nur mit", -11, clText),
+        About(64, 224, "Erlaubnis des Tirilo-Teams.", -11, clText),
     };
 }
 

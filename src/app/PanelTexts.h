@@ -1,6 +1,8 @@
 #pragma once
 // The lines of the contents page's help and about panels: place, text, font
 // and colour of each label. Texts are UTF-8.
+#include "controls/Color.h"
+
 #include <string>
 #include <vector>
 
@@ -9,12 +11,6 @@ namespace tirilo {
 // Both panels: 250 by 250 pixels in the page colour, without bevel.
 inline constexpr int kPanelWidth = 250;
 inline constexpr int kPanelHeight = 250;
-
-// Colours as 24-bit values with red in the low byte.
-inline constexpr int kPanelBackground = 11859445;   // light yellow, the page colour
-inline constexpr int kPanelQuestionColor = 10747904; // dark blue, the titles' colour
-inline constexpr int kPanelAnswerColor = 16711680;   // pure blue
-inline constexpr int kPanelDeviceColor = 221;        // red, the highlight colour
 
 enum class TPanelRole {
     Text,         // a plain label
@@ -30,7 +26,7 @@ struct TPanelLine {
     std::string Text;
     int FontHeight;  // "MS Sans Serif"; negative: character height in pixels
     bool Bold;
-    int Color;
+    TColor Color;
     int Width = 0;   // a fixed box (with Height), or 0: the label's size follows its text
     int Height = 0;
     bool Centered = false; // the text centred in its fixed box

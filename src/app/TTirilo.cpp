@@ -55,7 +55,7 @@ TTirilo::TTirilo(TTiriloServices services)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ColorOf(PageColor));
+    palette.setColor(QPalette::Window, ToQColor(clPage));
     setPalette(palette);
     Pages.beendenButton->OnClick = [this](QObject*) { beenden(); };
     qApp->installEventFilter(this);
@@ -100,10 +100,10 @@ void TTirilo::beimstart()
     Pages.Place(screenWidth, screenHeight);
     Pages.Deckblatt->show();
 
-    LyricsWidth = 633;
-    LyricsLeft = 0;
-    TextColor = 10747904;
-    HighlightColor = 221;
+    LyricsWidth = PageLyricsWidth;
+    LyricsLeft = PageLyricsLeft;
+    TextColor = clText;
+    HighlightColor = clHighlight;
 
     Devices = std::make_unique<TDeviceChoice>(MidiOutput1, Services.Settings, [this](const std::string& caption) {
         Pages.Label11->setText(QString::fromStdString(caption));

@@ -14,6 +14,12 @@ constexpr TColor clWhite = 0xFFFFFF;
 // low 24 bits, i.e. white.
 constexpr TColor clNone = 0x1FFFFFFF;
 
+// The songbook's palette.
+constexpr TColor clPage = 11859445;      // light yellow: pages and panels
+constexpr TColor clText = 10747904;      // dark blue: titles, questions, the lyrics
+constexpr TColor clHighlight = 221;      // red: the sung syllable, the device line
+constexpr TColor clAnswer = 16711680;    // pure blue: the about panel's answers
+
 inline QColor ToQColor(TColor c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);

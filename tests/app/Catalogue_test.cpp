@@ -125,7 +125,7 @@ TEST(PanelTexts, LinksAndDeviceLine)
         if (line.Role == TPanelRole::DeviceName) {
             ++deviceLines;
             EXPECT_TRUE(line.Text.empty());
-            EXPECT_EQ(line.Color, kPanelDeviceColor);
+            EXPECT_EQ(line.Color, clHighlight);
         }
     EXPECT_EQ(deviceLines, 1);
     EXPECT_EQ(HelpDeviceCaption("FluidSynth"), "' FluidSynth '");
