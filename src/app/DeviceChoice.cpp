@@ -1,5 +1,6 @@
 #include "DeviceChoice.h"
 
+#include "PanelTexts.h"
 #include "platform/Errors.h"
 
 #include <exception>
@@ -57,7 +58,7 @@ void TDeviceChoice::OpenDevice()
         return;
     Device.SetProductName(DeviceName);
     if (ShowName)
-        ShowName("' " + DeviceName + " '");
+        ShowName(HelpDeviceCaption(DeviceName));
     Device.Open();
     DeviceOpen = true;
 }

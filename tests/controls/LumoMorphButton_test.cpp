@@ -193,15 +193,38 @@ TEST_F(MorphButtonTest, RateOneMorphsInTwoSteps)
     EXPECT_EQ(frames[1], blue);
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 TEST_F(MorphButtonTest, RateIsClampedAndWritingItRedrawsNothing)
 {
+    SongbookPictures(red, blue);
+    Show();
+    const QImage face = Face();
+    PaintCounter counter;
+    button->installEventFilter(&counter);
     const struct {
         int written, stored;
     } cases[] = {{0, 1}, {-7, 1}, {1, 1}, {32, 32}, {255, 255}, {256, 255}, {1000, 255}};
     for (const auto& c : cases) {
         button->SetMorphRate(c.written);
+        QApplication::processEvents();
         EXPECT_EQ(button->MorphRate(), c.stored) << c.written;
     }
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(Face(), face);
+    // The counter does see a redraw when one is asked for.
+    button->update();
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
 }
 
 // While hovering the face shows the second picture; a writer that prepares

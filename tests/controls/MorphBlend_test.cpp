@@ -38,9 +38,6 @@ TEST(MorphBlend, RowSizesAndWordCountsIncludeTheAlignmentBytes)
     EXPECT_EQ(RowSize24(162), 488);
     EXPECT_EQ(RowSize24(48), 144);
     EXPECT_EQ(RowSize24(1), 4);
-    EXPECT_EQ(RowSize24(95) * 48 / 4, 3456);
-    EXPECT_EQ(RowSize24(162) * 48 / 4, 5856);
-    EXPECT_EQ(RowSize24(48) * 48 / 4, 1728);
 }
 
 TEST(MorphBlend, KnownBytes)

@@ -158,16 +158,19 @@ TEST_F(Reader, AcceptsTheOddCornersOfTheFormat)
 
 TEST_F(Reader, StopsAtTheChunkEndOnATruncatedLastEvent)
 {
-    const std::vector<Bytes> cases = {
-        {0x00, 0x90, 60},                    // note-on missing its velocity
-        {0x00, 0xFF, 0x05, 0x09, 'a', 'b'},  // lyric longer than what is left
-        {0x00, 0x90, 60, 1, 0x81},           // delta time cut off
-        {0x00, 0xC0, 5, 0x00},               // single trailing byte is never read
+    const struct {
+        Bytes data;
+        size_t events;
+    } cases[] = {
+        {{0x00, 0x90, 60}, 0},                   // note-on missing its velocity
+        {{0x00, 0xFF, 0x05, 0x09, 'a', 'b'}, 0}, // lyric longer than what is left
+        {{0x00, 0x90, 60, 1, 0x81, 0x80}, 1},    // delta time cut off after a whole note-on
+        {{0x00, 0xC0, 5, 0x00}, 1},              // single trailing byte is never read
     };
-    for (const auto& data : cases) {
-        LoadBytes(Concat({Header(1, 1, 192), Chunk("MTrk", data)}));
+    for (const auto& c : cases) {
+        LoadBytes(Concat({Header(1, 1, 192), Chunk("MTrk", c.data)}));
         ASSERT_EQ(midi.Tracks.size(), 1u);
-        EXPECT_LE(midi.Tracks[0]->Events.size(), 1u);
+        EXPECT_EQ(midi.Tracks[0]->Events.size(), c.events) << testing::PrintToString(c.data);
     }
 }
 

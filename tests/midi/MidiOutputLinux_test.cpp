@@ -163,7 +163,7 @@ TEST_F(MidiOutputLinuxTest, SynthesizerThatCannotStartDoesNotOpen)
     };
     for (const Case& c : cases) {
         if (c.result != MidiOutErrNoSoundFont && !QFile::exists(TMidiOutFluidSynth::DefaultSoundFont))
-            continue;
+            GTEST_SKIP() << "timgm6mb-soundfont is not installed";
         TMidiOutFluidSynth system(c.soundFont, c.wav);
         TMidiOutput out(system);
         EXPECT_FALSE(out.Open());
