@@ -9,21 +9,21 @@ namespace tirilo {
 
 TDeviceChoice::TDeviceChoice(TMidiOutput& device, ISettingsStore& settings,
                              std::function<void(const std::string&)> showName)
-    : Device(device), Settings(settings), ShowName(std::move(showName))
+    : device_(device), settings_(settings), showName_(std::move(showName))
 {
 }
 
 void TDeviceChoice::BuildDeviceList()
 {
-    for (int i = 0; i < Device.NumDevices; ++i) {
-        Device.SetDeviceID(i);
-        DeviceNames.push_back(Device.ProductName());
+    for (int i = 0; i < device_.NumDevices; ++i) {
+        device_.SetDeviceID(i);
+        DeviceNames.push_back(device_.ProductName());
     }
 }
 
 bool TDeviceChoice::WriteSetting()
 {
-    TRegistry registry(Settings, TRegRoot::LocalMachine);
+    TRegistry registry(settings_, TRegRoot::LocalMachine);
     if (!registry.OpenKey(SettingKeyWrite, true))
         return false;
     registry.WriteString(SettingValueName, DeviceName);
@@ -34,7 +34,7 @@ bool TDeviceChoice::WriteSetting()
 void TDeviceChoice::LoadSetting()
 {
     {
-        TRegistry registry(Settings, TRegRoot::LocalMachine);
+        TRegistry registry(settings_, TRegRoot::LocalMachine);
         if (!registry.OpenKey(SettingKeyRead, true))
             return;
         if (registry.ValueExists(SettingValueName))
@@ -54,12 +54,12 @@ void TDeviceChoice::LoadSetting()
 
 void TDeviceChoice::OpenDevice()
 {
-    if (Device.DeviceID() < 0)
+    if (device_.DeviceID() < 0)
         return;
-    Device.SetProductName(DeviceName);
-    if (ShowName)
-        ShowName(HelpDeviceCaption(DeviceName));
-    Device.Open();
+    device_.SetProductName(DeviceName);
+    if (showName_)
+        showName_(HelpDeviceCaption(DeviceName));
+    device_.Open();
     DeviceOpen = true;
 }
 
@@ -67,7 +67,7 @@ void TDeviceChoice::CloseDevice()
 {
     if (!DeviceOpen)
         return;
-    Device.Close();
+    device_.Close();
     DeviceOpen = false;
 }
 

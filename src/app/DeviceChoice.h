@@ -53,9 +53,9 @@ private:
     // write raises.
     bool WriteSetting();
 
-    TMidiOutput& Device;
-    ISettingsStore& Settings;
-    std::function<void(const std::string&)> ShowName;
+    TMidiOutput& device_;
+    ISettingsStore& settings_;
+    std::function<void(const std::string&)> showName_;
 };
 
 } // namespace tirilo

@@ -44,10 +44,10 @@ std::string ScreenWidthNotice()
 }
 
 TTirilo::TTirilo(TTiriloServices services)
-    : MidiOutput1(services.Midi), Pages(this, services.Hover), Services(std::move(services))
+    : MidiOutput1(services.Midi), Pages(this, services.Hover), services_(std::move(services))
 {
-    if (!Services.Terminate)
-        Services.Terminate = [] {
+    if (!services_.Terminate)
+        services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         };
     setObjectName("Tirilo");
@@ -62,7 +62,7 @@ TTirilo::TTirilo(TTiriloServices services)
     try {
         beimstart();
     } catch (...) {
-        ShowExceptionBox(Services.Dialogs, std::current_exception());
+        ShowExceptionBox(services_.Dialogs, std::current_exception());
     }
 }
 
@@ -74,20 +74,20 @@ TTirilo::~TTirilo()
 
 void TTirilo::Refuse(const std::string& notice)
 {
-    Refused_ = true;
-    Services.Dialogs.ShowNotice("Hinweis", notice);
-    Services.Terminate();
+    refused_ = true;
+    services_.Dialogs.ShowNotice("Hinweis", notice);
+    services_.Terminate();
 }
 
 void TTirilo::beimstart()
 {
-    const int screenWidth = Services.Screen.Width();
-    const int screenHeight = Services.Screen.Height();
+    const int screenWidth = services_.Screen.Width();
+    const int screenHeight = services_.Screen.Height();
     // Nothing of the window shows while the checks run or after a refusal.
     resize(0, 0);
-    if (Services.Midi.NumDevs() == 0)
+    if (services_.Midi.NumDevs() == 0)
         return Refuse(NoDeviceNotice());
-    if (Services.Screen.ColorDepth() <= 15)
+    if (services_.Screen.ColorDepth() <= 15)
         return Refuse(ColorDepthNotice());
     if (screenWidth < 800)
         return Refuse(ScreenWidthNotice());
@@ -95,7 +95,7 @@ void TTirilo::beimstart()
 
     // Where no window manager maximises the window, it is given the
     // screen's available area here.
-    setGeometry(Services.Screen.AvailableGeometry());
+    setGeometry(services_.Screen.AvailableGeometry());
     setWindowState(Qt::WindowMaximized);
     Pages.Place(screenWidth, screenHeight);
     Pages.Deckblatt->show();
@@ -105,7 +105,7 @@ void TTirilo::beimstart()
     TextColor = clText;
     HighlightColor = clHighlight;
 
-    Devices = std::make_unique<TDeviceChoice>(MidiOutput1, Services.Settings, [this](const std::string& caption) {
+    Devices = std::make_unique<TDeviceChoice>(MidiOutput1, services_.Settings, [this](const std::string& caption) {
         Pages.Label11->setText(QString::fromStdString(caption));
     });
     LyricLines.emplace();
@@ -154,11 +154,11 @@ void TTirilo::closeEvent(QCloseEvent* event)
     } catch (...) {
         // The window stays as it was, so that a later close tries again.
         event->ignore();
-        ShowExceptionBox(Services.Dialogs, std::current_exception());
+        ShowExceptionBox(services_.Dialogs, std::current_exception());
         return;
     }
     event->accept();
-    Services.Terminate();
+    services_.Terminate();
 }
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)

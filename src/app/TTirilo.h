@@ -78,7 +78,7 @@ public:
     std::unique_ptr<TDeviceChoice> Devices;
 
     // The start-up showed a notice and asked the application to end.
-    bool Refused() const { return Refused_; }
+    bool Refused() const { return refused_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,8 +88,8 @@ protected:
 private:
     void Refuse(const std::string& notice);
 
-    TTiriloServices Services;
-    bool Refused_ = false;
+    TTiriloServices services_;
+    bool refused_ = false;
 };
 
 } // namespace tirilo

@@ -30,20 +30,20 @@ public:
         return *this;
     }
 
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
-    int RowSize() const { return FRowSize; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int RowSize() const { return rowSize_; }
     // Bytes of the whole picture: RowSize() x Height().
-    std::size_t ByteCount() const { return std::size_t(FRowSize) * std::size_t(FHeight); }
+    std::size_t ByteCount() const { return std::size_t(rowSize_) * std::size_t(height_); }
 
     // First byte of the buffer, i.e. of the bottom row.
-    std::uint8_t* Bits() { return FBytes.data(); }
-    const std::uint8_t* Bits() const { return FBytes.data(); }
+    std::uint8_t* Bits() { return bytes_.data(); }
+    const std::uint8_t* Bits() const { return bytes_.data(); }
     // Row y counted from the top (0 = top row).
-    std::uint8_t* ScanLine(int y) { return Bits() + std::size_t(FHeight - 1 - y) * std::size_t(FRowSize); }
+    std::uint8_t* ScanLine(int y) { return Bits() + std::size_t(height_ - 1 - y) * std::size_t(rowSize_); }
     const std::uint8_t* ScanLine(int y) const
     {
-        return Bits() + std::size_t(FHeight - 1 - y) * std::size_t(FRowSize);
+        return Bits() + std::size_t(height_ - 1 - y) * std::size_t(rowSize_);
     }
 
     // New content is undefined; callers render after resizing. Negative sizes count as 0.
@@ -67,12 +67,12 @@ public:
     QImage ToImage() const;
 
 private:
-    int FWidth = 0;
-    int FHeight = 0;
-    int FRowSize = 0;
-    std::vector<std::uint8_t> FBytes;
-    // Format_RGB888 over FBytes, bottom row first; rebuilt when the size changes.
-    QImage FView;
+    int width_ = 0;
+    int height_ = 0;
+    int rowSize_ = 0;
+    std::vector<std::uint8_t> bytes_;
+    // Format_RGB888 over bytes_, bottom row first; rebuilt when the size changes.
+    QImage view_;
 };
 
 } // namespace tirilo

@@ -8,7 +8,7 @@
 namespace tirilo {
 
 THoverTracker::THoverTracker(QApplication& app, TExceptionSink onException)
-    : QObject(&app), FOnException(std::move(onException))
+    : QObject(&app), onException_(std::move(onException))
 {
     app.installEventFilter(this);
     // Emitted only when the loop will block for more events, never from a
@@ -21,55 +21,55 @@ THoverTracker::~THoverTracker() = default;
 
 void THoverTracker::Add(QWidget* control, IHoverTarget* target)
 {
-    FTargets.insert(control, target);
+    targets_.insert(control, target);
 }
 
 void THoverTracker::Remove(QWidget* control)
 {
-    FTargets.remove(control);
-    if (FMouseControl == control)
-        FMouseControl = nullptr;
-    if (FCapture == control)
-        FCapture = nullptr;
+    targets_.remove(control);
+    if (mouseControl_ == control)
+        mouseControl_ = nullptr;
+    if (capture_ == control)
+        capture_ = nullptr;
 }
 
 QWidget* THoverTracker::ControlAt(QWidget* widget) const
 {
     for (QWidget* w = widget; w; w = w->parentWidget())
-        if (FTargets.contains(w))
+        if (targets_.contains(w))
             return w;
     return widget;
 }
 
 void THoverTracker::Idle()
 {
-    if (FDirty)
+    if (dirty_)
         CheckNow();
 }
 
 void THoverTracker::CheckNow()
 {
-    if (FDepth > 0)
+    if (depth_ > 0)
         return;
-    FDirty = false;
+    dirty_ = false;
     QWidget* now = ControlAt(QApplication::widgetAt(QCursor::pos()));
-    if (now == FMouseControl)
+    if (now == mouseControl_)
         return;
-    ++FDepth;
-    QPointer<QWidget> old = FMouseControl;
+    ++depth_;
+    QPointer<QWidget> old = mouseControl_;
     QPointer<QWidget> next = now;
-    FMouseControl = now;
-    const QPointer<QWidget> capture = FCapture;
+    mouseControl_ = now;
+    const QPointer<QWidget> capture = capture_;
     if (old && (!capture || old == capture))
         Notify(old, false);
     if (next && (!capture || next == capture))
         Notify(next, true);
-    --FDepth;
+    --depth_;
 }
 
 void THoverTracker::Notify(QWidget* control, bool enter)
 {
-    IHoverTarget* target = FTargets.value(control);
+    IHoverTarget* target = targets_.value(control);
     if (!target)
         return;
     try {
@@ -78,8 +78,8 @@ void THoverTracker::Notify(QWidget* control, bool enter)
         else
             target->MouseLeaveNotify();
     } catch (const std::exception& e) {
-        if (FOnException)
-            FOnException(e);
+        if (onException_)
+            onException_(e);
     }
 }
 
@@ -103,7 +103,7 @@ bool THoverTracker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowStateChange:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-        FDirty = true;
+        dirty_ = true;
         break;
     default:
         break;
@@ -113,15 +113,15 @@ bool THoverTracker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         // The event passes the filter again for each parent it propagates
         // to; the first widget to get it holds the capture.
-        if (watched->isWidgetType() && !FButtonsDown) {
-            FButtonsDown = true;
-            FCapture = ControlAt(static_cast<QWidget*>(watched));
+        if (watched->isWidgetType() && !buttonsDown_) {
+            buttonsDown_ = true;
+            capture_ = ControlAt(static_cast<QWidget*>(watched));
         }
         break;
     case QEvent::MouseButtonRelease:
         if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
-            FButtonsDown = false;
-            FCapture = nullptr;
+            buttonsDown_ = false;
+            capture_ = nullptr;
         }
         break;
     default:

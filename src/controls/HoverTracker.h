@@ -54,9 +54,9 @@ public:
 
     // The control seen under the pointer by the last check (a tracked control,
     // or the untracked widget there, or null).
-    QWidget* MouseControl() const { return FMouseControl; }
-    QWidget* CaptureControl() const { return FCapture; }
-    bool Delivering() const { return FDepth > 0; }
+    QWidget* MouseControl() const { return mouseControl_; }
+    QWidget* CaptureControl() const { return capture_; }
+    bool Delivering() const { return depth_ > 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,13 +70,13 @@ private:
     QWidget* ControlAt(QWidget* widget) const;
     void Notify(QWidget* control, bool enter);
 
-    TExceptionSink FOnException;
-    QHash<QWidget*, IHoverTarget*> FTargets;
-    QPointer<QWidget> FMouseControl;
-    QPointer<QWidget> FCapture;
-    bool FButtonsDown = false;
-    int FDepth = 0;
-    bool FDirty = true;
+    TExceptionSink onException_;
+    QHash<QWidget*, IHoverTarget*> targets_;
+    QPointer<QWidget> mouseControl_;
+    QPointer<QWidget> capture_;
+    bool buttonsDown_ = false;
+    int depth_ = 0;
+    bool dirty_ = true;
 };
 
 } // namespace tirilo

@@ -41,60 +41,60 @@ void StretchIcon(const TPicture& icon, TBitmap24& bitmap, TColor fillColor, int 
     p.drawImage(QRect(0, 0, width, height), temp);
 }
 
-TLumoMorphButton::TLumoMorphButton(THoverTracker* tracker, QWidget* parent) : QWidget(parent), FTracker(tracker)
+TLumoMorphButton::TLumoMorphButton(THoverTracker* tracker, QWidget* parent) : QWidget(parent), tracker_(tracker)
 {
     setCursor(HandCursor());
     // Opaque: the face covers the whole rectangle, so nothing is erased beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    FMorphPic1.LoadBitmapResource("B1");
-    FMorphPic2.LoadBitmapResource("B2");
-    FFaceBitmap.FillColor = FMorphColor1;
-    FTargetBitmap.FillColor = FMorphColor2;
-    FMorphPic1.OnChange = [this] { PictureChanged(); };
-    FMorphPic2.OnChange = [this] { PictureChanged(); };
+    morphPic1_.LoadBitmapResource("B1");
+    morphPic2_.LoadBitmapResource("B2");
+    faceBitmap_.FillColor = morphColor1_;
+    targetBitmap_.FillColor = morphColor2_;
+    morphPic1_.OnChange = [this] { PictureChanged(); };
+    morphPic2_.OnChange = [this] { PictureChanged(); };
     resize(120, 50);
     PrepareBitmaps();
-    if (FTracker)
-        FTracker->Add(this, this);
+    if (tracker_)
+        tracker_->Add(this, this);
 }
 
 TLumoMorphButton::~TLumoMorphButton()
 {
-    if (FTracker)
-        FTracker->Remove(this);
+    if (tracker_)
+        tracker_->Remove(this);
 }
 
 void TLumoMorphButton::SetMorphColor1(TColor value)
 {
-    if (value == FMorphColor1)
+    if (value == morphColor1_)
         return;
-    FMorphColor1 = value;
-    FFaceBitmap.FillColor = value;
+    morphColor1_ = value;
+    faceBitmap_.FillColor = value;
     PrepareBitmaps();
     update();
 }
 
 void TLumoMorphButton::SetMorphColor2(TColor value)
 {
-    if (value == FMorphColor2)
+    if (value == morphColor2_)
         return;
-    FMorphColor2 = value;
-    FTargetBitmap.FillColor = value;
+    morphColor2_ = value;
+    targetBitmap_.FillColor = value;
     PrepareBitmaps();
     update();
 }
 
 void TLumoMorphButton::SetMorphRate(int value)
 {
-    FMorphRate = std::clamp(value, 1, 255);
+    morphRate_ = std::clamp(value, 1, 255);
 }
 
 void TLumoMorphButton::SetStretchToFit(bool value)
 {
-    if (value == FStretchToFit)
+    if (value == stretchToFit_)
         return;
-    FStretchToFit = value;
+    stretchToFit_ = value;
     PrepareBitmaps();
     update();
 }
@@ -106,7 +106,7 @@ void TLumoMorphButton::SetHint(const std::string& hint)
 
 void TLumoMorphButton::PictureChanged()
 {
-    if (FSwapped)
+    if (swapped_)
         return;
     PrepareBitmaps();
     update();
@@ -152,71 +152,71 @@ void TLumoMorphButton::RenderOwnSize(TBitmap24& bitmap, const TPicture& picture,
 
 void TLumoMorphButton::SwapPictures()
 {
-    const TPicture temp(FMorphPic1);
-    FMorphPic1.Assign(FMorphPic2);
-    FMorphPic2.Assign(temp);
+    const TPicture temp(morphPic1_);
+    morphPic1_.Assign(morphPic2_);
+    morphPic2_.Assign(temp);
 }
 
 void TLumoMorphButton::PrepareBitmaps()
 {
-    if (FSwapped) {
+    if (swapped_) {
         // The end of a morph back: put pictures, colours and sizing mode back.
         // The picture copies notify, but PictureChanged ignores them while
-        // FSwapped is still set.
-        std::swap(FMorphColor1, FMorphColor2);
+        // swapped_ is still set.
+        std::swap(morphColor1_, morphColor2_);
         SwapPictures();
-        FFaceBitmap.FillColor = FMorphColor1;
-        FTargetBitmap.FillColor = FMorphColor2;
-        FSwapped = false;
-        FStretchToFit = FSavedStretchToFit;
+        faceBitmap_.FillColor = morphColor1_;
+        targetBitmap_.FillColor = morphColor2_;
+        swapped_ = false;
+        stretchToFit_ = savedStretchToFit_;
     }
-    const bool has1 = !FMorphPic1.Empty(), has2 = !FMorphPic2.Empty();
-    if (FStretchToFit) {
-        RenderScaled(FFaceBitmap, FMorphPic1, FMorphColor1);
-        RenderScaled(FTargetBitmap, FMorphPic2, FMorphColor2);
+    const bool has1 = !morphPic1_.Empty(), has2 = !morphPic2_.Empty();
+    if (stretchToFit_) {
+        RenderScaled(faceBitmap_, morphPic1_, morphColor1_);
+        RenderScaled(targetBitmap_, morphPic2_, morphColor2_);
     } else if (has2 && !has1) {
         // A real size change of a visible button prepares again from
         // resizeEvent, nested here; the nesting ends once the size is reached.
-        resize(FMorphPic2.Size());
-        RenderOwnSize(FTargetBitmap, FMorphPic2, FMorphPic2.IsMetafile() || FMorphPic2.IsIcon());
-        FFaceBitmap.SetSize(width(), height());
-        FFaceBitmap.Fill();
+        resize(morphPic2_.Size());
+        RenderOwnSize(targetBitmap_, morphPic2_, morphPic2_.IsMetafile() || morphPic2_.IsIcon());
+        faceBitmap_.SetSize(width(), height());
+        faceBitmap_.Fill();
     } else if (has1 && !has2) {
-        resize(FMorphPic1.Size());
-        RenderOwnSize(FFaceBitmap, FMorphPic1, FMorphPic1.IsMetafile() || FMorphPic1.IsIcon());
-        FTargetBitmap.SetSize(width(), height());
-        FTargetBitmap.Fill();
+        resize(morphPic1_.Size());
+        RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsMetafile() || morphPic1_.IsIcon());
+        targetBitmap_.SetSize(width(), height());
+        targetBitmap_.Fill();
     } else if (!has1 && !has2) {
-        FFaceBitmap.SetSize(width(), height());
-        FFaceBitmap.Fill();
-        FTargetBitmap.SetSize(width(), height());
-        FTargetBitmap.Fill();
+        faceBitmap_.SetSize(width(), height());
+        faceBitmap_.Fill();
+        targetBitmap_.SetSize(width(), height());
+        targetBitmap_.Fill();
     } else {
         // Both: the button takes the first picture's size and the second is
         // fitted into it.
-        resize(FMorphPic1.Size());
-        RenderOwnSize(FFaceBitmap, FMorphPic1, FMorphPic1.IsMetafile() || FMorphPic1.IsIcon());
-        RenderScaled(FTargetBitmap, FMorphPic2, FMorphColor2);
+        resize(morphPic1_.Size());
+        RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsMetafile() || morphPic1_.IsIcon());
+        RenderScaled(targetBitmap_, morphPic2_, morphColor2_);
     }
-    FStartBitmap.SetSize(FFaceBitmap.Width(), FFaceBitmap.Height());
+    startBitmap_.SetSize(faceBitmap_.Width(), faceBitmap_.Height());
     update();
 }
 
 void TLumoMorphButton::RunSteps()
 {
-    FStartBitmap.CopyFrom(FFaceBitmap);
-    const int rate = FMorphRate;
+    startBitmap_.CopyFrom(faceBitmap_);
+    const int rate = morphRate_;
     const QPointer<TLumoMorphButton> self(this);
     for (int k = 0; k <= rate; ++k) {
         // A handler run between two steps may have resized the button; the
         // preparation that followed gave all three bitmaps the same size.
-        const int w = FFaceBitmap.Width(), h = FFaceBitmap.Height();
-        if (FStartBitmap.Width() == w && FTargetBitmap.Width() == w && FStartBitmap.Height() == h &&
-            FTargetBitmap.Height() == h)
-            BlendPixels(FStartBitmap.Bits(), FTargetBitmap.Bits(), FFaceBitmap.Bits(), w, h,
+        const int w = faceBitmap_.Width(), h = faceBitmap_.Height();
+        if (startBitmap_.Width() == w && targetBitmap_.Width() == w && startBitmap_.Height() == h &&
+            targetBitmap_.Height() == h)
+            BlendPixels(startBitmap_.Bits(), targetBitmap_.Bits(), faceBitmap_.Bits(), w, h,
                         MorphStepWeight(k, rate));
         repaint();
-        if (FProcessMsgs) {
+        if (processMsgs_) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             if (!self) // deleted by a handler between two steps
                 return;
@@ -227,22 +227,20 @@ void TLumoMorphButton::RunSteps()
 void TLumoMorphButton::MorphIn()
 {
     PrepareBitmaps();
-    if (FMorphRate < 1)
-        throw EMorphButton("BlendRate must be between 0 and 256");
     RunSteps();
 }
 
 void TLumoMorphButton::MorphOut()
 {
     // Stretching on: the preparations of the morph back never resize the button.
-    FSavedStretchToFit = FStretchToFit;
-    FStretchToFit = true;
-    FFaceBitmap.FillColor = FMorphColor2;
-    FTargetBitmap.FillColor = FMorphColor1;
-    std::swap(FMorphColor1, FMorphColor2);
-    SwapPictures(); // each copy prepares, FSwapped being still false
+    savedStretchToFit_ = stretchToFit_;
+    stretchToFit_ = true;
+    faceBitmap_.FillColor = morphColor2_;
+    targetBitmap_.FillColor = morphColor1_;
+    std::swap(morphColor1_, morphColor2_);
+    SwapPictures(); // each copy prepares, swapped_ being still false
     PrepareBitmaps();
-    FSwapped = true;
+    swapped_ = true;
     const QPointer<TLumoMorphButton> self(this);
     RunSteps();
     if (self)
@@ -252,7 +250,7 @@ void TLumoMorphButton::MorphOut()
 void TLumoMorphButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    FFaceBitmap.DrawTo(p, 0, 0);
+    faceBitmap_.DrawTo(p, 0, 0);
 }
 
 void TLumoMorphButton::resizeEvent(QResizeEvent* event)
@@ -271,16 +269,16 @@ void TLumoMorphButton::moveEvent(QMoveEvent* event)
 void TLumoMorphButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        FPressed = true;
+        pressed_ = true;
     event->accept();
 }
 
 void TLumoMorphButton::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton || !FPressed)
+    if (event->button() != Qt::LeftButton || !pressed_)
         return;
-    FPressed = false;
+    pressed_ = false;
     if (rect().contains(event->position().toPoint()) && OnClick)
         OnClick(this);
 }

@@ -5,7 +5,7 @@
 // The face bitmap is what the button shows; a morph blends from a copy of
 // the face (the start bitmap) towards the target bitmap step by step,
 // repainting after every step. A morph back exchanges the two pictures and
-// colours (FSwapped) so that the same forward blend runs, and the next
+// colours (swapped_) so that the same forward blend runs, and the next
 // preparation exchanges them back.
 #include "controls/Bitmap24.h"
 #include "controls/Color.h"
@@ -19,12 +19,6 @@
 #include <string>
 
 namespace tirilo {
-
-// "BlendRate must be between 0 and 256".
-class EMorphButton : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // Scales an icon into (0, 0, width, height) of `bitmap`, its transparent
 // parts in `fillColor` (an icon is drawn at its own size only otherwise).
@@ -40,26 +34,26 @@ public:
     ~TLumoMorphButton() override;
 
     // The pictures; changing their content prepares the bitmaps again.
-    TPicture& MorphPic1() { return FMorphPic1; }
-    TPicture& MorphPic2() { return FMorphPic2; }
-    void SetMorphPic1(const TPicture& picture) { FMorphPic1.Assign(picture); }
-    void SetMorphPic2(const TPicture& picture) { FMorphPic2.Assign(picture); }
+    TPicture& MorphPic1() { return morphPic1_; }
+    TPicture& MorphPic2() { return morphPic2_; }
+    void SetMorphPic1(const TPicture& picture) { morphPic1_.Assign(picture); }
+    void SetMorphPic2(const TPicture& picture) { morphPic2_.Assign(picture); }
 
-    TColor MorphColor1() const { return FMorphColor1; }
-    TColor MorphColor2() const { return FMorphColor2; }
+    TColor MorphColor1() const { return morphColor1_; }
+    TColor MorphColor2() const { return morphColor2_; }
     void SetMorphColor1(TColor value);
     void SetMorphColor2(TColor value);
     // Steps after the first; written values are clamped to 1..255.
-    int MorphRate() const { return FMorphRate; }
+    int MorphRate() const { return morphRate_; }
     void SetMorphRate(int value);
-    bool StretchToFit() const { return FStretchToFit; }
+    bool StretchToFit() const { return stretchToFit_; }
     void SetStretchToFit(bool value);
-    bool ProcessMsgs() const { return FProcessMsgs; }
-    void SetProcessMsgs(bool value) { FProcessMsgs = value; }
+    bool ProcessMsgs() const { return processMsgs_; }
+    void SetProcessMsgs(bool value) { processMsgs_ = value; }
 
     TNotifyEvent OnClick;
-    int Tag() const { return FTag; }
-    void SetTag(int tag) { FTag = tag; }
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
     // Shown as a tool tip.
     void SetHint(const std::string& hint);
 
@@ -71,10 +65,10 @@ public:
     void MouseEnterNotify() override { MorphIn(); }
     void MouseLeaveNotify() override { MorphOut(); }
 
-    const TBitmap24& FaceBitmap() const { return FFaceBitmap; }
-    const TBitmap24& TargetBitmap() const { return FTargetBitmap; }
-    const TBitmap24& StartBitmap() const { return FStartBitmap; }
-    bool Swapped() const { return FSwapped; }
+    const TBitmap24& FaceBitmap() const { return faceBitmap_; }
+    const TBitmap24& TargetBitmap() const { return targetBitmap_; }
+    const TBitmap24& StartBitmap() const { return startBitmap_; }
+    bool Swapped() const { return swapped_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,21 +87,21 @@ private:
     void SwapPictures();
     void RunSteps();
 
-    QPointer<THoverTracker> FTracker;
-    TBitmap24 FFaceBitmap;
-    TBitmap24 FTargetBitmap;
-    TBitmap24 FStartBitmap;
-    TPicture FMorphPic1;
-    TPicture FMorphPic2;
-    TColor FMorphColor1 = clBlack;
-    TColor FMorphColor2 = clWhite;
-    int FMorphRate = 250;
-    bool FStretchToFit = true;
-    bool FProcessMsgs = true;
-    bool FSwapped = false;
-    bool FSavedStretchToFit = true;
-    int FTag = 0;
-    bool FPressed = false;
+    QPointer<THoverTracker> tracker_;
+    TBitmap24 faceBitmap_;
+    TBitmap24 targetBitmap_;
+    TBitmap24 startBitmap_;
+    TPicture morphPic1_;
+    TPicture morphPic2_;
+    TColor morphColor1_ = clBlack;
+    TColor morphColor2_ = clWhite;
+    int morphRate_ = 250;
+    bool stretchToFit_ = true;
+    bool processMsgs_ = true;
+    bool swapped_ = false;
+    bool savedStretchToFit_ = true;
+    int tag_ = 0;
+    bool pressed_ = false;
 };
 
 } // namespace tirilo

@@ -4,16 +4,16 @@
 
 namespace tirilo {
 
-TMyLabel::TMyLabel(THoverTracker* tracker, QWidget* parent) : QLabel(parent), FTracker(tracker)
+TMyLabel::TMyLabel(THoverTracker* tracker, QWidget* parent) : QLabel(parent), tracker_(tracker)
 {
-    if (FTracker)
-        FTracker->Add(this, this);
+    if (tracker_)
+        tracker_->Add(this, this);
 }
 
 TMyLabel::~TMyLabel()
 {
-    if (FTracker)
-        FTracker->Remove(this);
+    if (tracker_)
+        tracker_->Remove(this);
 }
 
 // Neither notification goes on to the parent: the page is not told that the
@@ -33,7 +33,7 @@ void TMyLabel::MouseLeaveNotify()
 void TMyLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && OnClick) {
-        FPressed = true;
+        pressed_ = true;
         event->accept();
         return;
     }
@@ -42,8 +42,8 @@ void TMyLabel::mousePressEvent(QMouseEvent* event)
 
 void TMyLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && FPressed) {
-        FPressed = false;
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
         event->accept();
         if (rect().contains(event->position().toPoint()) && OnClick)
             OnClick(this);

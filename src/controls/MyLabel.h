@@ -24,8 +24,8 @@ public:
     TNotifyEvent OnClick;
 
     // A number the page logic keeps with the label (the song number).
-    int Tag() const { return FTag; }
-    void SetTag(int tag) { FTag = tag; }
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
 
     void MouseEnterNotify() override;
     void MouseLeaveNotify() override;
@@ -36,9 +36,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QPointer<THoverTracker> FTracker;
-    int FTag = 0;
-    bool FPressed = false;
+    QPointer<THoverTracker> tracker_;
+    int tag_ = 0;
+    bool pressed_ = false;
 };
 
 } // namespace tirilo

@@ -10,11 +10,11 @@ namespace tirilo {
 
 void TPicture::CopyContent(const TPicture& other)
 {
-    FKind = other.FKind;
-    FSize = other.FSize;
-    FImage = other.FImage;
-    FIcon = other.FIcon;
-    FMetafile = other.FMetafile;
+    kind_ = other.kind_;
+    size_ = other.size_;
+    image_ = other.image_;
+    icon_ = other.icon_;
+    metafile_ = other.metafile_;
 }
 
 void TPicture::Assign(const TPicture& other)
@@ -34,9 +34,9 @@ void TPicture::SetBitmap(const QImage& image)
 {
     TPicture p;
     if (!image.isNull()) {
-        p.FKind = TKind::Bitmap;
-        p.FImage = image;
-        p.FSize = image.size();
+        p.kind_ = TKind::Bitmap;
+        p.image_ = image;
+        p.size_ = image.size();
     }
     Assign(p);
 }
@@ -49,9 +49,9 @@ void TPicture::SetIcon(const QIcon& icon, QSize size)
             const auto sizes = icon.availableSizes();
             size = sizes.isEmpty() ? QSize(32, 32) : sizes.first();
         }
-        p.FKind = TKind::Icon;
-        p.FIcon = icon;
-        p.FSize = size;
+        p.kind_ = TKind::Icon;
+        p.icon_ = icon;
+        p.size_ = size;
     }
     Assign(p);
 }
@@ -60,10 +60,10 @@ void TPicture::SetMetafile(const QPicture& picture)
 {
     TPicture p;
     if (!picture.isNull()) {
-        p.FKind = TKind::Metafile;
-        p.FMetafile = picture;
+        p.kind_ = TKind::Metafile;
+        p.metafile_ = picture;
         const QRect r = picture.boundingRect();
-        p.FSize = QSize(r.right() + 1, r.bottom() + 1);
+        p.size_ = QSize(r.right() + 1, r.bottom() + 1);
     }
     Assign(p);
 }
@@ -71,9 +71,9 @@ void TPicture::SetMetafile(const QPicture& picture)
 void TPicture::LoadJpeg(const QByteArray& bytes)
 {
     TPicture p;
-    p.FImage = DecodeJpeg(bytes); // throws before anything changes
-    p.FKind = TKind::Jpeg;
-    p.FSize = p.FImage.size();
+    p.image_ = DecodeJpeg(bytes); // throws before anything changes
+    p.kind_ = TKind::Jpeg;
+    p.size_ = p.image_.size();
     Assign(p);
 }
 
@@ -87,48 +87,48 @@ void TPicture::LoadBitmapResource(const std::string& name)
 
 void TPicture::Draw(QPainter& painter, int x, int y) const
 {
-    switch (FKind) {
+    switch (kind_) {
     case TKind::None:
         break;
     case TKind::Bitmap:
     case TKind::Jpeg:
-        painter.drawImage(x, y, FImage);
+        painter.drawImage(x, y, image_);
         break;
     case TKind::Icon:
-        FIcon.paint(&painter, QRect(QPoint(x, y), FSize));
+        icon_.paint(&painter, QRect(QPoint(x, y), size_));
         break;
     case TKind::Metafile:
-        painter.drawPicture(x, y, FMetafile);
+        painter.drawPicture(x, y, metafile_);
         break;
     }
 }
 
 void TPicture::StretchDraw(QPainter& painter, const QRect& target) const
 {
-    switch (FKind) {
+    switch (kind_) {
     case TKind::None:
         break;
     case TKind::Bitmap:
     case TKind::Jpeg:
-        if (target.size() == FSize) {
+        if (target.size() == size_) {
             // Pixel for pixel: no filtering, so the copy is exact.
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(target.topLeft(), FImage);
+            painter.drawImage(target.topLeft(), image_);
             painter.restore();
         } else {
-            painter.drawImage(target, FImage);
+            painter.drawImage(target, image_);
         }
         break;
     case TKind::Icon:
         Draw(painter, target.x(), target.y());
         break;
     case TKind::Metafile:
-        if (FSize.width() > 0 && FSize.height() > 0) {
+        if (size_.width() > 0 && size_.height() > 0) {
             painter.save();
             painter.translate(target.topLeft());
-            painter.scale(double(target.width()) / FSize.width(), double(target.height()) / FSize.height());
-            painter.drawPicture(0, 0, FMetafile);
+            painter.scale(double(target.width()) / size_.width(), double(target.height()) / size_.height());
+            painter.drawPicture(0, 0, metafile_);
             painter.restore();
         }
         break;

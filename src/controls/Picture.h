@@ -27,14 +27,14 @@ public:
         return *this;
     }
 
-    TKind Kind() const { return FKind; }
-    bool Empty() const { return FKind == TKind::None; }
-    bool IsIcon() const { return FKind == TKind::Icon; }
-    bool IsMetafile() const { return FKind == TKind::Metafile; }
+    TKind Kind() const { return kind_; }
+    bool Empty() const { return kind_ == TKind::None; }
+    bool IsIcon() const { return kind_ == TKind::Icon; }
+    bool IsMetafile() const { return kind_ == TKind::Metafile; }
     // Size of the graphic; 0 x 0 when there is none.
-    int Width() const { return FSize.width(); }
-    int Height() const { return FSize.height(); }
-    QSize Size() const { return FSize; }
+    int Width() const { return size_.width(); }
+    int Height() const { return size_.height(); }
+    QSize Size() const { return size_; }
 
     // Called after every change of the content.
     std::function<void()> OnChange;
@@ -58,8 +58,8 @@ public:
     // size only (callers scale them with StretchIcon).
     void StretchDraw(QPainter& painter, const QRect& target) const;
 
-    const QImage& Image() const { return FImage; }
-    const QIcon& Icon() const { return FIcon; }
+    const QImage& Image() const { return image_; }
+    const QIcon& Icon() const { return icon_; }
 
 private:
     void CopyContent(const TPicture& other);
@@ -69,11 +69,11 @@ private:
             OnChange();
     }
 
-    TKind FKind = TKind::None;
-    QSize FSize;
-    QImage FImage;
-    QIcon FIcon;
-    QPicture FMetafile;
+    TKind kind_ = TKind::None;
+    QSize size_;
+    QImage image_;
+    QIcon icon_;
+    QPicture metafile_;
 };
 
 } // namespace tirilo

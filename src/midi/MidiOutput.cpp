@@ -1,8 +1,6 @@
 #include "midi/MidiOutput.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
+#include "platform/PostedReceiver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,47 +8,20 @@
 
 namespace tirilo {
 
-namespace {
-// A device's report that it has finished a long message.
-class DoneEvent : public QEvent {
-public:
-    static QEvent::Type Kind()
-    {
-        static const QEvent::Type kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return kind;
-    }
-    explicit DoneEvent(MidiOutHeader* header) : QEvent(Kind()), Header(header) {}
-    MidiOutHeader* Header;
-};
-} // namespace
-
-// Lives on the UI thread; the devices' done callbacks, called on their own
-// threads, post to it and touch nothing else.
-class TMidiOutput::Receiver : public QObject {
-public:
-    explicit Receiver(TMidiOutput& owner) : Owner(owner) {}
-    bool event(QEvent* e) override
-    {
-        if (e->type() == DoneEvent::Kind()) {
-            Owner.LongMessageDone(static_cast<DoneEvent*>(e)->Header);
-            return true;
-        }
-        return QObject::event(e);
-    }
-
-private:
-    TMidiOutput& Owner;
-};
-
 TMidiOutput::TMidiOutput(IMidiOutSystem& system)
-    : System(system), NotifyWindow(std::make_unique<Receiver>(*this))
+    : system_(system),
+      // The devices' done callbacks, called on their own threads, only post
+      // the header's address to the UI thread.
+      receiver_(std::make_unique<TPostedReceiver>([this](QEvent* e) {
+          LongMessageDone(reinterpret_cast<MidiOutHeader*>(static_cast<TPostedReceiver::Notification*>(e)->word));
+      }))
 {
-    NumDevices = static_cast<std::uint16_t>(std::min(System.NumDevs(), 65535u));
+    NumDevices = static_cast<std::uint16_t>(std::min(system_.NumDevs(), 65535u));
 }
 
 TMidiOutput::~TMidiOutput()
 {
-    if (Opened_) {
+    if (opened_) {
         try {
             Close();
         } catch (const std::exception&) {
@@ -59,75 +30,75 @@ TMidiOutput::~TMidiOutput()
     }
     // Ports finish with their headers before they are gone, so what is
     // still pending afterwards is only waiting for the receiver.
-    DeviceHandle.reset();
-    NotifyWindow.reset();
-    for (TMyMidiHdr* hdr : Pending)
+    deviceHandle_.reset();
+    receiver_.reset();
+    for (TMyMidiHdr* hdr : pending_)
         delete hdr;
 }
 
 std::string TMidiOutput::ErrorText(MidiOutResult code)
 {
     std::string text;
-    if (System.ErrorText(code, text) && !text.empty())
+    if (system_.ErrorText(code, text) && !text.empty())
         return text;
     return "Specified error number is out of range";
 }
 
 void TMidiOutput::Check(MidiOutResult result)
 {
-    LastResult_ = result;
+    lastResult_ = result;
     if (result != MidiOutOk)
         throw EmidioutputError(ErrorText(result));
 }
 
 void TMidiOutput::SetDeviceID(int id)
 {
-    if (Opened_)
+    if (opened_)
         throw EmidioutputError("Change to DeviceID while device was open");
-    int n = static_cast<int>(System.NumDevs());
+    int n = static_cast<int>(system_.NumDevs());
     if (id < -1 || id >= n)
         throw EmidioutputError("Invalid device ID");
-    DeviceID_ = id;
+    deviceId_ = id;
     MidiOutCaps caps;
-    Check(System.GetDevCaps(id, caps));
-    ProductName_ = caps.ProductName;
+    Check(system_.GetDevCaps(id, caps));
+    productName_ = caps.ProductName;
 }
 
 void TMidiOutput::SetProductName(const std::string& name)
 {
-    if (Opened_)
+    if (opened_)
         throw EmidioutputError("Change to ProductName while device was open");
-    int n = static_cast<int>(System.NumDevs());
+    int n = static_cast<int>(system_.NumDevs());
     int found = n;
     for (int id = -1; id < n; ++id) {
         MidiOutCaps caps;
-        Check(System.GetDevCaps(id, caps));
+        Check(system_.GetDevCaps(id, caps));
         if (caps.ProductName == name) {
-            ProductName_ = name;
+            productName_ = name;
             found = id;
             break;
         }
     }
-    if (ProductName_ != name)
+    if (productName_ != name)
         throw EmidioutputError("MIDI output Device " + name + " not installed");
     SetDeviceID(found);
 }
 
 bool TMidiOutput::Open()
 {
-    if (Opened_)
+    if (opened_)
         return true;
     try {
-        Receiver* receiver = NotifyWindow.get();
+        TPostedReceiver* receiver = receiver_.get();
         std::unique_ptr<IMidiOutPort> port;
-        LastResult_ = System.Open(
-            DeviceID_,
-            [receiver](MidiOutHeader* header) { QCoreApplication::postEvent(receiver, new DoneEvent(header)); },
+        lastResult_ = system_.Open(
+            deviceId_,
+            [receiver](MidiOutHeader* header) { receiver->Post(reinterpret_cast<quintptr>(header)); },
             port);
-        if (LastResult_ != MidiOutOk || !port)
+        if (lastResult_ != MidiOutOk || !port)
             return false;
-        DeviceHandle = std::move(port);
-        Opened_ = true;
+        deviceHandle_ = std::move(port);
+        opened_ = true;
         return true;
     } catch (const std::exception&) {
         return false;
@@ -136,17 +107,17 @@ bool TMidiOutput::Open()
 
 bool TMidiOutput::Close()
 {
-    if (!Opened_)
+    if (!opened_)
         return false;
-    Check(DeviceHandle->Close());
-    DeviceHandle.reset();
-    Opened_ = false;
+    Check(deviceHandle_->Close());
+    deviceHandle_.reset();
+    opened_ = false;
     return true;
 }
 
 void TMidiOutput::PutEvent(const TMyMidiEvent& event)
 {
-    if (!Opened_)
+    if (!opened_)
         throw EmidioutputError("MIDI Output device not open");
     if (!event.LongData)
         PutShort(event.Status, event.Data1, event.Data2);
@@ -156,14 +127,14 @@ void TMidiOutput::PutEvent(const TMyMidiEvent& event)
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    if (!DeviceHandle)
+    if (!deviceHandle_)
         Check(MidiOutErrInvalidHandle);
-    Check(DeviceHandle->ShortMsg(status + data1 * 256u + data2 * 65536u));
+    Check(deviceHandle_->ShortMsg(status + data1 * 256u + data2 * 65536u));
 }
 
 void TMidiOutput::PutLong(const std::uint8_t* data, std::uint16_t length)
 {
-    if (!DeviceHandle)
+    if (!deviceHandle_)
         Check(MidiOutErrInvalidHandle);
     if (length == 0 || data == nullptr)
         Check(MidiOutErrInvalidParam);
@@ -177,33 +148,33 @@ void TMidiOutput::PutLong(const std::uint8_t* data, std::uint16_t length)
     hdr->Header->User = reinterpret_cast<std::uintptr_t>(hdr);
     // The device never reports a message done that it refused, so such a
     // header is released here.
-    MidiOutResult r = DeviceHandle->PrepareHeader(*hdr->Header);
+    MidiOutResult r = deviceHandle_->PrepareHeader(*hdr->Header);
     if (r != MidiOutOk) {
         delete hdr;
         Check(r);
     }
-    Pending.insert(hdr);
-    r = DeviceHandle->LongMsg(*hdr->Header);
+    pending_.insert(hdr);
+    r = deviceHandle_->LongMsg(*hdr->Header);
     if (r != MidiOutOk) {
-        DeviceHandle->UnprepareHeader(*hdr->Header);
-        Pending.erase(hdr);
+        deviceHandle_->UnprepareHeader(*hdr->Header);
+        pending_.erase(hdr);
         delete hdr;
         Check(r);
     }
-    LastResult_ = r;
+    lastResult_ = r;
 }
 
 void TMidiOutput::LongMessageDone(MidiOutHeader* header)
 {
     // Looked up among our own headers rather than trusting the address, so
     // a stray report cannot free anything.
-    auto it = std::find_if(Pending.begin(), Pending.end(), [header](TMyMidiHdr* h) { return h->Header == header; });
-    if (it == Pending.end())
+    auto it = std::find_if(pending_.begin(), pending_.end(), [header](TMyMidiHdr* h) { return h->Header == header; });
+    if (it == pending_.end())
         return;
     TMyMidiHdr* hdr = *it;
-    Pending.erase(it);
-    if (DeviceHandle)
-        DeviceHandle->UnprepareHeader(*header);
+    pending_.erase(it);
+    if (deviceHandle_)
+        deviceHandle_->UnprepareHeader(*header);
     delete hdr;
     if (Onmidioutput)
         Onmidioutput(this);
@@ -213,7 +184,7 @@ void TMidiOutput::StepVolume(std::uint16_t leftStep, std::uint16_t rightStep, bo
 {
     std::uint32_t volume = 0;
     // A volume that cannot be read is not written either.
-    Check(System.GetVolume(DeviceID_, volume));
+    Check(system_.GetVolume(deviceId_, volume));
     std::uint32_t left = volume & 0xFFFFu;
     std::uint32_t right = volume >> 16;
     std::uint32_t ls = leftStep, rs = rightStep;
@@ -228,7 +199,7 @@ void TMidiOutput::StepVolume(std::uint16_t leftStep, std::uint16_t rightStep, bo
         left -= std::min(ls, left);
         right -= std::min(rs, right);
     }
-    Check(System.SetVolume(DeviceID_, left | (right << 16)));
+    Check(system_.SetVolume(deviceId_, left | (right << 16)));
 }
 
 } // namespace tirilo

@@ -17,7 +17,7 @@ void ShowExceptionBox(IDialogs& dialogs, std::exception_ptr error)
 }
 
 TApplication::TApplication(int& argc, char** argv, IDialogs& dialogs)
-    : QApplication(argc, argv), Dialogs(dialogs)
+    : QApplication(argc, argv), dialogs_(dialogs)
 {
     setApplicationName("Tirilo");
 }
@@ -27,7 +27,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowExceptionBox(Dialogs, std::current_exception());
+        ShowExceptionBox(dialogs_, std::current_exception());
         // The handler ended with the exception: the event counts as handled.
         return true;
     }

@@ -19,7 +19,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    IDialogs& Dialogs;
+    IDialogs& dialogs_;
 };
 
 } // namespace tirilo

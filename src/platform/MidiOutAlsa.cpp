@@ -40,29 +40,29 @@ int ShortLength(int status)
 class TMidiOutAlsa::Port : public IMidiOutPort {
 public:
     Port(TMidiOutAlsa& owner, int client, int port, MidiOutDoneCallback done)
-        : Owner(owner), Client(client), PortNo(port), Done(std::move(done))
+        : owner_(owner), client_(client), portNo_(port), done_(std::move(done))
     {
-        snd_midi_event_new(16, &Encoder);
+        snd_midi_event_new(16, &encoder_);
     }
     ~Port() override
     {
-        if (Encoder)
-            snd_midi_event_free(Encoder);
+        if (encoder_)
+            snd_midi_event_free(encoder_);
     }
 
     MidiOutResult Close() override
     {
-        if (Closed)
+        if (closed_)
             return MidiOutErrInvalidHandle;
-        Closed = true;
+        closed_ = true;
         return MidiOutOk;
     }
 
     MidiOutResult ShortMsg(std::uint32_t message) override
     {
-        if (Closed)
+        if (closed_)
             return MidiOutErrInvalidHandle;
-        if (!Encoder)
+        if (!encoder_)
             return MidiOutErrNoMemory;
         std::uint8_t bytes[3] = {std::uint8_t(message), std::uint8_t(message >> 8), std::uint8_t(message >> 16)};
         int length;
@@ -76,57 +76,57 @@ public:
         for (int i = 0; i < length; ++i) {
             snd_seq_event_t ev;
             snd_seq_ev_clear(&ev);
-            if (snd_midi_event_encode_byte(Encoder, bytes[i], &ev) == 1)
-                return Owner.Send(Client, PortNo, &ev);
+            if (snd_midi_event_encode_byte(encoder_, bytes[i], &ev) == 1)
+                return owner_.Send(client_, portNo_, &ev);
         }
         return MidiOutOk;
     }
 
     MidiOutResult LongMsg(MidiOutHeader& header) override
     {
-        if (Closed)
+        if (closed_)
             return MidiOutErrInvalidHandle;
         if (MidiOutResult r = BeginLongMsg(header))
             return r;
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
         snd_seq_ev_set_sysex(&ev, header.BufferLength, header.Data);
-        MidiOutResult r = Owner.Send(Client, PortNo, &ev);
+        MidiOutResult r = owner_.Send(client_, portNo_, &ev);
         if (r != MidiOutOk) {
             header.Flags &= ~std::uint32_t(MidiHeaderInQueue);
             return r;
         }
         // Direct delivery: the sequencer has copied the bytes.
-        FinishLongMsg(header, Done);
+        FinishLongMsg(header, done_);
         return MidiOutOk;
     }
 
 private:
-    TMidiOutAlsa& Owner;
-    int Client;
-    int PortNo;
-    MidiOutDoneCallback Done;
-    snd_midi_event_t* Encoder = nullptr; // keeps the running status
-    bool Closed = false;
+    TMidiOutAlsa& owner_;
+    int client_;
+    int portNo_;
+    MidiOutDoneCallback done_;
+    snd_midi_event_t* encoder_ = nullptr; // keeps the running status
+    bool closed_ = false;
 };
 
 TMidiOutAlsa::TMidiOutAlsa()
 {
     snd_lib_error_set_handler(QuietAlsa);
     // Non-blocking, so that a stuck receiver can never hang the songbook.
-    if (snd_seq_open(&Seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) {
-        Seq = nullptr;
+    if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) {
+        seq_ = nullptr;
         return;
     }
-    snd_seq_set_client_name(Seq, "Tirilo");
-    OwnPort = snd_seq_create_simple_port(Seq, "Tirilo output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+    snd_seq_set_client_name(seq_, "Tirilo");
+    ownPort_ = snd_seq_create_simple_port(seq_, "Tirilo output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
 }
 
 TMidiOutAlsa::~TMidiOutAlsa()
 {
-    if (Seq)
-        snd_seq_close(Seq);
+    if (seq_)
+        snd_seq_close(seq_);
 }
 
 std::string TMidiOutAlsa::StableName(const std::string& name)
@@ -157,40 +157,40 @@ std::string TMidiOutAlsa::StableName(const std::string& name)
 
 unsigned TMidiOutAlsa::NumDevs()
 {
-    Ports.clear();
-    if (!Seq)
+    ports_.clear();
+    if (!seq_)
         return 0;
-    int own = snd_seq_client_id(Seq);
+    int own = snd_seq_client_id(seq_);
     snd_seq_client_info_t* client;
     snd_seq_port_info_t* port;
     snd_seq_client_info_alloca(&client);
     snd_seq_port_info_alloca(&port);
     snd_seq_client_info_set_client(client, -1);
-    while (snd_seq_query_next_client(Seq, client) >= 0) {
+    while (snd_seq_query_next_client(seq_, client) >= 0) {
         int c = snd_seq_client_info_get_client(client);
         // The system client holds only the timer and the announcements.
         if (c == own || c == SND_SEQ_CLIENT_SYSTEM)
             continue;
         snd_seq_port_info_set_client(port, c);
         snd_seq_port_info_set_port(port, -1);
-        while (snd_seq_query_next_port(Seq, port) >= 0) {
+        while (snd_seq_query_next_port(seq_, port) >= 0) {
             unsigned caps = snd_seq_port_info_get_capability(port);
             const unsigned need = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
             if ((caps & need) != need || (caps & SND_SEQ_PORT_CAP_NO_EXPORT))
                 continue;
             std::string name = StableName(snd_seq_client_info_get_name(client));
             std::string portName = StableName(snd_seq_port_info_get_name(port));
-            Ports.push_back({c, snd_seq_port_info_get_port(port), name + ": " + portName});
+            ports_.push_back({c, snd_seq_port_info_get_port(port), name + ": " + portName});
         }
     }
-    return static_cast<unsigned>(Ports.size());
+    return static_cast<unsigned>(ports_.size());
 }
 
 MidiOutResult TMidiOutAlsa::GetDevCaps(int device, MidiOutCaps& caps)
 {
-    if (device < 0 || device >= static_cast<int>(Ports.size()))
+    if (device < 0 || device >= static_cast<int>(ports_.size()))
         return MidiOutErrBadDeviceId;
-    caps.ProductName = Ports[device].Name;
+    caps.ProductName = ports_[device].Name;
     return MidiOutOk;
 }
 
@@ -198,16 +198,16 @@ bool TMidiOutAlsa::Exists(int client, int port)
 {
     snd_seq_port_info_t* info;
     snd_seq_port_info_alloca(&info);
-    return snd_seq_get_any_port_info(Seq, client, port, info) >= 0;
+    return snd_seq_get_any_port_info(seq_, client, port, info) >= 0;
 }
 
 MidiOutResult TMidiOutAlsa::Send(int client, int port, void* event)
 {
     auto* ev = static_cast<snd_seq_event_t*>(event);
-    snd_seq_ev_set_source(ev, OwnPort);
+    snd_seq_ev_set_source(ev, ownPort_);
     snd_seq_ev_set_dest(ev, client, port);
     snd_seq_ev_set_direct(ev);
-    int err = snd_seq_event_output_direct(Seq, ev);
+    int err = snd_seq_event_output_direct(seq_, ev);
     if (err >= 0)
         return MidiOutOk;
     return Exists(client, port) ? MidiOutErrWriteFailed : MidiOutErrDeviceGone;
@@ -215,11 +215,11 @@ MidiOutResult TMidiOutAlsa::Send(int client, int port, void* event)
 
 MidiOutResult TMidiOutAlsa::Open(int device, MidiOutDoneCallback done, std::unique_ptr<IMidiOutPort>& port)
 {
-    if (device < 0 || device >= static_cast<int>(Ports.size()))
+    if (device < 0 || device >= static_cast<int>(ports_.size()))
         return MidiOutErrBadDeviceId;
-    if (OwnPort < 0)
+    if (ownPort_ < 0)
         return MidiOutErrNoDriver;
-    const Address& a = Ports[device];
+    const Address& a = ports_[device];
     if (!Exists(a.Client, a.Port))
         return MidiOutErrDeviceGone;
     port = std::make_unique<Port>(*this, a.Client, a.Port, std::move(done));
@@ -228,20 +228,20 @@ MidiOutResult TMidiOutAlsa::Open(int device, MidiOutDoneCallback done, std::uniq
 
 MidiOutResult TMidiOutAlsa::GetVolume(int device, std::uint32_t& volume)
 {
-    if (device < 0 || device >= static_cast<int>(Ports.size()))
+    if (device < 0 || device >= static_cast<int>(ports_.size()))
         return MidiOutErrBadDeviceId;
-    auto it = Volumes.find({Ports[device].Client, Ports[device].Port});
-    volume = it == Volumes.end() ? 0xFFFFFFFFu : it->second;
+    auto it = volumes_.find({ports_[device].Client, ports_[device].Port});
+    volume = it == volumes_.end() ? 0xFFFFFFFFu : it->second;
     return MidiOutOk;
 }
 
 MidiOutResult TMidiOutAlsa::SetVolume(int device, std::uint32_t volume)
 {
-    if (device < 0 || device >= static_cast<int>(Ports.size()))
+    if (device < 0 || device >= static_cast<int>(ports_.size()))
         return MidiOutErrBadDeviceId;
-    if (OwnPort < 0)
+    if (ownPort_ < 0)
         return MidiOutErrNoDriver;
-    const Address& a = Ports[device];
+    const Address& a = ports_[device];
     // Master volume is 14 bits, least significant 7 bits first.
     unsigned mean = ((volume & 0xFFFFu) + (volume >> 16)) / 2;
     unsigned value = mean >> 2;
@@ -251,7 +251,7 @@ MidiOutResult TMidiOutAlsa::SetVolume(int device, std::uint32_t volume)
     snd_seq_ev_set_sysex(&ev, sizeof sysex, sysex);
     if (MidiOutResult r = Send(a.Client, a.Port, &ev))
         return r;
-    Volumes[{a.Client, a.Port}] = volume;
+    volumes_[{a.Client, a.Port}] = volume;
     return MidiOutOk;
 }
 

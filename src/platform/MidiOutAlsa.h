@@ -47,10 +47,10 @@ private:
     // Sends one event directly to the port; 0 or the device's result code.
     MidiOutResult Send(int client, int port, void* event);
 
-    _snd_seq* Seq = nullptr;
-    int OwnPort = -1;
-    std::vector<Address> Ports;
-    std::map<Key, std::uint32_t> Volumes;
+    _snd_seq* seq_ = nullptr;
+    int ownPort_ = -1;
+    std::vector<Address> ports_;
+    std::map<Key, std::uint32_t> volumes_;
 };
 
 } // namespace tirilo

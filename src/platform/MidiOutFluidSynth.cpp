@@ -26,35 +26,35 @@ public:
     ~TWavWriter() { Finish(); }
     bool Open(const std::string& path)
     {
-        File = std::fopen(path.c_str(), "wb");
-        if (!File)
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_)
             return false;
         std::uint8_t header[44] = {};
         Fill(header, 0);
-        Ok = std::fwrite(header, 1, sizeof header, File) == sizeof header;
-        return Ok;
+        ok_ = std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+        return ok_;
     }
     void Write(const std::int16_t* samples, std::size_t frames)
     {
-        if (!File || !Ok)
+        if (!file_ || !ok_)
             return;
         std::size_t bytes = frames * Channels * sizeof(std::int16_t);
-        Ok = std::fwrite(samples, 1, bytes, File) == bytes;
-        DataBytes += bytes;
+        ok_ = std::fwrite(samples, 1, bytes, file_) == bytes;
+        dataBytes_ += bytes;
     }
-    bool Good() const { return Ok; }
+    bool Good() const { return ok_; }
     // Writes the final sizes and closes the file.
     void Finish()
     {
-        if (!File)
+        if (!file_)
             return;
         std::uint8_t header[44];
-        Fill(header, static_cast<std::uint32_t>(DataBytes));
-        if (std::fseek(File, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, File) != sizeof header)
-            Ok = false;
-        if (std::fclose(File) != 0)
-            Ok = false;
-        File = nullptr;
+        Fill(header, static_cast<std::uint32_t>(dataBytes_));
+        if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, file_) != sizeof header)
+            ok_ = false;
+        if (std::fclose(file_) != 0)
+            ok_ = false;
+        file_ = nullptr;
     }
 
 private:
@@ -85,58 +85,58 @@ private:
         Put32(h + 40, dataBytes);
     }
 
-    std::FILE* File = nullptr;
-    std::uint64_t DataBytes = 0;
-    bool Ok = true;
+    std::FILE* file_ = nullptr;
+    std::uint64_t dataBytes_ = 0;
+    bool ok_ = true;
 };
 
 } // namespace
 
 class TMidiOutFluidSynth::Port : public IMidiOutPort {
 public:
-    Port(TMidiOutFluidSynth& owner, MidiOutDoneCallback done) : Owner(&owner), Done(std::move(done)) {}
+    Port(TMidiOutFluidSynth& owner, MidiOutDoneCallback done) : owner_(&owner), done_(std::move(done)) {}
     ~Port() override { Shut(); }
 
     MidiOutResult Start()
     {
-        Settings = new_fluid_settings();
-        if (!Settings)
+        settings_ = new_fluid_settings();
+        if (!settings_)
             return MidiOutErrNoMemory;
-        fluid_settings_setnum(Settings, "synth.sample-rate", SampleRate);
-        fluid_settings_setnum(Settings, "synth.gain", GainFor(Owner->Volume));
-        Synth = new_fluid_synth(Settings);
-        if (!Synth)
+        fluid_settings_setnum(settings_, "synth.sample-rate", SampleRate);
+        fluid_settings_setnum(settings_, "synth.gain", GainFor(owner_->volume_));
+        synth_ = new_fluid_synth(settings_);
+        if (!synth_)
             return MidiOutErrNoMemory;
-        if (fluid_synth_sfload(Synth, Owner->SoundFont.c_str(), 1) == FLUID_FAILED) {
+        if (fluid_synth_sfload(synth_, owner_->soundFont_.c_str(), 1) == FLUID_FAILED) {
             // A device that does not open shows no box, so the terminal
             // learns why, with the package to install.
-            std::fprintf(stderr, "%s: %s\n", Owner->SoundFont.c_str(), MidiOutErrorText(MidiOutErrNoSoundFont).c_str());
+            std::fprintf(stderr, "%s: %s\n", owner_->soundFont_.c_str(), MidiOutErrorText(MidiOutErrNoSoundFont).c_str());
             return MidiOutErrNoSoundFont;
         }
-        if (!Owner->WavPath.empty()) {
-            if (!Wav.Open(Owner->WavPath))
+        if (!owner_->wavPath_.empty()) {
+            if (!wav_.Open(owner_->wavPath_))
                 return MidiOutErrWriteFailed;
-            StartTime = std::chrono::steady_clock::now();
-            Renderer = std::thread([this] { Render(); });
+            startTime_ = std::chrono::steady_clock::now();
+            renderer_ = std::thread([this] { Render(); });
             return MidiOutOk;
         }
-        Driver = new_fluid_audio_driver(Settings, Synth);
-        if (!Driver) {
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+        if (!driver_) {
             // The system's default output may be missing where a sound
             // server still plays.
             char* name = nullptr;
-            fluid_settings_dupstr(Settings, "audio.driver", &name);
+            fluid_settings_dupstr(settings_, "audio.driver", &name);
             bool triedPulse = name && std::string(name) == "pulseaudio";
             fluid_free(name);
-            if (!triedPulse && fluid_settings_setstr(Settings, "audio.driver", "pulseaudio") == FLUID_OK)
-                Driver = new_fluid_audio_driver(Settings, Synth);
+            if (!triedPulse && fluid_settings_setstr(settings_, "audio.driver", "pulseaudio") == FLUID_OK)
+                driver_ = new_fluid_audio_driver(settings_, synth_);
         }
-        return Driver ? MidiOutOk : MidiOutErrNoDriver;
+        return driver_ ? MidiOutOk : MidiOutErrNoDriver;
     }
 
     MidiOutResult Close() override
     {
-        if (!Synth)
+        if (!synth_)
             return MidiOutErrInvalidHandle;
         Shut();
         return MidiOutOk;
@@ -150,30 +150,30 @@ public:
         int data1 = (message >> 8) & 0x7F;
         int data2 = (message >> 16) & 0x7F;
         if (status < 0x80) { // running status: the message starts with data
-            if (RunningStatus == 0)
+            if (runningStatus_ == 0)
                 return MidiOutOk;
             data2 = data1;
             data1 = status;
-            status = RunningStatus;
+            status = runningStatus_;
         } else if (status < 0xF0) {
-            RunningStatus = status;
+            runningStatus_ = status;
         } else if (status < 0xF8) {
-            RunningStatus = 0;
+            runningStatus_ = 0;
         }
         int channel = status & 0x0F;
         // FluidSynth's own refusals (a note-off for a silent key and the
         // like) are normal MIDI traffic, not device errors.
         switch (status & 0xF0) {
-        case 0x80: fluid_synth_noteoff(Synth, channel, data1); break;
-        case 0x90: fluid_synth_noteon(Synth, channel, data1, data2); break;
-        case 0xA0: fluid_synth_key_pressure(Synth, channel, data1, data2); break;
-        case 0xB0: fluid_synth_cc(Synth, channel, data1, data2); break;
-        case 0xC0: fluid_synth_program_change(Synth, channel, data1); break;
-        case 0xD0: fluid_synth_channel_pressure(Synth, channel, data1); break;
-        case 0xE0: fluid_synth_pitch_bend(Synth, channel, data1 | (data2 << 7)); break;
+        case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
+        case 0x90: fluid_synth_noteon(synth_, channel, data1, data2); break;
+        case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
+        case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;
+        case 0xC0: fluid_synth_program_change(synth_, channel, data1); break;
+        case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
+        case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
         default:
             if (status == 0xFF)
-                fluid_synth_system_reset(Synth);
+                fluid_synth_system_reset(synth_);
             break;
         }
         return MidiOutOk;
@@ -195,55 +195,55 @@ public:
         if (length > 0 && data[length - 1] == 0xF7)
             --length;
         if (length > 0)
-            fluid_synth_sysex(Synth, reinterpret_cast<const char*>(data), static_cast<int>(length), nullptr, nullptr,
+            fluid_synth_sysex(synth_, reinterpret_cast<const char*>(data), static_cast<int>(length), nullptr, nullptr,
                               nullptr, 0);
         // The synthesizer has taken the message before returning.
-        FinishLongMsg(header, Done);
+        FinishLongMsg(header, done_);
         return MidiOutOk;
     }
 
     void ApplyVolume(std::uint32_t volume)
     {
-        if (Synth)
-            fluid_synth_set_gain(Synth, GainFor(volume));
+        if (synth_)
+            fluid_synth_set_gain(synth_, GainFor(volume));
     }
 
 private:
     MidiOutResult Usable()
     {
-        if (!Synth)
+        if (!synth_)
             return MidiOutErrInvalidHandle;
-        std::lock_guard lock(Mutex);
-        return WriteFailed ? MidiOutErrWriteFailed : MidiOutOk;
+        std::lock_guard lock(mutex_);
+        return writeFailed_ ? MidiOutErrWriteFailed : MidiOutOk;
     }
 
     // Writes the samples that are due by `until`.
     void RenderUntil(std::chrono::steady_clock::time_point until)
     {
-        auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(until - StartTime).count();
+        auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(until - startTime_).count();
         std::uint64_t target = static_cast<std::uint64_t>(due) * SampleRate / 1000000000ull;
         std::int16_t buffer[512 * Channels];
-        while (Frames < target) {
-            int n = static_cast<int>(std::min<std::uint64_t>(512, target - Frames));
-            fluid_synth_write_s16(Synth, n, buffer, 0, 2, buffer, 1, 2);
-            Wav.Write(buffer, n);
-            Frames += n;
+        while (frames_ < target) {
+            int n = static_cast<int>(std::min<std::uint64_t>(512, target - frames_));
+            fluid_synth_write_s16(synth_, n, buffer, 0, 2, buffer, 1, 2);
+            wav_.Write(buffer, n);
+            frames_ += n;
         }
     }
 
     // The renderer thread: catches up with the clock every RenderPeriod.
     void Render()
     {
-        auto next = StartTime;
-        std::unique_lock lock(Mutex);
-        while (!Stopping) {
+        auto next = startTime_;
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
             next += RenderPeriod;
-            Wake.wait_until(lock, next, [this] { return Stopping; });
+            wake_.wait_until(lock, next, [this] { return stopping_; });
             lock.unlock();
             RenderUntil(std::chrono::steady_clock::now());
-            bool good = Wav.Good();
+            bool good = wav_.Good();
             lock.lock();
-            WriteFailed = !good;
+            writeFailed_ = !good;
             auto now = std::chrono::steady_clock::now();
             if (next < now - RenderPeriod)
                 next = now; // fell behind (machine busy): no burst of catch-up wakes
@@ -252,53 +252,53 @@ private:
 
     void Shut()
     {
-        if (Renderer.joinable()) {
+        if (renderer_.joinable()) {
             auto end = std::chrono::steady_clock::now();
             {
-                std::lock_guard lock(Mutex);
-                Stopping = true;
+                std::lock_guard lock(mutex_);
+                stopping_ = true;
             }
-            Wake.notify_all();
-            Renderer.join();
+            wake_.notify_all();
+            renderer_.join();
             RenderUntil(end);
-            Wav.Finish();
+            wav_.Finish();
         }
-        if (Driver) {
-            delete_fluid_audio_driver(Driver);
-            Driver = nullptr;
+        if (driver_) {
+            delete_fluid_audio_driver(driver_);
+            driver_ = nullptr;
         }
-        if (Synth) {
-            delete_fluid_synth(Synth);
-            Synth = nullptr;
+        if (synth_) {
+            delete_fluid_synth(synth_);
+            synth_ = nullptr;
         }
-        if (Settings) {
-            delete_fluid_settings(Settings);
-            Settings = nullptr;
+        if (settings_) {
+            delete_fluid_settings(settings_);
+            settings_ = nullptr;
         }
-        if (Owner && Owner->OpenPort == this)
-            Owner->OpenPort = nullptr;
-        Owner = nullptr;
+        if (owner_ && owner_->openPort_ == this)
+            owner_->openPort_ = nullptr;
+        owner_ = nullptr;
     }
 
-    TMidiOutFluidSynth* Owner; // null once closed
-    MidiOutDoneCallback Done;
-    fluid_settings_t* Settings = nullptr;
-    fluid_synth_t* Synth = nullptr;
-    fluid_audio_driver_t* Driver = nullptr;
-    int RunningStatus = 0;
+    TMidiOutFluidSynth* owner_; // null once closed
+    MidiOutDoneCallback done_;
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_audio_driver_t* driver_ = nullptr;
+    int runningStatus_ = 0;
 
-    TWavWriter Wav;
-    std::thread Renderer;
-    std::mutex Mutex;
-    std::condition_variable Wake;
-    bool Stopping = false;
-    bool WriteFailed = false;
-    std::chrono::steady_clock::time_point StartTime;
-    std::uint64_t Frames = 0; // written to the WAV file
+    TWavWriter wav_;
+    std::thread renderer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool writeFailed_ = false;
+    std::chrono::steady_clock::time_point startTime_;
+    std::uint64_t frames_ = 0; // written to the WAV file
 };
 
 TMidiOutFluidSynth::TMidiOutFluidSynth(std::string soundFont, std::string wavPath)
-    : SoundFont(std::move(soundFont)), WavPath(std::move(wavPath))
+    : soundFont_(std::move(soundFont)), wavPath_(std::move(wavPath))
 {
     // FluidSynth reports to stderr by default; the device's result codes
     // carry what matters.
@@ -311,8 +311,8 @@ TMidiOutFluidSynth::TMidiOutFluidSynth(std::string soundFont, std::string wavPat
 TMidiOutFluidSynth::~TMidiOutFluidSynth()
 {
     // An open port outliving us must not call back into freed memory.
-    if (OpenPort)
-        OpenPort->Close();
+    if (openPort_)
+        openPort_->Close();
 }
 
 MidiOutResult TMidiOutFluidSynth::GetDevCaps(int device, MidiOutCaps& caps)
@@ -327,12 +327,12 @@ MidiOutResult TMidiOutFluidSynth::Open(int device, MidiOutDoneCallback done, std
 {
     if (device != 0)
         return MidiOutErrBadDeviceId;
-    if (OpenPort)
+    if (openPort_)
         return MidiOutErrAllocated;
     auto p = std::make_unique<Port>(*this, std::move(done));
     if (MidiOutResult r = p->Start())
         return r;
-    OpenPort = p.get();
+    openPort_ = p.get();
     port = std::move(p);
     return MidiOutOk;
 }
@@ -341,7 +341,7 @@ MidiOutResult TMidiOutFluidSynth::GetVolume(int device, std::uint32_t& volume)
 {
     if (device != 0)
         return MidiOutErrBadDeviceId;
-    volume = Volume;
+    volume = volume_;
     return MidiOutOk;
 }
 
@@ -349,9 +349,9 @@ MidiOutResult TMidiOutFluidSynth::SetVolume(int device, std::uint32_t volume)
 {
     if (device != 0)
         return MidiOutErrBadDeviceId;
-    Volume = volume;
-    if (OpenPort)
-        OpenPort->ApplyVolume(volume);
+    volume_ = volume;
+    if (openPort_)
+        openPort_->ApplyVolume(volume);
     return MidiOutOk;
 }
 

@@ -42,10 +42,10 @@ public:
 private:
     class Port;
     friend class Port;
-    std::string SoundFont;
-    std::string WavPath;
-    std::atomic<std::uint32_t> Volume{StartVolume};
-    Port* OpenPort = nullptr; // the one open port, if any
+    std::string soundFont_;
+    std::string wavPath_;
+    std::atomic<std::uint32_t> volume_{StartVolume};
+    Port* openPort_ = nullptr; // the one open port, if any
 };
 
 } // namespace tirilo

@@ -7,35 +7,35 @@
 
 namespace tirilo {
 
-TMidiOutSystems::TMidiOutSystems(std::vector<std::unique_ptr<IMidiOutSystem>> parts) : Parts(std::move(parts)) {}
+TMidiOutSystems::TMidiOutSystems(std::vector<std::unique_ptr<IMidiOutSystem>> parts) : parts_(std::move(parts)) {}
 
 unsigned TMidiOutSystems::NumDevs()
 {
-    Counts.clear();
+    counts_.clear();
     unsigned total = 0;
-    for (auto& part : Parts) {
-        Counts.push_back(part->NumDevs());
-        total += Counts.back();
+    for (auto& part : parts_) {
+        counts_.push_back(part->NumDevs());
+        total += counts_.back();
     }
-    Counted = true;
+    counted_ = true;
     return total;
 }
 
 bool TMidiOutSystems::Find(int device, IMidiOutSystem*& part, int& local)
 {
-    if (!Counted)
+    if (!counted_)
         NumDevs();
     if (device == -1)
         device = 0;
     if (device < 0)
         return false;
-    for (std::size_t i = 0; i < Parts.size(); ++i) {
-        if (device < static_cast<int>(Counts[i])) {
-            part = Parts[i].get();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        if (device < static_cast<int>(counts_[i])) {
+            part = parts_[i].get();
             local = device;
             return true;
         }
-        device -= static_cast<int>(Counts[i]);
+        device -= static_cast<int>(counts_[i]);
     }
     return false;
 }
@@ -82,7 +82,7 @@ MidiOutResult TMidiOutSystems::SetVolume(int device, std::uint32_t volume)
 
 bool TMidiOutSystems::ErrorText(MidiOutResult code, std::string& text)
 {
-    return Parts.empty() ? IMidiOutSystem::ErrorText(code, text) : Parts.front()->ErrorText(code, text);
+    return parts_.empty() ? IMidiOutSystem::ErrorText(code, text) : parts_.front()->ErrorText(code, text);
 }
 
 std::string SynthWavPathFromEnvironment()

@@ -28,9 +28,9 @@ private:
     // number there; false when there is no such device.
     bool Find(int device, IMidiOutSystem*& part, int& local);
 
-    std::vector<std::unique_ptr<IMidiOutSystem>> Parts;
-    std::vector<unsigned> Counts; // per part, from the latest NumDevs
-    bool Counted = false;
+    std::vector<std::unique_ptr<IMidiOutSystem>> parts_;
+    std::vector<unsigned> counts_; // per part, from the latest NumDevs
+    bool counted_ = false;
 };
 
 // Where the built-in synthesizer records instead of playing: the value of

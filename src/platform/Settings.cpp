@@ -42,52 +42,52 @@ std::string NormaliseKeyPath(const std::string& path)
     return path.substr(first, last - first + 1);
 }
 
-TRegistry::TRegistry(ISettingsStore& store, TRegRoot root) : RootKey(root), Store(store) {}
+TRegistry::TRegistry(ISettingsStore& store, TRegRoot root) : RootKey(root), store_(store) {}
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate)
 {
     CloseKey();
-    LastErrorText.clear();
+    lastErrorText_.clear();
     const std::string path = NormaliseKeyPath(key);
     TRegRootContent content;
-    if (!Store.Load(RootKey, content, LastErrorText))
+    if (!store_.Load(RootKey, content, lastErrorText_))
         return false;
     // Every opening asks for full access, as the songbook writes where it reads.
-    if (!Store.Writable(RootKey)) {
-        LastErrorText = std::string("Kein Schreibrecht für ") + RegRootName(RootKey);
+    if (!store_.Writable(RootKey)) {
+        lastErrorText_ = std::string("Kein Schreibrecht für ") + RegRootName(RootKey);
         return false;
     }
     auto found = content.find(path);
     if (found == content.end()) {
         if (!canCreate) {
-            LastErrorText = "Schlüssel " + path + " nicht gefunden";
+            lastErrorText_ = "Schlüssel " + path + " nicht gefunden";
             return false;
         }
         content[path];
-        if (!Store.Save(RootKey, content, LastErrorText))
+        if (!store_.Save(RootKey, content, lastErrorText_))
             return false;
-        CurrentValues.clear();
+        currentValues_.clear();
     } else {
-        CurrentValues = found->second;
+        currentValues_ = found->second;
     }
-    CurrentPath = path;
-    KeyOpen = true;
+    currentPath_ = path;
+    keyOpen_ = true;
     return true;
 }
 
 void TRegistry::CloseKey()
 {
-    KeyOpen = false;
-    CurrentPath.clear();
-    CurrentValues.clear();
+    keyOpen_ = false;
+    currentPath_.clear();
+    currentValues_.clear();
 }
 
 const TRegValue* TRegistry::Find(const std::string& name) const
 {
-    if (!KeyOpen)
+    if (!keyOpen_)
         return nullptr;
-    auto found = CurrentValues.find(name);
-    return found == CurrentValues.end() ? nullptr : &found->second;
+    auto found = currentValues_.find(name);
+    return found == currentValues_.end() ? nullptr : &found->second;
 }
 
 bool TRegistry::ValueExists(const std::string& name) const
@@ -139,18 +139,18 @@ void TRegistry::WriteInteger(const std::string& name, std::uint32_t value)
 void TRegistry::Write(const std::string& name, const TRegValue& value)
 {
     const std::string failed = "Fehler beim Setzen der Daten für '" + name + "'";
-    if (!KeyOpen)
+    if (!keyOpen_)
         throw ERegistryException(failed);
     // Loaded afresh so that a change made meanwhile by another instance of
     // the program is kept; a root that cannot be read is never replaced.
     TRegRootContent content;
     std::string error;
-    if (!Store.Load(RootKey, content, error))
+    if (!store_.Load(RootKey, content, error))
         throw ERegistryException(failed);
-    content[CurrentPath][name] = value;
-    if (!Store.Save(RootKey, content, error))
+    content[currentPath_][name] = value;
+    if (!store_.Save(RootKey, content, error))
         throw ERegistryException(failed);
-    CurrentValues = content[CurrentPath];
+    currentValues_ = content[currentPath_];
 }
 
 } // namespace tirilo

@@ -68,9 +68,9 @@ public:
     // changed, or the key is missing and may not be created.
     bool OpenKey(const std::string& key, bool canCreate);
     void CloseKey();
-    bool HasCurrentKey() const { return KeyOpen; }
+    bool HasCurrentKey() const { return keyOpen_; }
     // Why the latest OpenKey failed ("" when it did not).
-    const std::string& LastError() const { return LastErrorText; }
+    const std::string& LastError() const { return lastErrorText_; }
 
     bool ValueExists(const std::string& name) const;
     // Of an existing value; ERegistryException when there is none.
@@ -91,11 +91,11 @@ private:
     void Write(const std::string& name, const TRegValue& value);
     const TRegValue* Find(const std::string& name) const;
 
-    ISettingsStore& Store;
-    bool KeyOpen = false;
-    std::string CurrentPath;      // normalised; "" is the root itself
-    TRegKeyValues CurrentValues;  // as loaded by OpenKey, updated by writes
-    std::string LastErrorText;
+    ISettingsStore& store_;
+    bool keyOpen_ = false;
+    std::string currentPath_;      // normalised; "" is the root itself
+    TRegKeyValues currentValues_;  // as loaded by OpenKey, updated by writes
+    std::string lastErrorText_;
 };
 
 } // namespace tirilo

@@ -295,11 +295,11 @@ bool ParseSettings(const std::string& text, TRegRootContent& content, std::strin
     return true;
 }
 
-TFileSettingsStore::TFileSettingsStore(std::string folder) : Folder(std::move(folder)) {}
+TFileSettingsStore::TFileSettingsStore(std::string folder) : folder_(std::move(folder)) {}
 
 std::string TFileSettingsStore::FileOf(TRegRoot root) const
 {
-    return Folder + "/" + RegRootName(root) + ".reg";
+    return folder_ + "/" + RegRootName(root) + ".reg";
 }
 
 bool TFileSettingsStore::Load(TRegRoot root, TRegRootContent& content, std::string& error)
@@ -350,7 +350,7 @@ bool TFileSettingsStore::Writable(TRegRoot)
 {
     // The folder may not exist before the first write: then its nearest
     // existing parent decides.
-    std::string folder = Folder;
+    std::string folder = folder_;
     while (!folder.empty()) {
         struct stat st {};
         if (::stat(folder.c_str(), &st) == 0)
@@ -379,8 +379,8 @@ bool TFileSettingsStore::Save(TRegRoot root, const TRegRootContent& content, std
                 return false;
             }
     }
-    if (!MakeFolders(Folder)) {
-        error = SystemError("Kann nicht angelegt werden:", Folder);
+    if (!MakeFolders(folder_)) {
+        error = SystemError("Kann nicht angelegt werden:", folder_);
         return false;
     }
     const std::string path = FileOf(root);
@@ -389,7 +389,7 @@ bool TFileSettingsStore::Save(TRegRoot root, const TRegRootContent& content, std
     TRegRootContent existing;
     if (!Load(root, existing, error))
         return false;
-    std::string temp = Folder + "/." + RegRootName(root) + ".reg.XXXXXX";
+    std::string temp = folder_ + "/." + RegRootName(root) + ".reg.XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = SystemError("Kann nicht angelegt werden:", temp);
@@ -420,7 +420,7 @@ bool TFileSettingsStore::Save(TRegRoot root, const TRegRootContent& content, std
         return false;
     }
     // The rename itself lasts only once the folder is on disk too.
-    int dir = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

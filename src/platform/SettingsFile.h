@@ -42,7 +42,7 @@ public:
     bool Save(TRegRoot root, const TRegRootContent& content, std::string& error) override;
 
 private:
-    std::string Folder;
+    std::string folder_;
 };
 
 } // namespace tirilo

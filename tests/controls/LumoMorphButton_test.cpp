@@ -52,31 +52,31 @@ QByteArray Jpeg(const QImage& img)
 // run once by every dispatch of pending events, i.e. once after every step.
 class StepSampler {
 public:
-    explicit StepSampler(std::function<void(int)> step) : FStep(std::move(step)) {}
+    explicit StepSampler(std::function<void(int)> step) : step_(std::move(step)) {}
     void Start()
     {
-        FRunning = true;
+        running_ = true;
         Queue();
     }
-    void Stop() { FRunning = false; }
-    int Steps() const { return FCount; }
+    void Stop() { running_ = false; }
+    int Steps() const { return count_; }
 
 private:
     void Queue()
     {
         // Queued on a context of our own, so calls still pending when the
         // sampler goes are dropped with it.
-        QMetaObject::invokeMethod(&FContext, [this] {
-            if (!FRunning)
+        QMetaObject::invokeMethod(&context_, [this] {
+            if (!running_)
                 return;
-            FStep(FCount++);
+            step_(count_++);
             Queue();
         }, Qt::QueuedConnection);
     }
-    QObject FContext;
-    std::function<void(int)> FStep;
-    bool FRunning = false;
-    int FCount = 0;
+    QObject context_;
+    std::function<void(int)> step_;
+    bool running_ = false;
+    int count_ = 0;
 };
 
 class MorphButtonTest : public ControlsFixture {

@@ -7,71 +7,71 @@ namespace tirilo {
 class TMidiOutTestDouble::Port : public IMidiOutPort {
 public:
     Port(TMidiOutTestDouble& owner, int device, MidiOutDoneCallback done)
-        : Owner(owner), Device(device), Done(std::move(done)) {}
+        : owner_(owner), device_(device), done_(std::move(done)) {}
     ~Port() override
     {
-        if (!Closed) {
-            std::lock_guard lock(Owner.Mutex);
-            --Owner.Open_;
+        if (!closed_) {
+            std::lock_guard lock(owner_.mutex_);
+            --owner_.openPorts_;
         }
     }
 
     MidiOutResult Close() override
     {
-        if (Closed)
+        if (closed_)
             return MidiOutErrInvalidHandle;
-        if (Hits(Owner.Fail.Close, Device))
-            return Owner.Fail.Close.Code;
+        if (Hits(owner_.Fail.Close, device_))
+            return owner_.Fail.Close.Code;
         {
-            std::lock_guard lock(Owner.Mutex);
-            bool held = std::any_of(Owner.HeldMessages.begin(), Owner.HeldMessages.end(),
+            std::lock_guard lock(owner_.mutex_);
+            bool held = std::any_of(owner_.heldMessages_.begin(), owner_.heldMessages_.end(),
                                     [this](const Held& h) { return h.From == this; });
             if (held)
                 return MidiOutErrStillPlaying;
-            --Owner.Open_;
+            --owner_.openPorts_;
         }
-        Closed = true;
-        Owner.Add({Record::Close, Device});
+        closed_ = true;
+        owner_.Add({Record::Close, device_});
         return MidiOutOk;
     }
 
     MidiOutResult ShortMsg(std::uint32_t message) override
     {
-        if (MidiOutResult r = Check(Owner.Fail.Short))
+        if (MidiOutResult r = Check(owner_.Fail.Short))
             return r;
-        Owner.Add({Record::Short, Device, message});
+        owner_.Add({Record::Short, device_, message});
         return MidiOutOk;
     }
 
     MidiOutResult PrepareHeader(MidiOutHeader& header) override
     {
-        if (MidiOutResult r = Check(Owner.Fail.Prepare))
+        if (MidiOutResult r = Check(owner_.Fail.Prepare))
             return r;
         return IMidiOutPort::PrepareHeader(header);
     }
 
     MidiOutResult UnprepareHeader(MidiOutHeader& header) override
     {
-        if (MidiOutResult r = Check(Owner.Fail.Unprepare))
+        if (MidiOutResult r = Check(owner_.Fail.Unprepare))
             return r;
         return IMidiOutPort::UnprepareHeader(header);
     }
 
     MidiOutResult LongMsg(MidiOutHeader& header) override
     {
-        if (MidiOutResult r = Check(Owner.Fail.Long))
+        if (MidiOutResult r = Check(owner_.Fail.Long))
             return r;
         if (MidiOutResult r = BeginLongMsg(header))
             return r;
-        Owner.Add({Record::Long, Device, 0, std::vector<std::uint8_t>(header.Data, header.Data + header.BufferLength)});
+        owner_.Add({Record::Long, device_, 0, std::vector<std::uint8_t>(header.Data, header.Data + header.BufferLength)});
         {
-            std::lock_guard lock(Owner.Mutex);
-            if (Owner.HoldLongMessages) {
-                Owner.HeldMessages.push_back({&header, Done, this});
+            std::lock_guard lock(owner_.mutex_);
+            if (owner_.HoldLongMessages) {
+                owner_.heldMessages_.push_back({&header, done_, this});
                 return MidiOutOk;
             }
         }
-        FinishLongMsg(header, Done);
+        FinishLongMsg(header, done_);
         return MidiOutOk;
     }
 
@@ -80,19 +80,19 @@ public:
 private:
     MidiOutResult Check(const Failure& f)
     {
-        if (Closed)
+        if (closed_)
             return MidiOutErrInvalidHandle;
-        if (Owner.IsUnplugged(Device))
+        if (owner_.IsUnplugged(device_))
             return MidiOutErrDeviceGone;
-        if (Hits(f, Device))
+        if (Hits(f, device_))
             return f.Code;
         return MidiOutOk;
     }
 
-    TMidiOutTestDouble& Owner;
-    int Device;
-    MidiOutDoneCallback Done;
-    bool Closed = false;
+    TMidiOutTestDouble& owner_;
+    int device_;
+    MidiOutDoneCallback done_;
+    bool closed_ = false;
 };
 
 TMidiOutTestDouble::TMidiOutTestDouble(std::vector<std::string> names) : Names(std::move(names)) {}
@@ -101,21 +101,21 @@ TMidiOutTestDouble::~TMidiOutTestDouble() = default;
 
 void TMidiOutTestDouble::Add(Record r)
 {
-    std::lock_guard lock(Mutex);
-    Records.push_back(std::move(r));
+    std::lock_guard lock(mutex_);
+    records_.push_back(std::move(r));
 }
 
 std::vector<TMidiOutTestDouble::Record> TMidiOutTestDouble::Log() const
 {
-    std::lock_guard lock(Mutex);
-    return Records;
+    std::lock_guard lock(mutex_);
+    return records_;
 }
 
 std::vector<std::uint32_t> TMidiOutTestDouble::ShortMessages() const
 {
-    std::lock_guard lock(Mutex);
+    std::lock_guard lock(mutex_);
     std::vector<std::uint32_t> out;
-    for (const Record& r : Records)
+    for (const Record& r : records_)
         if (r.Kind == Record::Short)
             out.push_back(r.Value);
     return out;
@@ -123,35 +123,35 @@ std::vector<std::uint32_t> TMidiOutTestDouble::ShortMessages() const
 
 void TMidiOutTestDouble::ClearLog()
 {
-    std::lock_guard lock(Mutex);
-    Records.clear();
+    std::lock_guard lock(mutex_);
+    records_.clear();
 }
 
 int TMidiOutTestDouble::OpenPorts() const
 {
-    std::lock_guard lock(Mutex);
-    return Open_;
+    std::lock_guard lock(mutex_);
+    return openPorts_;
 }
 
 void TMidiOutTestDouble::Unplug(int device)
 {
-    std::lock_guard lock(Mutex);
-    Unplugged.push_back(device);
+    std::lock_guard lock(mutex_);
+    unplugged_.push_back(device);
 }
 
 bool TMidiOutTestDouble::IsUnplugged(int device) const
 {
-    std::lock_guard lock(Mutex);
+    std::lock_guard lock(mutex_);
     int routed = device < 0 ? 0 : device;
-    return std::find(Unplugged.begin(), Unplugged.end(), routed) != Unplugged.end();
+    return std::find(unplugged_.begin(), unplugged_.end(), routed) != unplugged_.end();
 }
 
 void TMidiOutTestDouble::FinishLongMessages()
 {
     std::vector<Held> held;
     {
-        std::lock_guard lock(Mutex);
-        held.swap(HeldMessages);
+        std::lock_guard lock(mutex_);
+        held.swap(heldMessages_);
     }
     for (Held& h : held)
         Port::Finish(*h.Header, h.Done);
@@ -159,8 +159,8 @@ void TMidiOutTestDouble::FinishLongMessages()
 
 std::size_t TMidiOutTestDouble::HeldLongMessages() const
 {
-    std::lock_guard lock(Mutex);
-    return HeldMessages.size();
+    std::lock_guard lock(mutex_);
+    return heldMessages_.size();
 }
 
 unsigned TMidiOutTestDouble::NumDevs()
@@ -187,8 +187,8 @@ MidiOutResult TMidiOutTestDouble::Open(int device, MidiOutDoneCallback done, std
     if (IsUnplugged(device))
         return MidiOutErrDeviceGone;
     {
-        std::lock_guard lock(Mutex);
-        ++Open_;
+        std::lock_guard lock(mutex_);
+        ++openPorts_;
     }
     port = std::make_unique<Port>(*this, device, std::move(done));
     Add({Record::Open, device});

@@ -80,11 +80,11 @@ private:
     void Add(Record r);
     bool IsUnplugged(int device) const;
 
-    mutable std::mutex Mutex;
-    std::vector<Record> Records;
-    std::vector<Held> HeldMessages;
-    std::vector<int> Unplugged;
-    int Open_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<Record> records_;
+    std::vector<Held> heldMessages_;
+    std::vector<int> unplugged_;
+    int openPorts_ = 0;
 };
 
 } // namespace tirilo
