@@ -24,7 +24,7 @@ cat >"$work/expected" <<EOF
 bin/tirilo
 bin/tirilo-tool
 share/applications/$id.desktop
-share/doc/tirilo/LICENSE-DejaVu
+share/doc/tirilo/LICENSE-FreeFont
 share/doc/tirilo/copyright
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png

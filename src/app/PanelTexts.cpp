@@ -44,12 +44,13 @@ TPanelLine Answer(int top, const char* text)
 // A link's box is 160 (or 154) pixels wide with its text centred; a longer
 // address (the build sets it) widens the box, moving it left as far as the
 // panel's edge, and only an address wider than the whole panel is cut short
-// in the middle. Clicks use the full address either way.
+// in the middle. Clicks use the full address either way. Measured in bold,
+// as the link turns bold under the pointer and must still fit its box.
 TPanelLine Link(TPanelRole role, int top, const std::string& text, int boxWidth)
 {
     constexpr int left = 30;
     constexpr int margin = 2;
-    const QFontMetrics metrics(SongbookFont(-13));
+    const QFontMetrics metrics(SongbookFont(-13, true));
     QString shown = QString::fromStdString(text);
     const int room = kPanelWidth - 2 * margin;
     if (metrics.horizontalAdvance(shown) > room)

@@ -108,6 +108,7 @@ TEST(PanelTexts, DucklingCoversNoAboutLine)
 
 TEST(PanelTexts, LinksAndDeviceLine)
 {
+    RegisterSongbookFonts();
     int links = 0;
     for (const TPanelLine& line : AboutPanelLines()) {
         if (line.Role == TPanelRole::HomepageLink) {

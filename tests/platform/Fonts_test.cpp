@@ -24,7 +24,7 @@ protected:
 
 TEST_F(SongbookFontTest, MsSansSerifResolvesToTheBundledFace)
 {
-    EXPECT_EQ(*family, "DejaVu Sans");
+    EXPECT_EQ(*family, "FreeSans");
     EXPECT_TRUE(QFontDatabase::families().contains(*family));
     EXPECT_EQ(QFontInfo(QFont("MS Sans Serif")).family(), *family);
     // Registering twice (a second window, a test) keeps the mapping.

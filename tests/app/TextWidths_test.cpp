@@ -1,0 +1,88 @@
+// Every text of the songbook fits its box in the bundled face: each lyric
+// line of each compiled melody in the lyrics rows, each title (also in bold,
+// as it turns under the pointer) in its title box, each panel line in its
+// panel. Widths count the trailing space, as the rows are centred by it.
+#include "app/Catalogue.h"
+#include "app/PanelTexts.h"
+#include "platform/Cp1252.h"
+#include "platform/Fonts.h"
+
+#include "support/CollectLyricLines.h"
+
+#include <QFontMetrics>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace tirilo {
+
+namespace {
+
+TEST(TextWidths, EveryLyricLineOfEveryMelodyFitsTheRows)
+{
+    RegisterSongbookFonts();
+    const QFontMetrics metrics(SongbookFont(-24));
+    const std::regex melodyName("([0-9]+)SOUND");
+    int melodies = 0, lines = 0, widest = 0;
+    std::string widestLine;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TIRILO_SOURCE_DIR) + "/resources/compiled")) {
+        std::smatch match;
+        const std::string name = entry.path().filename().string();
+        if (!std::regex_match(name, match, melodyName))
+            continue;
+        ++melodies;
+        for (const std::string& line : CollectLyricLines(entry.path().string(), std::stoi(match[1]))) {
+            const int width = metrics.horizontalAdvance(QString::fromStdString(Cp1252ToUtf8(line)));
+            EXPECT_LE(width, 633) << name << ": \"" << Cp1252ToUtf8(line) << '"';
+            ++lines;
+            if (width > widest) {
+                widest = width;
+                widestLine = Cp1252ToUtf8(line);
+            }
+        }
+    }
+    EXPECT_GE(melodies, 18);
+    std::printf("%d lyric lines of %d melodies; widest %d px: \"%s\"\n", lines, melodies, widest, widestLine.c_str());
+}
+
+TEST(TextWidths, EveryTitleFitsItsBoxAlsoInBold)
+{
+    RegisterSongbookFonts();
+    int widest = 0;
+    for (const TCatalogueEntry& entry : kCatalogue) {
+        for (bool bold : {false, true}) {
+            const QString caption = QString::fromUtf8(entry.Caption.data(), static_cast<int>(entry.Caption.size()));
+            const int width = QFontMetrics(SongbookFont(kTitleFontHeight, bold)).horizontalAdvance(caption);
+            EXPECT_LE(width, entry.Width) << entry.Caption << (bold ? " (bold)" : "");
+            if (bold)
+                widest = std::max(widest, width);
+        }
+    }
+    std::printf("widest bold title %d px\n", widest);
+}
+
+// The two links turn bold under the pointer: their bold text stays in their box.
+TEST(TextWidths, EveryPanelLineFitsThePanelAlsoTheLinksInBold)
+{
+    RegisterSongbookFonts();
+    for (const auto& lines : {HelpPanelLines(), AboutPanelLines()}) {
+        for (const TPanelLine& line : lines) {
+            const bool link = line.Role == TPanelRole::HomepageLink || line.Role == TPanelRole::EmailLink;
+            for (bool bold : {line.Bold, link}) {
+                const int width = QFontMetrics(SongbookFont(line.FontHeight, bold))
+                                      .horizontalAdvance(QString::fromStdString(line.Text));
+                EXPECT_LE(line.Left + width, kPanelWidth) << line.Text;
+                if (line.Width > 0 && line.Role != TPanelRole::DeviceName) {
+                    EXPECT_LE(width, line.Width) << line.Text << (bold ? " (bold)" : "");
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+} // namespace tirilo
