@@ -1,0 +1,101 @@
+#pragma once
+// The lyrics display `PaintBox1`: two rows of lyric lines under the song's
+// picture, the syllable being sung drawn in the highlight colour. Each
+// syllable of the audible pass moves the highlight on; once the second row's
+// line has been sung into, the first line is dropped and the rows move up.
+//
+// The rows are drawn as the syllables come, onto a canvas the widget keeps
+// (Qt paints a widget only inside its paint event, which shows the canvas).
+// Text is Windows-1252 throughout; lengths count bytes, places are pixels.
+#include "singalong/LyricLineBuilder.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QWidget>
+
+#include <string>
+
+namespace tirilo {
+
+// "MS Sans Serif" at a character height of 24 pixels, without kerning, so
+// that a line is exactly as wide as its syllables added up.
+QFont LyricsFont();
+
+class TLyricsDisplay : public QWidget {
+public:
+    static constexpr int BoxWidth = 633;  // pixels
+    static constexpr int BoxHeight = 57;  // pixels; also the height of a row's band
+    static constexpr int SecondRowTop = 28;
+    static constexpr int Background = 11859445; // the song page's colour
+
+    explicit TLyricsDisplay(QWidget* parent = nullptr);
+
+    // Set once by the start-up; colours are 24-bit values, red in the low byte.
+    int TextColor = 10747904;
+    int HighlightColor = 221;
+    int LyricsWidth = BoxWidth;
+    int LyricsLeft = 0;
+
+    // The display lines: entry 0 in the first row, entry 1 in the second.
+    TStringList LyricLines;
+    // The text sung so far on the highlighted line (the builder's line in
+    // the silent pass).
+    std::string LineBuffer;
+    // What MoveHighlight last drew in the first row.
+    std::string ShownFirstLine;
+    bool HighlightOnFirstLine = true;
+    int FirstLineAdvance = 0;  // pixels sung on the first row's line
+    int SecondLineAdvance = 0; // pixels sung on the second row's line
+    std::string CurrentSyllable;
+    std::string HighlightedSyllable;
+    // Where the latest drawing took place; kept between operations.
+    int LineTop = 0;
+    std::string LineText;
+    int LineWidth = 0;
+    int TextLeft = 0;
+
+    // Empties the lines and the display state, highlight back on the first row.
+    void Reset();
+    // One syllable of the audible pass.
+    void TakeSyllable(const std::string& text);
+    // Redraws the rows if the first line has changed, then moves the
+    // highlight to CurrentSyllable.
+    void MoveHighlight();
+    // Draws LineText as a row at LineTop.
+    void DrawLyricLine();
+    // Draws HighlightedSyllable at TextLeft, LineTop in the current font colour.
+    void DrawSyllable();
+    // Draws the whole picture again from the state.
+    void PaintBox1Paint();
+
+    // Centred start of a line of the given width: the half rounded to even.
+    int CentredLeft(int width) const;
+    int TextWidth(const std::string& text) const;
+
+    // What the canvas shows (transparent where nothing is drawn).
+    const QImage& Canvas() const { return canvas_; }
+    // The texts of the two rows as they stand on the canvas.
+    const std::string& RowText(int row) const { return rowTexts_[row]; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The box comes into view: it draws itself from the state.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Entry i of LyricLines, or empty where the list is shorter.
+    const std::string& Entry(size_t i) const;
+    void SetFontColor(int color) { fontColor_ = color; }
+    // Copies a part of the rows as DrawLyricLine drew them onto the canvas.
+    void Restore(const QRect& area);
+
+    QFont font_;
+    QFontMetrics metrics_;
+    int fontColor_ = 0;
+    QImage canvas_; // what is shown
+    QImage rows_;   // the rows as drawn, without highlight
+    std::string rowTexts_[2];
+};
+
+} // namespace tirilo

@@ -1,0 +1,300 @@
+#include "SongControl.h"
+
+#include "midi/MidiOutput.h"
+#include "platform/Errors.h"
+#include "platform/IntervalTimer.h"
+#include "platform/JpegDecoder.h"
+#include "platform/PrivateTempDir.h"
+#include "platform/Resources.h"
+#include "singalong/LyricsDisplay.h"
+#include "singalong/SilentPass.h"
+
+#include <exception>
+#include <utility>
+
+namespace tirilo {
+
+namespace {
+
+constexpr uint8_t MetaStatus = 255;
+constexpr uint8_t TempoType = 81;
+const std::string VerseMarker = "\r";
+
+bool IsTextType(uint8_t type)
+{
+    return type >= 1 && type <= 14;
+}
+
+bool HasTempoEvent(const TMidiFile& midiFile)
+{
+    for (const auto& track : midiFile.Tracks)
+        for (const TMidiEvent& event : track->Events)
+            if (event.Status == MetaStatus && event.Data1 == TempoType)
+                return true;
+    return false;
+}
+
+std::string NoSoundText(const std::string& reason)
+{
+    return "Das Lied läuft ohne Ton weiter (" + reason
+        + "). Mit Alt und T wählen Sie ein anderes Gerät";
+}
+
+} // namespace
+
+TSongControl::TSongControl(TSongServices services)
+    : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer)
+{
+    if (!s_.Resource)
+        s_.Resource = [](const std::string& name) { return LoadResource(name); };
+    s_.pause.SetEnabled(false);
+    s_.pause.SetInterval(VersePauseMs);
+    s_.pause.OnTimer = [this] { zwischenstrofe(); };
+    s_.MidiFile1.SetOnMidiEvent([this](PMidiEvent event) { midievent(event); });
+    s_.MidiFile1.OnUpdateEvent = [this](void*) { updateevent(); };
+}
+
+TSongControl::~TSongControl()
+{
+    Shutdown();
+    s_.pause.OnTimer = nullptr;
+    s_.MidiFile1.SetOnMidiEvent(nullptr);
+    s_.MidiFile1.OnUpdateEvent = nullptr;
+}
+
+void TSongControl::Step(TSongStep step)
+{
+    if (OnStep)
+        OnStep(step);
+}
+
+void TSongControl::ResetLyrics()
+{
+    s_.PaintBox1.Reset();
+    builder_.WordBuffer.clear();
+}
+
+void TSongControl::Liedstart(int songNumber)
+{
+    s_.Page.ProcessMessages();
+    ResetLyrics();
+    VersePauseHeld = false;
+    s_.pause.SetEnabled(false);
+    songStarted_ = false;
+    collecting_ = false;
+    playRequested_ = false;
+    toldNoSound_ = false;
+    SongNumber = songNumber;
+    SongNumberText = std::to_string(songNumber);
+    builder_.SongNumber = songNumber;
+    s_.Page.ShowSongPage();
+
+    s_.Page.SetSongPicture(DecodeJpeg(s_.Resource(SongNumberText + "Bild")));
+    s_.TempDir.WriteFile(SongFileName, s_.Resource(SongNumberText + "Sound"));
+    SongFile = s_.TempDir.FilePath(SongFileName);
+
+    if (s_.MidiFile1.Playing())
+        s_.MidiFile1.Halt();
+    s_.MidiFile1.Filename = SongFile;
+    s_.MidiFile1.Load();
+    // Without a tempo event the Standard MIDI File default holds, never the
+    // tempo an earlier song left in the clock.
+    SongBpm = HasTempoEvent(s_.MidiFile1) ? s_.MidiFile1.Bpm() : DefaultBpm;
+    StartSilentPass();
+    songStarted_ = true;
+}
+
+void TSongControl::StartSilentPass()
+{
+    s_.MidiFile1.SetBpm(SilentBpm);
+    AudiblePass = false;
+    collecting_ = true;
+    s_.MidiFile1.PlayFromStart();
+    RewindOnPlay = true;
+}
+
+void TSongControl::midievent(PMidiEvent event)
+{
+    if (event->Status != MetaStatus && AudiblePass) {
+        // The device plays nothing while it is closed or gone: the song and
+        // its lyrics run on silently, and the user is told once per song.
+        if (!s_.MidiOutput1.Opened()) {
+            if (std::exchange(toldNoSound_, true))
+                return;
+            throw Exception(NoSoundText("MIDI Output device not open"));
+        }
+        try {
+            s_.MidiOutput1.PutEvent(TMyMidiEvent(event->Status, event->Data1, event->Data2));
+        } catch (const std::exception& e) {
+            if (std::exchange(toldNoSound_, true))
+                return;
+            throw Exception(NoSoundText(e.what()));
+        }
+        return;
+    }
+    if (!AudiblePass) {
+        builder_.TakeEvent(*event);
+        return;
+    }
+    if (!IsTextType(event->Data1))
+        return;
+    if (event->Text == VerseMarker) {
+        if (SongNumber != TLyricLineBuilder::SongWithoutVerseBreaks) {
+            s_.pause.SetEnabled(true);
+            Step(TSongStep::VersePause);
+        }
+        return;
+    }
+    s_.PaintBox1.TakeSyllable(event->Text);
+    Step(TSongStep::Syllable);
+}
+
+void TSongControl::updateevent()
+{
+    TMidiFile& midi = s_.MidiFile1;
+    if (!midi.IsFinished())
+        return;
+    midi.Halt();
+    const std::exception_ptr failure = Silence();
+    if (AudiblePass) {
+        Step(TSongStep::End);
+        ResetLyrics();
+        StartSilentPass();
+        s_.Page.ShowPlayButton(true);
+        if (failure)
+            std::rethrow_exception(failure);
+        return;
+    }
+    collecting_ = false;
+    midi.Filename = SongFile;
+    midi.Load();
+    midi.SetBpm(SongBpm);
+    AudiblePass = true;
+    builder_.FinishPass();
+    s_.PaintBox1.CurrentSyllable.clear();
+    s_.PaintBox1.MoveHighlight();
+    Step(TSongStep::Ready);
+    if (std::exchange(playRequested_, false))
+        StartSinging();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TSongControl::StartSinging()
+{
+    if (VersePauseHeld) {
+        s_.pause.SetEnabled(true);
+        VersePauseHeld = false;
+    }
+    if (RewindOnPlay) {
+        s_.MidiFile1.PlayFromStart();
+        RewindOnPlay = false;
+    } else {
+        s_.MidiFile1.Resume();
+    }
+    s_.Page.ShowPlayButton(false);
+}
+
+void TSongControl::midiplay()
+{
+    if (!songStarted_)
+        return;
+    if (s_.Page.PlayButtonVisible()) {
+        // While the lines are being collected the press is remembered: the
+        // song starts the moment it is ready.
+        if (collecting_)
+            playRequested_ = true;
+        else
+            StartSinging();
+        return;
+    }
+    if (s_.pause.Enabled()) {
+        s_.pause.SetEnabled(false);
+        VersePauseHeld = true;
+    }
+    s_.MidiFile1.Halt();
+    const std::exception_ptr failure = Silence();
+    s_.Page.ShowPlayButton(true);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TSongControl::midistop()
+{
+    if (!songStarted_)
+        return;
+    s_.pause.SetEnabled(false);
+    VersePauseHeld = false;
+    playRequested_ = false;
+    s_.MidiFile1.Halt();
+    const std::exception_ptr failure = Silence();
+    s_.Page.ShowPlayButton(true);
+    ResetLyrics();
+    StartSilentPass();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TSongControl::zurueckinhalt()
+{
+    s_.pause.SetEnabled(false);
+    playRequested_ = false;
+    collecting_ = false;
+    s_.MidiFile1.Halt();
+    const std::exception_ptr failure = Silence();
+    s_.Page.ShowPlayButton(true);
+    s_.Page.ShowContentsPage();
+    if (!SongFile.empty())
+        s_.TempDir.DeleteFile(SongFileName);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TSongControl::zwischenstrofe()
+{
+    s_.pause.SetEnabled(false);
+    TLyricsDisplay& box = s_.PaintBox1;
+    for (int i = 0; i < 2 && !box.LyricLines.empty(); ++i)
+        box.LyricLines.erase(box.LyricLines.begin());
+    box.LineBuffer.clear();
+    box.CurrentSyllable.clear();
+    box.HighlightOnFirstLine = true;
+    box.FirstLineAdvance = 0;
+    box.SecondLineAdvance = 0;
+    box.MoveHighlight();
+    Step(TSongStep::VerseEnd);
+}
+
+void TSongControl::AllNotesOff()
+{
+    if (!s_.Page.DeviceOpen() || !s_.MidiOutput1.Opened())
+        return;
+    TMyMidiEvent event(0, 120, 0); // controller 120: all sound off
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        event.Status = static_cast<uint8_t>(0xB0 + channel);
+        s_.MidiOutput1.PutEvent(event);
+    }
+}
+
+std::exception_ptr TSongControl::Silence()
+{
+    try {
+        AllNotesOff();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+void TSongControl::Shutdown()
+{
+    s_.pause.SetEnabled(false);
+    playRequested_ = false;
+    collecting_ = false;
+    s_.MidiFile1.Halt();
+    // The window is closing; a device that cannot take the message is
+    // closed next anyway.
+    Silence();
+}
+
+} // namespace tirilo

@@ -1,0 +1,127 @@
+#pragma once
+// The song playback control: runs a song from the click on its title to the
+// return to the contents page. It shows the song page and picture, writes
+// the melody to a private temporary file and loads it, and runs it twice: a
+// silent pass that collects the lyric lines, then on play the audible pass
+// that sends the notes to the device and moves the lyrics highlight, with a
+// 2-second pause after every verse (not in song 6). After the audible pass
+// the device is silenced and the silent pass runs again.
+#include "midi/MidiFile.h"
+#include "singalong/LyricLineBuilder.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <exception>
+
+#include <functional>
+#include <string>
+
+namespace tirilo {
+
+class IIntervalTimer;
+class TLyricsDisplay;
+class TMidiOutput;
+class TPrivateTempDir;
+
+// The song page and the rest of the window as the control needs them.
+class ISongPage {
+public:
+    virtual ~ISongPage() = default;
+    // Lets the pending window messages be handled.
+    virtual void ProcessMessages() = 0;
+    // Hides the contents page and shows the song page, or the other way round.
+    virtual void ShowSongPage() = 0;
+    virtual void ShowContentsPage() = 0;
+    virtual void SetSongPicture(const QImage& picture) = 0;
+    // Exactly one of play and pause is visible.
+    virtual void ShowPlayButton(bool play) = 0;
+    virtual bool PlayButtonVisible() const = 0;
+    // An open of the output device was asked for since its last close.
+    virtual bool DeviceOpen() const = 0;
+};
+
+struct TSongServices {
+    TMidiFile& MidiFile1;
+    TMidiOutput& MidiOutput1;
+    IIntervalTimer& pause; // the verse pause
+    TPrivateTempDir& TempDir;
+    TLyricsDisplay& PaintBox1;
+    ISongPage& Page;
+    // The bytes of a resource of the program by name (EResNotFound when
+    // missing); the program's own resources when empty.
+    std::function<QByteArray(const std::string&)> Resource;
+};
+
+// Steps of a song, told to OnStep (the developer tool follows a song so).
+enum class TSongStep {
+    Ready,      // the silent pass has ended and the first lines are drawn
+    Syllable,   // a syllable has been highlighted
+    VersePause, // a verse marker started the verse pause
+    VerseEnd,   // the verse pause has ended and the next verse is drawn
+    End,        // the audible pass has ended
+};
+
+class TSongControl {
+public:
+    static constexpr int VersePauseMs = 2000;
+    static constexpr int DefaultBpm = 120; // of a melody without a tempo event
+    static constexpr const char* SongFileName = "elbm";
+
+    explicit TSongControl(TSongServices services);
+    // Halts the clock and silences the device.
+    ~TSongControl();
+    TSongControl(const TSongControl&) = delete;
+    TSongControl& operator=(const TSongControl&) = delete;
+
+    // A click on the title of song `songNumber`.
+    void Liedstart(int songNumber);
+    void midievent(PMidiEvent event);
+    void updateevent();
+    void midiplay();
+    void midistop();
+    void zurueckinhalt();
+    void zwischenstrofe();
+    void AllNotesOff();
+    // The window closes: the clock halts, the verse pause ends and the
+    // device is silenced before anything is torn down.
+    void Shutdown();
+
+    int SongNumber = 0;
+    std::string SongNumberText;
+    std::string SongFile;
+    int SongBpm = 0;
+    bool AudiblePass = false;
+    bool RewindOnPlay = false;
+    bool VersePauseHeld = false;
+
+    // A song has been started and its silent pass begun; false before the
+    // first song and after a failed start (play and stop do nothing then).
+    bool SongStarted() const { return songStarted_; }
+    // The silent pass runs.
+    bool Collecting() const { return collecting_; }
+    // Play was pressed while collecting; the song starts once it is ready.
+    bool PlayRequested() const { return playRequested_; }
+
+    TLyricLineBuilder& Builder() { return builder_; }
+    std::function<void(TSongStep)> OnStep;
+
+private:
+    void ResetLyrics();
+    void StartSilentPass();
+    void StartSinging();
+    void Step(TSongStep step);
+    // AllNotesOff; a failure is handed back, so that the caller finishes
+    // its steps before raising it.
+    std::exception_ptr Silence();
+
+    TSongServices s_;
+    TLyricLineBuilder builder_;
+    bool songStarted_ = false;
+    bool collecting_ = false;
+    bool playRequested_ = false;
+    // The user has been told once this song start that the device plays nothing.
+    bool toldNoSound_ = false;
+};
+
+} // namespace tirilo
