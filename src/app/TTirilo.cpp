@@ -1,6 +1,8 @@
 #include "TTirilo.h"
 
 #include "controls/LumoMorphButton.h"
+#include "controls/MyLabel.h"
+#include "singalong/LyricsDisplay.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/MidiOutSystem.h"
@@ -44,7 +46,15 @@ std::string ScreenWidthNotice()
 }
 
 TTirilo::TTirilo(TTiriloServices services)
-    : MidiOutput1(services.Midi), Pages(this, services.Hover), services_(std::move(services))
+    : MidiOutput1(services.Midi),
+      MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
+      Pages(this, services.Hover),
+      SongPage(Pages.Lied1, Pages.Inhaltpanel, services.Hover,
+               {[this](QObject* sender) { midiplay(sender); }, [this](QObject* sender) { midistop(sender); },
+                [this](QObject* sender) { zurueckinhalt(sender); }},
+               [this] { return Devices && Devices->DeviceOpen; }),
+      Song({MidiFile1, MidiOutput1, services.VersePause, services.TempFiles, *SongPage.PaintBox1, SongPage, {}}),
+      services_(std::move(services))
 {
     if (!services_.Terminate)
         services_.Terminate = [] {
@@ -104,11 +114,15 @@ void TTirilo::beimstart()
     LyricsLeft = PageLyricsLeft;
     TextColor = clText;
     HighlightColor = clHighlight;
+    TLyricsDisplay& lyrics = *SongPage.PaintBox1;
+    lyrics.LyricsWidth = LyricsWidth;
+    lyrics.LyricsLeft = LyricsLeft;
+    lyrics.TextColor = TextColor;
+    lyrics.HighlightColor = HighlightColor;
 
     Devices = std::make_unique<TDeviceChoice>(MidiOutput1, services_.Settings, [this](const std::string& caption) {
         Pages.Label11->setText(QString::fromStdString(caption));
     });
-    LyricLines.emplace();
 
     Devices->BuildDeviceList();
     Devices->LoadSetting();
@@ -134,12 +148,13 @@ void TTirilo::CloseDevice()
 
 void TTirilo::FormClose()
 {
+    // A song that plays stops and the device falls silent before it closes.
+    Song.Shutdown();
     CloseDevice();
     resize(0, 0);
     hide();
     setWindowState(Qt::WindowMinimized);
     Devices.reset();
-    LyricLines.reset();
 }
 
 void TTirilo::beenden()
@@ -159,6 +174,46 @@ void TTirilo::closeEvent(QCloseEvent* event)
     }
     event->accept();
     services_.Terminate();
+}
+
+void TTirilo::Liedstart(QObject* Sender)
+{
+    int number = 0;
+    if (auto* label = dynamic_cast<TMyLabel*>(Sender))
+        number = label->Tag();
+    else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
+        number = button->Tag();
+    Song.Liedstart(number);
+}
+
+void TTirilo::midievent(PMidiEvent event)
+{
+    Song.midievent(event);
+}
+
+void TTirilo::updateevent(void*)
+{
+    Song.updateevent();
+}
+
+void TTirilo::midiplay(QObject*)
+{
+    Song.midiplay();
+}
+
+void TTirilo::midistop(QObject*)
+{
+    Song.midistop();
+}
+
+void TTirilo::zurueckinhalt(QObject*)
+{
+    Song.zurueckinhalt();
+}
+
+void TTirilo::zwischenstrofe()
+{
+    Song.zwischenstrofe();
 }
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)

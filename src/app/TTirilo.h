@@ -6,7 +6,10 @@
 #include "app/DeviceChoice.h"
 #include "app/KeyCommands.h"
 #include "app/Pages.h"
+#include "app/SongPage.h"
+#include "midi/MidiFile.h"
 #include "midi/MidiOutput.h"
+#include "singalong/SongControl.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -19,7 +22,12 @@
 namespace tirilo {
 
 class IDialogs;
+class IIntervalTimer;
 class IMidiOutSystem;
+class IPeriodicTimer;
+class IProcessPriority;
+class ITickClock;
+class TPrivateTempDir;
 class IScreen;
 class ISettingsStore;
 class THoverTracker;
@@ -35,6 +43,14 @@ struct TTiriloServices {
     // Asks the application to end once the current handler has returned
     // (the message loop ends); by default a queued quit of the application.
     std::function<void()> Terminate;
+    // The playback clock's timer, millisecond count and priority.
+    IPeriodicTimer& Timer;
+    ITickClock& Clock;
+    IProcessPriority& Priority;
+    // The verse pause.
+    IIntervalTimer& VersePause;
+    // Where the current song's melody is written.
+    TPrivateTempDir& TempFiles;
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -62,20 +78,33 @@ public:
     // A key press with its virtual key code and shift state (TShiftFlag).
     void FormKeyDown(std::uint16_t key, unsigned shift);
 
+    // The song page's handlers; they forward to the song playback control.
+    // `Sender` of Liedstart is the clicked title, its Tag the song number.
+    void Liedstart(QObject* Sender);
+    void midievent(PMidiEvent event);
+    void updateevent(void* Sender);
+    void midiplay(QObject* Sender);
+    void midistop(QObject* Sender);
+    void zurueckinhalt(QObject* Sender);
+    void zwischenstrofe();
+
     TMidiOutput MidiOutput1;
+    TMidiFile MidiFile1;
     TPages Pages;
+    TSongPage SongPage;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
+    // The lyrics display keeps its own copies (SongPage.PaintBox1).
     int TextColor = 0;
     int HighlightColor = 0;
     int LyricsWidth = 0;
     int LyricsLeft = 0;
 
-    // Exist from the start-up (unless it was refused) until FormClose.
-    std::optional<std::vector<std::string>> LyricLines;
     // Device names, the chosen name and whether it was asked to open; null
     // while the lists do not exist.
     std::unique_ptr<TDeviceChoice> Devices;
+    // After Devices, which it asks while it goes (it silences the device).
+    TSongControl Song;
 
     // The start-up showed a notice and asked the application to end.
     bool Refused() const { return refused_; }

@@ -7,9 +7,14 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/IntervalTimer.h"
 #include "platform/MidiOutLinux.h"
+#include "platform/PeriodicTimer.h"
+#include "platform/Priority.h"
+#include "platform/PrivateTempDir.h"
 #include "platform/Screen.h"
 #include "platform/SettingsFile.h"
+#include "platform/TickClock.h"
 
 #include <QIcon>
 
@@ -62,8 +67,14 @@ int main(int argc, char** argv)
     TQtScreen screen;
     THoverTracker hover(app, [&dialogs](const std::exception& e) { dialogs.ShowException(e.what()); });
     std::unique_ptr<IMidiOutSystem> midi = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
+    TThreadPeriodicTimer timer;
+    TMonotonicTickClock clock;
+    TNicePriority priority;
+    TQtIntervalTimer versePause;
+    // Removed with the melody in it when the program ends.
+    TPrivateTempDir tempFiles;
     {
-        TTirilo form({*midi, settings, screen, dialogs, &hover, {}});
+        TTirilo form({*midi, settings, screen, dialogs, &hover, {}, timer, clock, priority, versePause, tempFiles});
         // A refused start-up shows nothing but its notice; its quit request
         // ends the message loop at once.
         if (!form.Refused())

@@ -6,6 +6,7 @@
 #include "app/PanelTexts.h"
 #include "platform/Cp1252.h"
 #include "platform/Fonts.h"
+#include "singalong/LyricsDisplay.h"
 
 #include "support/CollectLyricLines.h"
 
@@ -24,7 +25,7 @@ namespace {
 TEST(TextWidths, EveryLyricLineOfEveryMelodyFitsTheRows)
 {
     RegisterSongbookFonts();
-    const QFontMetrics metrics(SongbookFont(-24));
+    const QFontMetrics metrics(LyricsFont());
     const std::regex melodyName("([0-9]+)SOUND");
     int melodies = 0, lines = 0, widest = 0;
     std::string widestLine;
@@ -36,7 +37,7 @@ TEST(TextWidths, EveryLyricLineOfEveryMelodyFitsTheRows)
         ++melodies;
         for (const std::string& line : CollectLyricLines(entry.path().string(), std::stoi(match[1]))) {
             const int width = metrics.horizontalAdvance(QString::fromStdString(Cp1252ToUtf8(line)));
-            EXPECT_LE(width, 633) << name << ": \"" << Cp1252ToUtf8(line) << '"';
+            EXPECT_LE(width, TLyricsDisplay::BoxWidth) << name << ": \"" << Cp1252ToUtf8(line) << '"';
             ++lines;
             if (width > widest) {
                 widest = width;

@@ -5,10 +5,16 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/SettingsFile.h"
+#include "platform/PrivateTempDir.h"
+#include "singalong/LyricsDisplay.h"
 
 #include "support/FixedScreen.h"
+#include "support/ManualIntervalTimer.h"
+#include "support/ManualPeriodicTimer.h"
+#include "support/ManualTickClock.h"
 #include "support/MidiOutTestDouble.h"
 #include "support/RecordedDialogs.h"
+#include "support/RecordedPriority.h"
 #include "support/SettingsMemory.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +43,12 @@ struct Songbook {
     TMemorySettingsStore settings;
     TFixedScreen screen{1280, 1024, 24};
     TRecordedDialogs dialogs;
+    TManualPeriodicTimer timer;
+    TManualTickClock clock;
+    TRecordedPriority priority;
+    TManualIntervalTimer versePause;
+    QTemporaryDir tempBase;
+    TPrivateTempDir tempFiles{tempBase.path().toStdString()};
     int terminations = 0;
     std::unique_ptr<TTirilo> form;
 
@@ -45,7 +57,8 @@ struct Songbook {
     TTirilo& Start(ISettingsStore* store = nullptr)
     {
         form = std::make_unique<TTirilo>(TTiriloServices{midi, store ? *store : settings, screen, dialogs, nullptr,
-                                                         [this] { ++terminations; }});
+                                                         [this] { ++terminations; }, timer, clock, priority,
+                                                         versePause, tempFiles});
         return *form;
     }
     void Setting(const std::string& name) { settings.Put(HKLM, "Software\\Fennek", "miditreiber", {TRegDataType::String, name, 0}); }
@@ -125,7 +138,6 @@ TEST(StartUp, RefusalsShowOnlyTheFirstNoticeAndTouchNothing)
         EXPECT_TRUE(book.settings.Roots.empty());
         EXPECT_TRUE(book.midi.Log().empty());
         EXPECT_FALSE(form.Devices);
-        EXPECT_FALSE(form.LyricLines);
         EXPECT_TRUE(form.Pages.Deckblatt->isHidden());
     }
 }
@@ -157,8 +169,12 @@ TEST(StartUp, MaximisesCentresThePagesAndSetsTheValues)
     EXPECT_EQ(form.LyricsLeft, 0);
     EXPECT_EQ(form.TextColor, 10747904);
     EXPECT_EQ(form.HighlightColor, 221);
-    ASSERT_TRUE(form.LyricLines);
-    EXPECT_TRUE(form.LyricLines->empty());
+    const TLyricsDisplay& lyrics = *form.SongPage.PaintBox1;
+    EXPECT_EQ(lyrics.LyricsWidth, 633);
+    EXPECT_EQ(lyrics.LyricsLeft, 0);
+    EXPECT_EQ(lyrics.TextColor, 10747904);
+    EXPECT_EQ(lyrics.HighlightColor, 221);
+    EXPECT_TRUE(lyrics.LyricLines.empty());
 }
 
 TEST(Setting, WrittenAtFirstStartAndKeptAfterwards)
@@ -455,7 +471,6 @@ TEST(Shutdown, CloseReleasesTheListsAndAFailedCloseKeepsEverything)
     QTest::mouseClick(book.form->Pages.beendenButton, Qt::LeftButton);
     EXPECT_FALSE(book.form->isVisible());
     EXPECT_FALSE(book.form->Devices);
-    EXPECT_FALSE(book.form->LyricLines);
     EXPECT_EQ(book.form->size(), QSize(0, 0));
     EXPECT_EQ(book.DeviceCalls(), (Strings{"open 0", "close 0"}));
     EXPECT_EQ(book.terminations, 1);

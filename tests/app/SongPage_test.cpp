@@ -1,0 +1,182 @@
+// The song page inside the window: its elements at their places, a title's
+// click running the song through the window's handlers, and closing the
+// window while a song plays.
+#include "AppTest.h"
+
+#include "app/TTirilo.h"
+#include "controls/LumoMorphButton.h"
+#include "controls/MyLabel.h"
+#include "platform/PrivateTempDir.h"
+#include "singalong/LyricsDisplay.h"
+
+#include "support/FixedScreen.h"
+#include "support/ManualIntervalTimer.h"
+#include "support/ManualPeriodicTimer.h"
+#include "support/ManualTickClock.h"
+#include "support/MidiOutTestDouble.h"
+#include "support/RecordedDialogs.h"
+#include "support/RecordedPriority.h"
+#include "support/SettingsMemory.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tirilo {
+
+namespace {
+
+using Rec = TMidiOutTestDouble::Record;
+
+struct Book {
+    TMidiOutTestDouble midi{{"Synth"}};
+    TMemorySettingsStore settings;
+    TFixedScreen screen{1280, 1024, 24};
+    TRecordedDialogs dialogs;
+    TManualPeriodicTimer timer;
+    TManualTickClock clock;
+    TRecordedPriority priority;
+    TManualIntervalTimer versePause;
+    QTemporaryDir tempBase;
+    TPrivateTempDir tempFiles{tempBase.path().toStdString()};
+    TTirilo form{{midi, settings, screen, dialogs, nullptr, [] {}, timer, clock, priority, versePause, tempFiles}};
+
+    void Run(int milliseconds)
+    {
+        for (int t = 0; t < milliseconds; t += 10) {
+            clock.value += 10;
+            versePause.Advance(10);
+            if (form.MidiFile1.Playing())
+                form.MidiFile1.Tick();
+        }
+    }
+};
+
+TEST(SongPage, ElementsAtTheirPlacesWithTheirPicturesAndHints)
+{
+    Book book;
+    const TSongPage& page = book.form.SongPage;
+    const struct {
+        QWidget* widget;
+        const char* name;
+        QRect place;
+        bool hidden;
+        const char* hint;
+    } elements[] = {
+        {page.Bildlied1, "Bildlied1", {5, 4, 780, 470}, false, ""},
+        {page.Image1, "Image1", {120, 480, 664, 94}, false, ""},
+        {page.pauseButton, "pauseButton", {64, 480, 48, 48}, true, "Pause"},
+        {page.playButton, "playButton", {64, 480, 48, 48}, false, "Wiedergabe"},
+        {page.stoppButton, "stoppButton", {16, 480, 48, 48}, false, "Stop"},
+        {page.zurueckbuttonabspielen, "zurueckbuttonabspielen", {16, 524, 95, 48}, false, "Zurück"},
+        {page.PaintBox1, "PaintBox1", {136, 496, 633, 57}, false, ""},
+    };
+    for (const auto& e : elements) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.widget->parentWidget(), book.form.Pages.Lied1);
+        EXPECT_EQ(e.widget->objectName().toStdString(), e.name);
+        EXPECT_EQ(e.widget->geometry(), e.place);
+        EXPECT_EQ(e.widget->isHidden(), e.hidden);
+        EXPECT_EQ(e.widget->toolTip().toStdString(), e.hint);
+    }
+    EXPECT_FALSE(page.Image1->pixmap().isNull());
+    EXPECT_TRUE(page.Image1->hasScaledContents());
+    // The lyrics lie on the strip: made after it, so in front.
+    const QObjectList& children = book.form.Pages.Lied1->children();
+    EXPECT_LT(children.indexOf(page.Image1), children.indexOf(page.PaintBox1));
+}
+
+// A title's click opens the song through the window; its buttons play,
+// pause and stop it, and back returns to the contents page.
+TEST(SongPage, TitleClickPlaysTheSongThroughTheWindow)
+{
+    Book book;
+    TTirilo& form = book.form;
+    form.Pages.Inhaltpanel->show();
+    form.Pages.Deckblatt->hide();
+    TMyLabel title(nullptr, form.Pages.Inhaltpanel);
+    title.SetTag(19);
+    form.Liedstart(&title);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isHidden());
+    EXPECT_FALSE(form.Pages.Lied1->isHidden());
+    EXPECT_FALSE(form.SongPage.Bildlied1->pixmap().isNull());
+    EXPECT_EQ(form.Song.SongNumber, 19);
+    book.Run(20);
+    ASSERT_TRUE(form.Song.AudiblePass);
+    const TLyricsDisplay& lyrics = *form.SongPage.PaintBox1;
+    EXPECT_FALSE(lyrics.RowText(0).empty());
+
+    book.midi.ClearLog();
+    QTest::mouseClick(form.SongPage.playButton, Qt::LeftButton);
+    EXPECT_TRUE(form.SongPage.playButton->isHidden());
+    EXPECT_FALSE(form.SongPage.pauseButton->isHidden());
+    book.Run(8000); // past the prelude
+    EXPECT_FALSE(lyrics.HighlightedSyllable.empty());
+    EXPECT_FALSE(book.midi.ShortMessages().empty());
+    QTest::mouseClick(form.SongPage.pauseButton, Qt::LeftButton);
+    EXPECT_FALSE(form.MidiFile1.Playing());
+    QTest::mouseClick(form.SongPage.stoppButton, Qt::LeftButton);
+    EXPECT_TRUE(form.MidiFile1.Playing());
+    QTest::mouseClick(form.SongPage.zurueckbuttonabspielen, Qt::LeftButton);
+    EXPECT_FALSE(form.MidiFile1.Playing());
+    EXPECT_FALSE(form.Pages.Inhaltpanel->isHidden());
+    EXPECT_TRUE(form.Pages.Lied1->isHidden());
+    EXPECT_TRUE(book.dialogs.boxes.empty());
+}
+
+// Closing the window while a song plays: the clock halts and every channel
+// falls silent before the device is closed.
+TEST(SongPage, ClosingWhileSingingSilencesBeforeTheDeviceCloses)
+{
+    Book book;
+    TTirilo& form = book.form;
+    TMyLabel title(nullptr, form.Pages.Inhaltpanel);
+    title.SetTag(1);
+    form.Liedstart(&title);
+    book.Run(20);
+    form.midiplay(nullptr);
+    book.Run(2000);
+    book.midi.ClearLog();
+    form.show();
+    ASSERT_TRUE(form.close());
+    EXPECT_FALSE(form.MidiFile1.Playing());
+    const auto log = book.midi.Log();
+    ASSERT_EQ(log.size(), 17u);
+    for (std::uint32_t c = 0; c < 16; ++c)
+        EXPECT_EQ(log[c].Value, (0xB0 + c) | (120 << 8));
+    EXPECT_EQ(log[16].Kind, Rec::Close);
+}
+
+// Under a real display (TIRILO_SCREENSHOT_DIR set, e.g. with xvfb-run and
+// QT_QPA_PLATFORM=xcb): the song page of song 1 mid-song as song.png, and a
+// zoomed crop of the lyrics after the highlight has moved on as
+// lyrics-crop.png.
+TEST(SongPage, Screenshot)
+{
+    const QString dir = qEnvironmentVariable("TIRILO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TIRILO_SCREENSHOT_DIR not set";
+    Book book;
+    TTirilo& form = book.form;
+    form.show();
+    TMyLabel title(nullptr, form.Pages.Inhaltpanel);
+    title.SetTag(1);
+    form.Liedstart(&title);
+    book.Run(20);
+    form.midiplay(nullptr);
+    book.Run(7500);
+    QTest::qWait(300);
+    const QRect page = form.Pages.Lied1->geometry();
+    ASSERT_TRUE(form.grab(page).save(dir + "/song.png"));
+    const QImage canvas = form.SongPage.PaintBox1->Canvas();
+    const int left = std::max(0, form.SongPage.PaintBox1->TextLeft - 160);
+    const QImage crop = canvas.copy(left, 0, 240, 57).scaled(960, 228, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    ASSERT_TRUE(crop.save(dir + "/lyrics-crop.png"));
+    form.close();
+}
+
+} // namespace
+
+} // namespace tirilo
