@@ -12,5 +12,6 @@ int CmdEvents(const Args& args);
 int CmdLyrics(const Args& args);
 int CmdDevices(const Args& args);
 int CmdPlay(const Args& args);
+int CmdSingalong(const Args& args);
 
 } // namespace tirilo

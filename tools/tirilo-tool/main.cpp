@@ -48,6 +48,17 @@ const std::vector<TSubcommand>& Subcommands()
          "  --device NAME  the output device's product name (default: the\n"
          "                 built-in synthesizer)",
          "TIRILO_SYNTH_WAV=song.wav tirilo-tool play resources/compiled/1SOUND"},
+        {"singalong", CmdSingalong, 1, {"--song"}, "singalong FILE [--song N]",
+         "follow a whole sing-along step by step as JSON lines",
+         "Runs the songbook's song playback control on a melody (in place of the\n"
+         "song's resource) over a clock driven by hand, a test device and an\n"
+         "off-screen lyrics display: the silent pass, play as soon as it is\n"
+         "ready, the audible pass with its verse pauses, to the end. Prints one\n"
+         "JSON object per step: ready, syllable (with the row and left edge of\n"
+         "the highlight and both rows' texts), versepause, verseend, end; \"t\"\n"
+         "is milliseconds of song time since play.\n"
+         "  --song N  the song's number (default 1; song 6 has no verse pauses)",
+         "tirilo-tool singalong resources/compiled/1SOUND --song 1"},
     };
     return table;
 }

@@ -1,0 +1,167 @@
+// singalong: the real song playback control over a melody file, on a clock
+// driven by hand, the test double device and an off-screen lyrics display;
+// every step of the song as one JSON object per line.
+#include "Commands.h"
+
+#include "midi/MidiFile.h"
+#include "midi/MidiOutput.h"
+#include "platform/Cp1252.h"
+#include "platform/Fonts.h"
+#include "platform/PrivateTempDir.h"
+#include "platform/Resources.h"
+#include "singalong/LyricsDisplay.h"
+#include "singalong/SongControl.h"
+
+#include "support/ManualClock.h"
+#include "support/ManualIntervalTimer.h"
+#include "support/MidiOutTestDouble.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <string>
+
+namespace tirilo {
+
+namespace {
+
+std::string Json(const std::string& cp1252)
+{
+    std::string out = "\"";
+    for (unsigned char c : Cp1252ToUtf8(cp1252)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The page of a song as the tool needs it: play and pause remembered, the
+// device always open.
+struct ToolPage : ISongPage {
+    bool play = true;
+    void ProcessMessages() override {}
+    void ShowSongPage() override {}
+    void ShowContentsPage() override {}
+    void SetSongPicture(const QImage&) override {}
+    void ShowPlayButton(bool p) override { play = p; }
+    bool PlayButtonVisible() const override { return play; }
+    bool DeviceOpen() const override { return true; }
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
+} // namespace
+
+int CmdSingalong(const Args& args)
+{
+    std::string path;
+    int number = 1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--song" && i + 1 < args.size())
+            number = std::atoi(args[++i].c_str());
+        else if (path.empty())
+            path = args[i];
+        else
+            path.clear(), i = args.size();
+    }
+    if (path.empty() || number < 1)
+        return Fail("usage: tirilo-tool singalong FILE [--song N]");
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail("Datei nicht gefunden");
+    const QByteArray melody = file.readAll();
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tirilo-tool";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    RegisterSongbookFonts();
+
+    ManualClockServices clock;
+    TMidiOutTestDouble system;
+    TMidiOutput device(system);
+    device.Open();
+    TMidiFile midiFile(clock.Get());
+    TManualIntervalTimer pause;
+    TPrivateTempDir temp;
+    TLyricsDisplay box;
+    ToolPage page;
+    TSongControl song({midiFile, device, pause, temp, box, page, [&](const std::string& resource) {
+                           if (resource.size() > 5 && resource.substr(resource.size() - 5) == "Sound")
+                               return melody;
+                           // The picture is not what the tool looks at; any song's will do.
+                           return HasResource(resource) ? LoadResource(resource) : LoadResource("1BILD");
+                       }});
+
+    uint32_t playedAt = 0;
+    bool ready = false, ended = false;
+    auto rows = [&] { return "[" + Json(box.RowText(0)) + ", " + Json(box.RowText(1)) + "]"; };
+    auto line = [&](const std::string& fields) {
+        const std::string out = "{\"t\": " + std::to_string(ready ? clock.clock.value - playedAt : 0) + ", " + fields + "}\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    };
+    song.OnStep = [&](TSongStep step) {
+        switch (step) {
+        case TSongStep::Ready:
+            if (!ended)
+                line("\"event\": \"ready\", \"rows\": " + rows());
+            ready = true;
+            break;
+        case TSongStep::Syllable:
+            line("\"event\": \"syllable\", \"syllable\": " + Json(box.CurrentSyllable) + ", \"row\": "
+                 + (box.LineTop == 0 ? "0" : "1") + ", \"left\": " + std::to_string(box.TextLeft) + ", \"rows\": " + rows());
+            break;
+        case TSongStep::VersePause:
+            line("\"event\": \"versepause\"");
+            break;
+        case TSongStep::VerseEnd:
+            line("\"event\": \"verseend\", \"rows\": " + rows());
+            break;
+        case TSongStep::End:
+            line("\"event\": \"end\"");
+            ended = true;
+            break;
+        }
+    };
+    try {
+        song.Liedstart(number);
+        // Ten milliseconds a tick, as the real timer runs, for at most an hour.
+        for (int tick = 0; tick < 360000 && !ended; ++tick) {
+            if (!clock.dialogs.boxes.empty())
+                break;
+            // The verse pause counts from the tick that started it.
+            clock.clock.value += 10;
+            pause.Advance(10);
+            if (midiFile.Playing())
+                midiFile.Tick();
+            if (ready && !ended && page.play && !midiFile.Playing()) {
+                playedAt = clock.clock.value;
+                song.midiplay();
+            }
+        }
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    if (!clock.dialogs.boxes.empty())
+        return Fail(clock.dialogs.boxes.front().text);
+    if (!ended)
+        return Fail("Die Melodie endet nicht");
+    return 0;
+}
+
+} // namespace tirilo
