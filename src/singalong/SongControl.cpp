@@ -17,21 +17,11 @@ namespace tirilo {
 namespace {
 
 constexpr uint8_t MetaStatus = 255;
-constexpr uint8_t TempoType = 81;
 const std::string VerseMarker = "\r";
 
 bool IsTextType(uint8_t type)
 {
     return type >= 1 && type <= 14;
-}
-
-bool HasTempoEvent(const TMidiFile& midiFile)
-{
-    for (const auto& track : midiFile.Tracks)
-        for (const TMidiEvent& event : track->Events)
-            if (event.Status == MetaStatus && event.Data1 == TempoType)
-                return true;
-    return false;
 }
 
 std::string NoSoundText(const std::string& reason)
@@ -97,9 +87,9 @@ void TSongControl::Liedstart(int songNumber)
         s_.MidiFile1.Halt();
     s_.MidiFile1.Filename = SongFile;
     s_.MidiFile1.Load();
-    // Without a tempo event the Standard MIDI File default holds, never the
-    // tempo an earlier song left in the clock.
-    SongBpm = HasTempoEvent(s_.MidiFile1) ? s_.MidiFile1.Bpm() : DefaultBpm;
+    // The load sets the tempo, 120 beats per minute for a melody without a
+    // tempo event, never what an earlier song left.
+    SongBpm = s_.MidiFile1.Bpm();
     StartSilentPass();
     songStarted_ = true;
 }

@@ -65,7 +65,6 @@ enum class TSongStep {
 class TSongControl {
 public:
     static constexpr int VersePauseMs = 2000;
-    static constexpr int DefaultBpm = 120; // of a melody without a tempo event
     static constexpr const char* SongFileName = "elbm";
 
     explicit TSongControl(TSongServices services);
