@@ -6,6 +6,7 @@
 #include "app/TTirilo.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
+#include "platform/Fonts.h"
 #include "platform/PrivateTempDir.h"
 #include "singalong/LyricsDisplay.h"
 
@@ -19,6 +20,7 @@
 #include "support/SettingsMemory.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,6 +160,7 @@ TEST(SongPage, Screenshot)
     const QString dir = qEnvironmentVariable("TIRILO_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "TIRILO_SCREENSHOT_DIR not set";
+    RegisterSongbookFonts();
     Book book;
     TTirilo& form = book.form;
     form.show();
@@ -166,10 +169,12 @@ TEST(SongPage, Screenshot)
     form.Liedstart(&title);
     book.Run(20);
     form.midiplay(nullptr);
-    book.Run(7500);
+    book.Run(9000);
     QTest::qWait(300);
-    const QRect page = form.Pages.Lied1->geometry();
-    ASSERT_TRUE(form.grab(page).save(dir + "/song.png"));
+    // What the display server shows of the page.
+    const QRect page(form.Pages.Lied1->mapToGlobal(QPoint(0, 0)), form.Pages.Lied1->size());
+    const QPixmap shot = form.screen()->grabWindow(0, page.x(), page.y(), page.width(), page.height());
+    ASSERT_TRUE(shot.save(dir + "/song.png"));
     const QImage canvas = form.SongPage.PaintBox1->Canvas();
     const int left = std::max(0, form.SongPage.PaintBox1->TextLeft - 160);
     const QImage crop = canvas.copy(left, 0, 240, 57).scaled(960, 228, Qt::IgnoreAspectRatio, Qt::FastTransformation);
