@@ -7,6 +7,7 @@
 // The rows are drawn as the syllables come, onto a canvas the widget keeps
 // (Qt paints a widget only inside its paint event, which shows the canvas).
 // Text is Windows-1252 throughout; lengths count bytes, places are pixels.
+#include "controls/Color.h"
 #include "singalong/LyricLineBuilder.h"
 
 #include <QFont>
@@ -27,13 +28,13 @@ public:
     static constexpr int BoxWidth = 633;  // pixels
     static constexpr int BoxHeight = 57;  // pixels; also the height of a row's band
     static constexpr int SecondRowTop = 28;
-    static constexpr int Background = 11859445; // the song page's colour
+    static constexpr TColor Background = clPage;
 
     explicit TLyricsDisplay(QWidget* parent = nullptr);
 
     // Set once by the start-up; colours are 24-bit values, red in the low byte.
-    int TextColor = 10747904;
-    int HighlightColor = 221;
+    TColor TextColor = clText;
+    TColor HighlightColor = clHighlight;
     int LyricsWidth = BoxWidth;
     int LyricsLeft = 0;
 
@@ -86,13 +87,13 @@ protected:
 private:
     // Entry i of LyricLines, or empty where the list is shorter.
     const std::string& Entry(size_t i) const;
-    void SetFontColor(int color) { fontColor_ = color; }
+    void SetFontColor(TColor color) { fontColor_ = color; }
     // Copies a part of the rows as DrawLyricLine drew them onto the canvas.
     void Restore(const QRect& area);
 
     QFont font_;
     QFontMetrics metrics_;
-    int fontColor_ = 0;
+    TColor fontColor_ = clText;
     QImage canvas_; // what is shown
     QImage rows_;   // the rows as drawn, without highlight
     std::string rowTexts_[2];
