@@ -1,18 +1,22 @@
 #include "Pages.h"
 
+#include "app/Catalogue.h"
+#include "app/PanelTexts.h"
 #include "controls/LumoMorphButton.h"
-#include "controls/Picture.h"
-#include "platform/Fonts.h"
-#include "platform/JpegDecoder.h"
-#include "platform/Resources.h"
+#include "controls/MyLabel.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QWidget>
 
 namespace tirilo {
 
 namespace {
+
+using K = TElementKind;
+
+constexpr int kAlignLeftTop = Qt::AlignLeft | Qt::AlignTop;
+constexpr int kAlignCentre = Qt::AlignCenter;
+constexpr int kAlignRight = Qt::AlignRight | Qt::AlignTop;
 
 QWidget* MakePage(QWidget* parent, const char* name)
 {
@@ -27,63 +31,145 @@ QWidget* MakePage(QWidget* parent, const char* name)
     return page;
 }
 
-// A picture of the program's resources, or a null pixmap when it is missing
-// or cannot be decoded: a page without its picture still works.
-QPixmap PictureOf(const std::string& resource)
+std::string TitleName(int number)
 {
-    if (!HasResource(resource))
-        return {};
-    try {
-        return QPixmap::fromImage(DecodeJpeg(LoadResource(resource)));
-    } catch (const std::exception&) {
-        return {};
-    }
+    return "Titel" + std::to_string(number);
+}
+
+// A line of the help or about panel as a row of its table.
+TPageElement PanelRow(const std::string& name, const TPanelLine& line)
+{
+    TPageElement row{.Name = name, .Kind = K::Text, .Left = line.Left, .Top = line.Top, .Width = line.Width,
+                     .Height = line.Height};
+    row.Text = line.Text;
+    row.FontHeight = line.FontHeight;
+    row.Bold = line.Bold;
+    row.Color = line.Color;
+    row.Box = line.Width > 0 ? TTextBox::Fixed : TTextBox::FollowText;
+    row.Align = line.Centered ? kAlignCentre : kAlignLeftTop;
+    return row;
 }
 
 } // namespace
 
-TPages::TPages(QWidget* form, THoverTracker* hover)
+TPageTable CoverTable(const TPageHandlers& h)
+{
+    return {
+        {.Name = "Titelbild", .Kind = K::Picture, .Left = 3, .Top = 17, .Width = 780, .Height = 470,
+         .Picture = "TITELBILD"},
+        {.Name = "LiederButton", .Kind = K::MorphButton, .Left = 155, .Top = 506, .Width = 162, .Height = 48,
+         .Picture = "LIEDER1", .Picture2 = "LIEDER2", .Hint = "zu den Liedern", .Click = h.Inhaltsverzeichnis,
+         .Fill1 = clNone, .Fill2 = clNone},
+        {.Name = "beendenButton", .Kind = K::MorphButton, .Left = 472, .Top = 506, .Width = 162, .Height = 48,
+         .Picture = "BEENDEN1", .Picture2 = "BEENDEN2", .Hint = "Liedenbuch schliessen", .Click = h.beenden},
+    };
+}
+
+TPageTable ContentsTable(const TPageHandlers& h)
+{
+    // Pictures first: they lie behind the labels and the button, the
+    // preview in front of its frame; the two panels in front of everything.
+    TPageTable table{
+        {.Name = "Image2", .Kind = K::Picture, .Left = 8, .Top = 0, .Width = 395, .Height = 470,
+         .Picture = "BUCHSEITE"},
+        {.Name = "Image3", .Kind = K::Picture, .Left = 400, .Top = 0, .Width = 395, .Height = 470,
+         .Picture = "BUCHSEITE"},
+        {.Name = "Image5", .Kind = K::StretchedPicture, .Left = 448, .Top = 24, .Width = 297, .Height = 281,
+         .Picture = "RAHMEN"},
+        // Starts with the preview of song 1.
+        {.Name = "Image4", .Kind = K::Picture, .Left = 472, .Top = 40, .Width = 250, .Height = 250,
+         .Picture = SongPreviewName(1)},
+        {.Name = "Image6", .Kind = K::StretchedPicture, .Left = 32, .Top = 344, .Width = 49, .Height = 81,
+         .Picture = "BLUME1"},
+        {.Name = "Image7", .Kind = K::StretchedPicture, .Left = 712, .Top = 336, .Width = 49, .Height = 65,
+         .Picture = "BLUME2"},
+    };
+    for (const TCatalogueEntry& entry : kCatalogue)
+        table.push_back({.Name = TitleName(entry.Number), .Kind = K::HoverLabel, .Left = entry.Left,
+                         .Top = entry.Top, .Width = entry.Width, .Height = kTitleHeight, .Click = h.Liedstart,
+                         .Text = std::string(entry.Caption), .Tag = entry.Number, .FontHeight = kTitleFontHeight,
+                         .Align = kAlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    table.push_back({.Name = "zurueckButtoninhalt", .Kind = K::MorphButton, .Left = 347, .Top = 490, .Width = 95,
+                     .Height = 48, .Picture = "ZURUECK1", .Picture2 = "ZURUECK2", .Hint = "Zurück",
+                     .Click = h.Deckblattaufrufen});
+    // Right-aligned at 777, their boxes following their texts.
+    table.push_back({.Name = "MyLabel7", .Kind = K::HoverLabel, .Left = 777, .Top = 480, .Text = "über Tirilo",
+                     .Tag = 100, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
+                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    table.push_back({.Name = "MyLabel20", .Kind = K::HoverLabel, .Left = 777, .Top = 496, .Text = "Hilfe",
+                     .Tag = 101, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
+                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
+                     .Height = kPanelHeight, .Hidden = true});
+    table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
+                     .Height = kPanelHeight, .Hidden = true});
+    return table;
+}
+
+TPageTable HelpPanelTable()
+{
+    TPageTable table;
+    int n = 0;
+    for (const TPanelLine& line : HelpPanelLines())
+        table.push_back(PanelRow(line.Role == TPanelRole::DeviceName ? "Label11" : "Hilfe" + std::to_string(++n),
+                                 line));
+    return table;
+}
+
+TPageTable AboutPanelTable(const TPageHandlers& h)
+{
+    TPageTable table{{.Name = "Image8", .Kind = K::StretchedPicture, .Left = kAboutDucklingLeft,
+                      .Top = kAboutDucklingTop, .Width = kAboutDucklingWidth, .Height = kAboutDucklingHeight,
+                      .Picture = "ENTCHEN"}};
+    int n = 0;
+    for (const TPanelLine& line : AboutPanelLines()) {
+        if (line.Role == TPanelRole::HomepageLink || line.Role == TPanelRole::EmailLink) {
+            const bool homepage = line.Role == TPanelRole::HomepageLink;
+            TPageElement row = PanelRow(homepage ? "MyLabelhp" : "MyLabelemail", line);
+            row.Kind = K::HoverLabel;
+            row.Tag = 102;
+            row.Click = homepage ? h.MyLabelhpClick : h.MyLabelemailClick;
+            row.Enter = h.mousedrueber;
+            row.Leave = h.mouserunter;
+            table.push_back(row);
+            continue;
+        }
+        table.push_back(PanelRow("Hinweis" + std::to_string(++n), line));
+    }
+    return table;
+}
+
+TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers)
 {
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
     Lied1 = MakePage(form, "Lied1");
 
-    Titelbild = new QLabel(Deckblatt);
-    Titelbild->setObjectName("Titelbild");
-    Titelbild->setGeometry(3, 17, 780, 470);
-    Titelbild->setPixmap(PictureOf("TITELBILD"));
+    LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover);
+    Titelbild = Cover.Label("Titelbild");
+    LiederButton = Cover.Button("LiederButton");
+    beendenButton = Cover.Button("beendenButton");
 
-    beendenButton = new TLumoMorphButton(hover, Deckblatt);
-    beendenButton->setObjectName("beendenButton");
-    beendenButton->setGeometry(472, 506, 162, 48);
-    beendenButton->SetHint("Liedenbuch schliessen");
-    beendenButton->SetMorphColor1(clPage);
-    beendenButton->SetMorphColor2(clPage);
-    for (int i = 1; i <= 2; ++i) {
-        const std::string name = "BEENDEN" + std::to_string(i);
-        if (!HasResource(name))
-            continue;
-        TPicture picture;
-        picture.LoadJpeg(LoadResource(name));
-        i == 1 ? beendenButton->SetMorphPic1(picture) : beendenButton->SetMorphPic2(picture);
-    }
+    LayOutPage(Inhaltpanel, ContentsTable(handlers), hover, Contents);
+    Image4 = Contents.Label("Image4");
+    for (const TCatalogueEntry& entry : kCatalogue)
+        Titles.push_back(Contents.HoverLabel(TitleName(entry.Number)));
+    zurueckButtoninhalt = Contents.Button("zurueckButtoninhalt");
+    MyLabel7 = Contents.HoverLabel("MyLabel7");
+    MyLabel20 = Contents.HoverLabel("MyLabel20");
+    HilfePanel = Contents.Widget("HilfePanel");
+    Hinweis = Contents.Widget("Hinweis");
 
-    HilfePanel = new QWidget(Inhaltpanel);
-    HilfePanel->setObjectName("HilfePanel");
-    HilfePanel->setAutoFillBackground(true);
-    HilfePanel->setPalette(Inhaltpanel->palette());
-    HilfePanel->setGeometry(471, 40, 250, 250);
-    HilfePanel->hide();
+    LayOutPage(HilfePanel, HelpPanelTable(), hover, Help);
+    Label11 = Help.Label("Label11");
+    LayOutPage(Hinweis, AboutPanelTable(handlers), hover, About);
+    MyLabelhp = About.HoverLabel("MyLabelhp");
+    MyLabelemail = About.HoverLabel("MyLabelemail");
+}
 
-    Label11 = new QLabel(HilfePanel);
-    Label11->setObjectName("Label11");
-    Label11->setGeometry(8, 185, 241, 16);
-    Label11->setFont(SongbookFont(-11));
-    // A device's name is shown as it stands, even where it looks like markup.
-    Label11->setTextFormat(Qt::PlainText);
-    QPalette red = Label11->palette();
-    red.setColor(QPalette::WindowText, ToQColor(clHighlight));
-    Label11->setPalette(red);
+TMyLabel* TPages::Title(int number) const
+{
+    return Contents.HoverLabel(TitleName(number));
 }
 
 void TPages::Place(int screenWidth, int screenHeight)

@@ -1,8 +1,13 @@
 #pragma once
-// The three pages of the main window and the elements the start-up and the
-// device choice reach: the cover page with its picture and close button,
-// the contents page with the help panel's device line, the song page.
+// The three pages of the main window: the cover page, the contents page with
+// its titles, preview and the help and about panels, and the song page. Each
+// page is laid out from its table (see PageTable.h); the handlers of its
+// buttons and labels are the main window's, handed in.
+#include "app/PageTable.h"
 #include "controls/Color.h"
+#include "controls/NotifyEvent.h"
+
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -11,6 +16,7 @@ namespace tirilo {
 
 class THoverTracker;
 class TLumoMorphButton;
+class TMyLabel;
 
 inline constexpr int PageWidth = 790;  // pixels
 inline constexpr int PageHeight = 570; // pixels
@@ -18,20 +24,58 @@ inline constexpr int PageHeight = 570; // pixels
 inline constexpr int PageLyricsWidth = 633;
 inline constexpr int PageLyricsLeft = 0;
 
+// What the pages' buttons and labels call; each gets the control as sender.
+struct TPageHandlers {
+    TNotifyEvent Inhaltsverzeichnis; // cover: to the contents
+    TNotifyEvent beenden;            // cover: close the songbook
+    TNotifyEvent Deckblattaufrufen;  // contents: back to the cover
+    TNotifyEvent Liedstart;          // a title: open its song
+    TNotifyEvent mousedrueber;       // the pointer entered a hover label
+    TNotifyEvent mouserunter;        // and left it
+    TNotifyEvent MyLabelhpClick;     // about panel: the maker's web page
+    TNotifyEvent MyLabelemailClick;  // about panel: a mail to the support address
+};
+
+// The pages' tables, front-most row last. The about panel's links are sized
+// with the songbook font, so these need a QGuiApplication.
+TPageTable CoverTable(const TPageHandlers& handlers);
+TPageTable ContentsTable(const TPageHandlers& handlers);
+TPageTable HelpPanelTable();
+TPageTable AboutPanelTable(const TPageHandlers& handlers);
+
 class TPages {
 public:
     // Makes the pages as hidden children of `form`; `hover` (may be null)
-    // tells the buttons when the pointer enters and leaves them.
-    TPages(QWidget* form, THoverTracker* hover);
+    // tells the buttons and labels when the pointer enters and leaves them.
+    TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers = {});
 
     QWidget* Deckblatt;
     QWidget* Inhaltpanel;
     QWidget* Lied1;
 
-    QLabel* Titelbild;              // the cover picture, plain if it is missing
-    TLumoMorphButton* beendenButton; // closes the songbook
+    // Every element of a page, by name.
+    TPageLayout Cover;
+    TPageLayout Contents;
+    TPageLayout Help;
+    TPageLayout About;
+
+    QLabel* Titelbild;
+    TLumoMorphButton* LiederButton;
+    TLumoMorphButton* beendenButton;
+
+    TLumoMorphButton* zurueckButtoninhalt;
+    QLabel* Image4;                 // the preview, sized to its picture
+    std::vector<TMyLabel*> Titles;  // in catalogue order; a title's Tag is its song number
+    TMyLabel* MyLabel7;             // "über Tirilo"
+    TMyLabel* MyLabel20;            // "Hilfe"
     QWidget* HilfePanel;
+    QWidget* Hinweis;
     QLabel* Label11;                // the device line of the help panel
+    TMyLabel* MyLabelhp;
+    TMyLabel* MyLabelemail;
+
+    // The title label of a song number, or null.
+    TMyLabel* Title(int number) const;
 
     // Gives each page its size and centres it on a screen of the given size
     // (pixels); the integer divisions round toward zero, so a negative

@@ -1,11 +1,6 @@
 #include "SongPage.h"
 
-#include "app/Pages.h"
-#include "controls/Color.h"
 #include "controls/LumoMorphButton.h"
-#include "controls/Picture.h"
-#include "platform/JpegDecoder.h"
-#include "platform/Resources.h"
 #include "singalong/LyricsDisplay.h"
 
 #include <QCoreApplication>
@@ -14,112 +9,40 @@
 
 namespace tirilo {
 
-namespace {
-
-enum class TKind { Picture, StretchedPicture, Button, Lyrics };
-
-struct TElement {
-    const char* Name;
-    TKind Kind;
-    int Left, Top, Width, Height;
-    const char* Picture; // resource; a button's two pictures are Picture + "1" and + "2"
-    const char* Hint;
-    TNotifyEvent TSongPageHandlers::*Click;
-    bool HiddenAtFirst;
-};
-
-// Back to front: the strip lies behind the lyrics display.
-const TElement kElements[] = {
-    {"Bildlied1", TKind::Picture, 5, 4, 780, 470, nullptr, nullptr, nullptr, false},
-    {"Image1", TKind::StretchedPicture, 120, 480, 664, 94, "TEXTSTREIFEN", nullptr, nullptr, false},
-    {"pauseButton", TKind::Button, 64, 480, 48, 48, "PAUSE", "Pause", &TSongPageHandlers::midiplay, true},
-    {"playButton", TKind::Button, 64, 480, 48, 48, "PLAY", "Wiedergabe", &TSongPageHandlers::midiplay, false},
-    {"stoppButton", TKind::Button, 16, 480, 48, 48, "STOP", "Stop", &TSongPageHandlers::midistop, false},
-    {"zurueckbuttonabspielen", TKind::Button, 16, 524, 95, 48, "ZURUECK", "Zurück", &TSongPageHandlers::zurueckinhalt, false},
-    {"PaintBox1", TKind::Lyrics, 136, 496, 633, 57, nullptr, nullptr, nullptr, false},
-};
-
-// A picture of the program's resources; a missing or broken one leaves the
-// element blank rather than the page unusable.
-QImage ImageOf(const std::string& resource)
+TPageTable SongPageTable(const TSongPageHandlers& h)
 {
-    if (!HasResource(resource))
-        return {};
-    try {
-        return DecodeJpeg(LoadResource(resource));
-    } catch (const std::exception&) {
-        return {};
-    }
+    using K = TElementKind;
+    // Back to front: the strip lies behind the lyrics display; play and
+    // pause share one place, pause hidden at first.
+    return {
+        {.Name = "Bildlied1", .Kind = K::CentredPicture, .Left = 5, .Top = 4, .Width = 780, .Height = 470},
+        {.Name = "Image1", .Kind = K::StretchedPicture, .Left = 120, .Top = 480, .Width = 664, .Height = 94,
+         .Picture = "TEXTSTREIFEN"},
+        {.Name = "pauseButton", .Kind = K::MorphButton, .Left = 64, .Top = 480, .Width = 48, .Height = 48,
+         .Picture = "PAUSE1", .Picture2 = "PAUSE2", .Hint = "Pause", .Click = h.midiplay, .Hidden = true},
+        {.Name = "playButton", .Kind = K::MorphButton, .Left = 64, .Top = 480, .Width = 48, .Height = 48,
+         .Picture = "PLAY1", .Picture2 = "PLAY2", .Hint = "Wiedergabe", .Click = h.midiplay},
+        {.Name = "stoppButton", .Kind = K::MorphButton, .Left = 16, .Top = 480, .Width = 48, .Height = 48,
+         .Picture = "STOP1", .Picture2 = "STOP2", .Hint = "Stop", .Click = h.midistop},
+        {.Name = "zurueckbuttonabspielen", .Kind = K::MorphButton, .Left = 16, .Top = 524, .Width = 95, .Height = 48,
+         .Picture = "ZURUECK1", .Picture2 = "ZURUECK2", .Hint = "Zurück", .Click = h.zurueckinhalt},
+        {.Name = "PaintBox1", .Kind = K::Custom, .Left = 136, .Top = 496, .Width = 633, .Height = 57,
+         .Make = [](QWidget* parent) -> QWidget* { return new TLyricsDisplay(parent); }},
+    };
 }
-
-void LoadButtonPicture(TLumoMorphButton* button, const std::string& resource, int which)
-{
-    if (!HasResource(resource))
-        return;
-    TPicture picture;
-    try {
-        picture.LoadJpeg(LoadResource(resource));
-    } catch (const std::exception&) {
-        return;
-    }
-    which == 1 ? button->SetMorphPic1(picture) : button->SetMorphPic2(picture);
-}
-
-} // namespace
 
 TSongPage::TSongPage(QWidget* page, QWidget* contents, THoverTracker* hover, TSongPageHandlers handlers,
                      std::function<bool()> deviceOpen)
     : Lied1(page), Inhaltpanel(contents), handlers_(std::move(handlers)), deviceOpen_(std::move(deviceOpen))
 {
-    for (const TElement& e : kElements) {
-        QWidget* widget = nullptr;
-        switch (e.Kind) {
-        case TKind::Picture:
-        case TKind::StretchedPicture: {
-            auto* label = new QLabel(page);
-            if (e.Kind == TKind::Picture) {
-                label->setAlignment(Qt::AlignCenter);
-            } else {
-                label->setScaledContents(true);
-                label->setPixmap(QPixmap::fromImage(ImageOf(e.Picture)));
-            }
-            (e.Kind == TKind::Picture ? Bildlied1 : Image1) = label;
-            widget = label;
-            break;
-        }
-        case TKind::Button: {
-            auto* button = new TLumoMorphButton(hover, page);
-            button->SetHint(e.Hint);
-            button->SetMorphColor1(clPage);
-            button->SetMorphColor2(clPage);
-            LoadButtonPicture(button, std::string(e.Picture) + "1", 1);
-            LoadButtonPicture(button, std::string(e.Picture) + "2", 2);
-            const TNotifyEvent& handler = handlers_.*e.Click;
-            button->OnClick = [handler](QObject* sender) {
-                if (handler)
-                    handler(sender);
-            };
-            const std::string name = e.Name;
-            if (name == "pauseButton")
-                pauseButton = button;
-            else if (name == "playButton")
-                playButton = button;
-            else if (name == "stoppButton")
-                stoppButton = button;
-            else
-                zurueckbuttonabspielen = button;
-            widget = button;
-            break;
-        }
-        case TKind::Lyrics:
-            PaintBox1 = new TLyricsDisplay(page);
-            widget = PaintBox1;
-            break;
-        }
-        widget->setObjectName(e.Name);
-        widget->setGeometry(e.Left, e.Top, e.Width, e.Height);
-        widget->setVisible(!e.HiddenAtFirst);
-    }
+    LayOutPage(page, SongPageTable(handlers_), hover, Layout);
+    Bildlied1 = Layout.Label("Bildlied1");
+    Image1 = Layout.Label("Image1");
+    pauseButton = Layout.Button("pauseButton");
+    playButton = Layout.Button("playButton");
+    stoppButton = Layout.Button("stoppButton");
+    zurueckbuttonabspielen = Layout.Button("zurueckbuttonabspielen");
+    PaintBox1 = static_cast<TLyricsDisplay*>(Layout.Widget("PaintBox1"));
 }
 
 void TSongPage::ProcessMessages()

@@ -2,6 +2,7 @@
 // The song page `Lied1`: the song's picture, the lyrics strip with the
 // lyrics display on it, and the play, pause, stop and back buttons, laid
 // out from one table. It is the song playback control's view of the window.
+#include "app/PageTable.h"
 #include "controls/NotifyEvent.h"
 #include "singalong/SongControl.h"
 
@@ -23,6 +24,9 @@ struct TSongPageHandlers {
     TNotifyEvent zurueckinhalt;
 };
 
+// The song page's table, front-most row last.
+TPageTable SongPageTable(const TSongPageHandlers& handlers);
+
 class TSongPage : public ISongPage {
 public:
     // Makes the elements on `page`; `contents` is the page shown on back.
@@ -39,6 +43,8 @@ public:
     TLumoMorphButton* stoppButton;
     TLumoMorphButton* zurueckbuttonabspielen;
     TLyricsDisplay* PaintBox1;
+    // Every element of the page, by name.
+    TPageLayout Layout;
 
     void ProcessMessages() override;
     void ShowSongPage() override;

@@ -1,12 +1,14 @@
 #include "TTirilo.h"
 
+#include "app/PanelTexts.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "singalong/LyricsDisplay.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/LinkOpener.h"
 #include "platform/MidiOutSystem.h"
 #include "platform/Screen.h"
+#include "singalong/LyricsDisplay.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,11 +50,12 @@ std::string ScreenWidthNotice()
 TTirilo::TTirilo(TTiriloServices services)
     : MidiOutput1(services.Midi),
       MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
-      Pages(this, services.Hover),
+      Pages(this, services.Hover, Handlers()),
       SongPage(Pages.Lied1, Pages.Inhaltpanel, services.Hover,
                {[this](QObject* sender) { midiplay(sender); }, [this](QObject* sender) { midistop(sender); },
                 [this](QObject* sender) { zurueckinhalt(sender); }},
                [this] { return Devices && Devices->DeviceOpen; }),
+      Preview(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services.DecodePreview),
       Song({MidiFile1, MidiOutput1, services.VersePause, services.TempFiles, *SongPage.PaintBox1, SongPage, {}}),
       services_(std::move(services))
 {
@@ -67,13 +70,26 @@ TTirilo::TTirilo(TTiriloServices services)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(clPage));
     setPalette(palette);
-    Pages.beendenButton->OnClick = [this](QObject*) { beenden(); };
     qApp->installEventFilter(this);
     try {
         beimstart();
     } catch (...) {
         ShowExceptionBox(services_.Dialogs, std::current_exception());
     }
+}
+
+TPageHandlers TTirilo::Handlers()
+{
+    return {
+        .Inhaltsverzeichnis = [this](QObject*) { Inhaltsverzeichnis(); },
+        .beenden = [this](QObject*) { beenden(); },
+        .Deckblattaufrufen = [this](QObject*) { Deckblattaufrufen(); },
+        .Liedstart = [this](QObject* sender) { Liedstart(sender); },
+        .mousedrueber = [this](QObject* sender) { mousedrueber(sender); },
+        .mouserunter = [this](QObject* sender) { mouserunter(sender); },
+        .MyLabelhpClick = [this](QObject*) { MyLabelhpClick(); },
+        .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
+    };
 }
 
 TTirilo::~TTirilo()
@@ -232,6 +248,44 @@ void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
         MidiOutput1.StepVolume(VolumeStep, VolumeStep, true);
         break;
     }
+}
+
+void TTirilo::Inhaltsverzeichnis()
+{
+    QCoreApplication::processEvents();
+    Pages.Deckblatt->hide();
+    Pages.Inhaltpanel->show();
+}
+
+void TTirilo::Deckblattaufrufen()
+{
+    QCoreApplication::processEvents();
+    Pages.Inhaltpanel->hide();
+    Pages.Deckblatt->show();
+}
+
+void TTirilo::mousedrueber(QObject* Sender)
+{
+    if (auto* label = qobject_cast<TMyLabel*>(Sender))
+        Preview.MouseEnter(*label, label->Tag(), HighlightColor);
+}
+
+void TTirilo::mouserunter(QObject* Sender)
+{
+    if (auto* label = qobject_cast<TMyLabel*>(Sender))
+        Preview.MouseLeave(*label, TextColor);
+}
+
+void TTirilo::MyLabelhpClick()
+{
+    if (services_.Links)
+        services_.Links->Open(MakerHomepage());
+}
+
+void TTirilo::MyLabelemailClick()
+{
+    if (services_.Links)
+        services_.Links->Open("mailto:" + SupportEmail());
 }
 
 bool TTirilo::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 // commands together; the services it runs on are passed in by main (Linux)
 // or by the tests (doubles).
 #include "app/DeviceChoice.h"
+#include "app/HoverPreview.h"
 #include "app/KeyCommands.h"
 #include "app/Pages.h"
 #include "app/SongPage.h"
@@ -23,6 +24,7 @@ namespace tirilo {
 
 class IDialogs;
 class IIntervalTimer;
+class ILinkOpener;
 class IMidiOutSystem;
 class IPeriodicTimer;
 class IProcessPriority;
@@ -51,6 +53,10 @@ struct TTiriloServices {
     IIntervalTimer& VersePause;
     // Where the current song's melody is written.
     TPrivateTempDir& TempFiles;
+    // Opens the about panel's links; may be null (the links then open nothing).
+    ILinkOpener* Links = nullptr;
+    // Decodes a title's preview; by default the program's resource.
+    TPreviewDecoder DecodePreview = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -88,10 +94,22 @@ public:
     void zurueckinhalt(QObject* Sender);
     void zwischenstrofe();
 
+    // Cover to contents and back; each first lets pending events be handled.
+    void Inhaltsverzeichnis();
+    void Deckblattaufrufen();
+    // The pointer entered or left a hover label of the contents page.
+    void mousedrueber(QObject* Sender);
+    void mouserunter(QObject* Sender);
+    // The about panel's links: the maker's web page, a mail to the support address.
+    void MyLabelhpClick();
+    void MyLabelemailClick();
+
     TMidiOutput MidiOutput1;
     TMidiFile MidiFile1;
     TPages Pages;
     TSongPage SongPage;
+    // The contents page's info area and the number of the label under the pointer.
+    THoverPreview Preview;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
     // The lyrics display keeps its own copies (SongPage.PaintBox1).
@@ -116,6 +134,7 @@ protected:
 
 private:
     void Refuse(const std::string& notice);
+    TPageHandlers Handlers();
 
     TTiriloServices services_;
     bool refused_ = false;

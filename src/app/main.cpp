@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/IntervalTimer.h"
+#include "platform/LinkOpener.h"
 #include "platform/MidiOutLinux.h"
 #include "platform/PeriodicTimer.h"
 #include "platform/Priority.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     }
     TFileSettingsStore settings(DefaultSettingsDir());
     TQtScreen screen;
+    TQtLinkOpener links;
     THoverTracker hover(app, [&dialogs](const std::exception& e) { dialogs.ShowException(e.what()); });
     std::unique_ptr<IMidiOutSystem> midi = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
     TThreadPeriodicTimer timer;
@@ -74,7 +76,8 @@ int main(int argc, char** argv)
     // Removed with the melody in it when the program ends.
     TPrivateTempDir tempFiles;
     {
-        TTirilo form({*midi, settings, screen, dialogs, &hover, {}, timer, clock, priority, versePause, tempFiles});
+        TTirilo form({*midi, settings, screen, dialogs, &hover, {}, timer, clock, priority, versePause, tempFiles,
+                      &links});
         // A refused start-up shows nothing but its notice; its quit request
         // ends the message loop at once.
         if (!form.Refused())

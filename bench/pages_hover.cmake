@@ -1,0 +1,1 @@
+tirilo_bench(pages_hover tirilo_app tirilo_resources tirilo_testsupport)

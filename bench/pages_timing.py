@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Times of the real songbook under Xvfb, as a user meets them:
+
+  start    from starting the program to the cover drawn on the screen
+  preview  from the pointer moving onto a title to its preview drawn
+  ready    from a click on a title to the song's first lines drawn (Ready)
+
+    bench/pages_timing.py [PROGRAM] [--runs N] [--no-song]
+
+Each figure is the median (and range) of N runs (default 5). The screen is
+polled straight from the X server (libX11) as fast as it can be grabbed,
+so every figure carries the time of one grab (printed too) as its
+resolution. Needs Xvfb and xdotool.
+"""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SW, SH = 1024, 768
+OX, OY = (SW - 790) // 2, (SH - 570) // 2
+TIMEOUT = 60.0
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+X11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+X11.XOpenDisplay.restype = ctypes.c_void_p
+X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+X11.XDefaultRootWindow.restype = ctypes.c_ulong
+X11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+X11.XGetImage.restype = ctypes.POINTER(XImage)
+X11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                          ctypes.c_ulong, ctypes.c_int]
+X11.XFree.argtypes = [ctypes.c_void_p]
+DISPLAYS = {}
+
+
+def grab(display):
+    """The page's pixels straight from the X server (a few milliseconds)."""
+    if display not in DISPLAYS:
+        DISPLAYS[display] = X11.XOpenDisplay(display.encode())
+    dpy = DISPLAYS[display]
+    image = X11.XGetImage(dpy, X11.XDefaultRootWindow(dpy), OX, OY, 790, 570, 0xFFFFFFFF, 2)  # ZPixmap
+    img = image.contents
+    if img.bits_per_pixel != 32:
+        raise SystemExit("%d bits per pixel not handled" % img.bits_per_pixel)
+    data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+    line = img.bytes_per_line
+    X11.XFree(img.data)
+    X11.XFree(ctypes.cast(image, ctypes.c_void_p))
+
+    def pixel(x, y):  # little-endian B, G, R, unused
+        i = y * line + x * 4
+        return data[i + 2], data[i + 1], data[i]
+
+    return pixel
+
+
+def region(pixel, x, y, w, h, step=2):
+    return [pixel(x + i, y + j) for j in range(0, h, step) for i in range(0, w, step)]
+
+
+def is_page_colour(rgb):
+    r, g, b = rgb
+    return abs(r - 245) <= 8 and abs(g - 245) <= 8 and abs(b - 180) <= 10
+
+
+def is_cover(pixel):
+    """Page colour beside the picture and below it, the night sky in it."""
+    if not (is_page_colour(pixel(1, 300)) and is_page_colour(pixel(395, 495))):
+        return False
+    sky = region(pixel, 300, 60, 200, 100, 10)
+    return sum(1 for r, g, b in sky if r + g + b <= 180) > len(sky) // 2
+
+
+def is_contents(pixel):
+    return is_page_colour(pixel(2, 500)) and not is_cover(pixel) and any(b >= 100 and r <= 90 and g <= 90 for r, g, b in region(pixel, 45, 46, 300, 20))
+
+
+def preview_of(pixel):
+    return tuple(region(pixel, 472, 40, 250, 250, 5))
+
+
+def lyrics_shown(pixel):
+    return sum(1 for r, g, b in region(pixel, 136, 496, 633, 57) if b >= 100 and r <= 90 and g <= 90) >= 25
+
+
+def wait_for(display, condition, since):
+    while True:
+        pixel = grab(display)
+        if condition(pixel):
+            return time.monotonic() - since
+        if time.monotonic() - since > TIMEOUT:
+            raise SystemExit("timed out waiting for " + condition.__name__)
+
+
+def xdo(display, *args):
+    subprocess.run(["xdotool", *args], check=True, env=dict(os.environ, DISPLAY=display))
+
+
+def main():
+    args = sys.argv[1:]
+    runs = 5
+    song = "--no-song" not in args
+    args = [a for a in args if a != "--no-song"]
+    if "--runs" in args:
+        i = args.index("--runs")
+        runs = int(args[i + 1])
+        del args[i:i + 2]
+    here = os.path.dirname(os.path.abspath(__file__))
+    program = args[0] if args else os.path.join(here, "..", "build", "src", "app", "tirilo")
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            raise SystemExit(tool + " is missing")
+
+    work = tempfile.mkdtemp()
+    rfd, wfd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (SW, SH), "-nolisten", "tcp"],
+                            pass_fds=(wfd,), stderr=subprocess.DEVNULL)
+    os.close(wfd)
+    display = ":" + os.read(rfd, 16).decode().split()[0]
+    figures = {"start": [], "preview": [], "ready": [], "grab": []}
+    try:
+        for run in range(runs):
+            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                       TIRILO_REGISTRY_DIR=os.path.join(work, "registry"),
+                       TIRILO_SYNTH_WAV=os.path.join(work, "synth.wav"))
+            xdo(display, "mousemove", str(SW - 2), str(SH - 2))
+            t0 = time.monotonic()
+            app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                figures["start"].append(wait_for(display, is_cover, t0))
+                g0 = time.monotonic()
+                grab(display)
+                figures["grab"].append(time.monotonic() - g0)
+                xdo(display, "mousemove", str(OX + 236), str(OY + 530), "sleep", "0.3", "click", "1")
+                wait_for(display, is_contents, time.monotonic())
+                before = preview_of(grab(display))
+                t1 = time.monotonic()
+                xdo(display, "mousemove", str(OX + 195), str(OY + 83))  # title 2
+                
+                def preview_changed(p):
+                    return preview_of(p) != before
+
+                figures["preview"].append(wait_for(display, preview_changed, t1))
+                if song:
+                    xdo(display, "mousemove", str(OX + 195), str(OY + 56))  # title 1
+                    time.sleep(0.5)
+                    t2 = time.monotonic()
+                    xdo(display, "click", "1")
+                    figures["ready"].append(wait_for(display, lyrics_shown, t2))
+            finally:
+                app.send_signal(signal.SIGTERM)
+                try:
+                    app.wait(10)
+                except subprocess.TimeoutExpired:
+                    app.kill()
+                    app.wait()
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+    for name, values in figures.items():
+        if not values:
+            continue
+        ms = [v * 1000 for v in values]
+        print("%-8s median %7.1f ms  (min %7.1f, max %7.1f, %d runs)" % (name, statistics.median(ms), min(ms), max(ms),
+                                                                          len(ms)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,278 @@
+#!/bin/bash
+# A new user's path through the songbook, on the real program under Xvfb:
+# cover, contents, three titles under the pointer, "über Tirilo", "Hilfe",
+# song 1 played, paused, played and stopped, back, song 19 played, back,
+# "zurück", "schliessen". The built-in synthesizer renders into a WAV file.
+# Every step saves a screenshot and checks what it must show; the script ends
+# with the name of the first step that fails (exit 1), or 0 when all passed.
+#
+#   scripts/walkthrough.sh [PROGRAM] [SHOT_DIR] [--docs DIR]
+#
+# PROGRAM defaults to build/src/app/tirilo, SHOT_DIR to build/walkthrough.
+# With --docs DIR the cover, contents and song pages are also saved there,
+# cut to the page (cover.png, contents.png, song.png).
+# Exit code 77: Xvfb, xdotool, ImageMagick or sox is missing (skipped).
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+program=${1:-$here/../build/src/app/tirilo}
+shots=${2:-$here/../build/walkthrough}
+docs=""
+if [ "${3:-}" = "--docs" ]; then docs=${4:?--docs needs a folder}; fi
+
+for tool in Xvfb xdotool import convert sox python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "walkthrough: skipped, $tool is missing"
+    exit 77
+  fi
+done
+[ -x "$program" ] || { echo "walkthrough: no program at $program"; exit 1; }
+[ -f "$here/shotcheck.py" ] || { echo "walkthrough: $here/shotcheck.py is missing"; exit 1; }
+
+SW=1024 SH=768
+# The pages are centred: integer divisions as the start-up does them.
+OX=$(( (SW - 790) / 2 )) OY=$(( (SH - 570) / 2 ))
+TIMEOUT=${WALKTHROUGH_TIMEOUT:-90} # seconds a step may wait for what it must show
+
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+work=$(mktemp -d)
+xvfb_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+step="start"
+started=$(date +%s)
+fail() {
+  echo "walkthrough: FAILED at step \"$step\": $*"
+  [ -n "${saved:-}" ] && echo "walkthrough: last screenshot $saved"
+  exit 1
+}
+say() { echo "walkthrough: [$(( $(date +%s) - started ))s] $step: $*"; }
+
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 ${SW}x${SH}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+export TIRILO_REGISTRY_DIR="$work/registry"
+export TIRILO_SYNTH_WAV="$work/synth.wav"
+wav=$TIRILO_SYNTH_WAV
+
+# Pointer off the pages before the window appears.
+xdotool mousemove $((SW - 2)) $((SH - 2))
+
+n=0
+shot=""
+name=""
+# Takes a screenshot; keep saves it under the step's name.
+snap() {
+  shot="$work/shot.ppm"
+  import -window root -depth 8 "ppm:$shot" 2>/dev/null || fail "no screenshot"
+}
+keep() {
+  convert "$shot" "$shots/$(printf %02d "$n")-$1.png"
+  saved="$shots/$(printf %02d "$n")-$1.png"
+}
+
+# Counts in the last screenshot (page coordinates), one answer per query.
+look() { python3 "$here/shotcheck.py" "$shot" "$OX" "$OY" "$@"; }
+
+# Waits until the shell condition holds on a fresh screenshot, polling;
+# fails with `why` after the timeout. The last screenshot is kept.
+await() {
+  local condition=$2 why=$3 deadline=$(( $(date +%s) + TIMEOUT ))
+  name=$1
+  n=$((n + 1))
+  while :; do
+    [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null && { keep "$name"; fail "the program ended"; }
+    snap
+    if eval "$condition"; then keep "$name"; say "ok"; return 0; fi
+    [ "$(date +%s)" -ge "$deadline" ] && { keep "$name"; fail "$why (waited ${TIMEOUT}s)"; }
+    sleep 0.2
+  done
+}
+
+# Page coordinates to the screen.
+point() { xdotool mousemove $((OX + $1)) $((OY + $2)); }
+click() { point "$1" "$2"; sleep 0.2; xdotool click 1; }
+
+# The WAV grows in real time; its size marks a moment of the song.
+mark() { stat -c %s "$wav"; }
+# Peak amplitude (0..1) between two marks, the bytes read as raw PCM.
+peak() {
+  local from=$1 to=$2
+  from=$(( (from - 44) / 4 * 4 + 44 ))
+  tail -c +$((from + 1)) "$wav" | head -c $((to - from)) >"$work/part.raw"
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/part.raw" -n stat 2>&1 |
+    awk '/Maximum amplitude/ { print $3 }'
+}
+louder() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# Sound between two marks, or silence.
+sounds() { local p; p=$(peak "$1" "$2"); louder "$p" 0.05 || fail "no sound in the WAV (peak $p)"; say "sound, peak $p"; }
+silent() { local p; p=$(peak "$1" "$2"); louder 0.01 "$p" || fail "sound in the WAV (peak $p)"; say "silence, peak $p"; }
+second() { echo $((44100 * 4)); } # bytes of one second of 16-bit stereo at 44100 Hz
+# Waits until the WAV has grown by `seconds` since the mark.
+grown() {
+  local deadline=$(( $(date +%s) + TIMEOUT + $2 ))
+  while [ $(( $(mark) - $1 )) -lt $(( $2 * $(second) )) ]; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the WAV stopped growing"
+    sleep 0.1
+  done
+}
+# Waits until half a second of the WAV is sound (or silence): a click is
+# taken up when the program gets to it, on a slow machine later.
+await_wav() {
+  local want=$1 deadline=$(( $(date +%s) + TIMEOUT )) from p
+  while :; do
+    from=$(mark)
+    while [ $(( $(mark) - from )) -lt $(( $(second) / 2 )) ]; do
+      [ "$(date +%s)" -ge "$deadline" ] && fail "the WAV stopped growing"
+      sleep 0.05
+    done
+    p=$(peak "$from" "$(mark)")
+    if [ "$want" = sound ]; then louder "$p" 0.05 && return 0; else louder 0.01 "$p" && return 0; fi
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the WAV does not turn to $want (peak $p, waited ${TIMEOUT}s)"
+  done
+}
+
+# Places on the pages (page coordinates).
+TITLE1="195 56" TITLE2="195 83" TITLE5="195 164" TITLE19="597 407"
+PREVIEW="472,40,250,250"       # the info area
+LYRICS="136,496,633,57"        # the lyrics display
+PLAY="88 504" STOP="40 504" BACK_SONG="63 548"
+
+count() { look "$1" | head -n1; }
+
+############################################################################
+step="start: cover shown"
+"$program" >"$work/program.log" 2>&1 &
+app_pid=$!
+await cover '[ "$(count 0,300,3,100:page)" -ge 280 ] && [ "$(count 300,60,200,100:dark)" -ge 10000 ] && [ "$(count 155,506,162,48:yellow)" -ge 1000 ]' \
+  "the cover (page colour, night sky, the buttons) is not shown"
+[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/cover.png"
+
+step="zu den Liedern"
+click 236 530
+await contents '[ "$(count 300,60,200,100:dark)" -lt 500 ] && [ "$(count 45,46,300,20:text)" -ge 40 ]' \
+  "the contents page with its titles is not shown"
+first_preview=$(look "$PREVIEW:hash")
+
+step="hover title 1"
+point $TITLE1
+await title1 '[ "$(count 45,46,300,20:red)" -ge 40 ]' "title 1 does not light up"
+h1=$(look "$PREVIEW:hash")
+[ "$h1" = "$first_preview" ] || fail "the info area does not show the preview of song 1"
+[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/contents.png"
+
+step="hover title 2"
+point $TITLE2
+await title2 '[ "$(count 45,73,300,20:red)" -ge 40 ] && [ "$(look $PREVIEW:hash)" != "$h1" ] && [ "$(count 45,46,300,20:red)" -eq 0 ]' \
+  "title 2 does not light up with its preview, or title 1 stays red"
+h2=$(look "$PREVIEW:hash")
+
+step="hover title 5"
+point $TITLE5
+await title5 '[ "$(count 45,154,300,20:red)" -ge 40 ] && [ "$(look $PREVIEW:hash)" != "$h2" ] && [ "$(look $PREVIEW:hash)" != "$h1" ]' \
+  "title 5 does not light up with its preview"
+
+step="über Tirilo"
+point 755 486
+# The about panel: mostly page colour, the duckling's yellow at its top right.
+await about '[ "$(count $PREVIEW:page)" -ge 40000 ] && [ "$(count 639,56,65,49:yellow)" -ge 200 ]' \
+  "the about panel is not shown"
+
+step="Hilfe"
+point 765 502
+# The help panel: the device line in red, no duckling.
+await help '[ "$(count 479,225,241,16:red)" -ge 30 ] && [ "$(count 639,56,65,49:yellow)" -lt 50 ]' \
+  "the help panel with the device line does not replace the about panel"
+
+step="open song 1"
+point $TITLE1
+sleep 0.3
+xdotool click 1
+# Ready: the song picture and the first two lines, nothing highlighted.
+await song1-ready '[ "$(count 5,4,780,470:page)" -lt 200000 ] && [ "$(count $LYRICS:text)" -ge 100 ] && [ "$(count $LYRICS:red)" -eq 0 ]' \
+  "song 1 is not ready (picture and first lines)"
+
+step="play song 1"
+played=$(mark)
+click $PLAY
+await song1-singing '[ "$(count $LYRICS:red)" -ge 20 ]' "no syllable turns red while singing"
+[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/song.png"
+grown "$played" 10
+sounds $((played + $(second))) "$(mark)"
+
+step="pause"
+click $PLAY
+await_wav silence
+paused=$(mark)
+grown "$paused" 2
+silent "$paused" "$(mark)"
+n=$((n + 1)); snap; keep paused
+
+step="play again"
+click $PLAY
+await_wav sound
+resumed=$(mark)
+grown "$resumed" 2
+sounds "$resumed" "$(mark)"
+await song1-resumed '[ "$(count $LYRICS:red)" -ge 20 ]' "no red syllable after play again"
+
+step="stop"
+click $STOP
+await song1-stopped '[ "$(count $LYRICS:red)" -eq 0 ] && [ "$(count $LYRICS:text)" -ge 100 ]' \
+  "after stop the first lines are not shown without highlight"
+await_wav silence
+stopped=$(mark)
+grown "$stopped" 2
+silent "$stopped" "$(mark)"
+
+step="back from song 1"
+click $BACK_SONG
+await back1 '[ "$(count 45,46,300,20:text)" -ge 40 ] && [ "$(look $PREVIEW:hash)" = "$h1" ]' \
+  "the contents page does not show the preview it showed before the song"
+
+step="open song 19"
+point $TITLE19
+sleep 0.3
+xdotool click 1
+await song19-ready '[ "$(count $LYRICS:text)" -ge 100 ] && [ "$(count $LYRICS:red)" -eq 0 ]' "song 19 is not ready"
+
+step="play song 19"
+played=$(mark)
+click $PLAY
+await song19-singing '[ "$(count $LYRICS:red)" -ge 20 ]' "no syllable of song 19 turns red"
+grown "$played" 5
+sounds $((played + $(second))) "$(mark)"
+
+step="back from song 19"
+click $BACK_SONG
+await back19 '[ "$(count 45,397,300,20:text)" -ge 40 ]' "the contents page is not shown again"
+
+step="zurück"
+click 394 514
+await cover-again '[ "$(count 300,60,200,100:dark)" -ge 10000 ]' "the cover is not shown again"
+
+step="schliessen"
+click 553 530
+deadline=$(( $(date +%s) + TIMEOUT ))
+while kill -0 "$app_pid" 2>/dev/null; do
+  [ "$(date +%s)" -ge "$deadline" ] && fail "the program does not end"
+  sleep 0.2
+done
+wait "$app_pid"
+code=$?
+app_pid=""
+[ "$code" -eq 0 ] || fail "the program ended with code $code: $(tail -n5 "$work/program.log")"
+say "the program ended"
+
+echo "walkthrough: all steps passed in $(( $(date +%s) - started ))s; screenshots in $shots"

@@ -1,0 +1,427 @@
+// The cover and contents pages on the offscreen platform: every element at
+// its place, the navigation, and the contents page under the pointer. The
+// pointer is moved with QCursor::setPos and the hover tracker's idle check is
+// run by hand; previews are counted at the decoder.
+#include "AppTest.h"
+
+#include "app/Catalogue.h"
+#include "app/PanelTexts.h"
+#include "app/TTirilo.h"
+#include "controls/HoverTracker.h"
+#include "controls/LumoMorphButton.h"
+#include "controls/MyLabel.h"
+#include "platform/Errors.h"
+#include "platform/Fonts.h"
+#include "platform/JpegDecoder.h"
+#include "platform/PrivateTempDir.h"
+#include "support/FixedScreen.h"
+#include "support/ManualIntervalTimer.h"
+#include "support/ManualPeriodicTimer.h"
+#include "support/ManualTickClock.h"
+#include "support/MidiOutTestDouble.h"
+#include "support/RecordedDialogs.h"
+#include "support/RecordedLinks.h"
+#include "support/RecordedPriority.h"
+#include "support/SettingsMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+namespace tirilo {
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const QPoint kAway(790, 590); // on the window, off every page element
+
+// The songbook shown on an 800 by 600 offscreen screen, with a hover tracker,
+// recorded links and a decoder that counts the previews it decodes.
+class PagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool fonts = (RegisterSongbookFonts(), true);
+        (void)fonts;
+        decoded.clear();
+        failing.clear();
+        dialogs.boxes.clear();
+        links.Opened.clear();
+        QCursor::setPos(kAway);
+        tracker = std::make_unique<THoverTracker>(*qApp, [this](const std::exception& e) {
+            dialogs.ShowException(e.what());
+        });
+        TTiriloServices services{midi, settings, screen, dialogs, tracker.get(), [] {}, timer, clock, priority,
+                                 versePause, tempFiles, &links,
+                                 [this](const std::string& name) {
+                                     decoded.push_back(name);
+                                     if (failing.count(name))
+                                         return failing[name]();
+                                     return DecodeResourcePicture(name);
+                                 }};
+        form = std::make_unique<TTirilo>(std::move(services));
+        form->show();
+        QApplication::processEvents();
+        tracker->CheckNow();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        tracker.reset();
+    }
+
+    TPages& Pages() { return form->Pages; }
+
+    // Moves the pointer onto `w` (its centre) and runs the idle check.
+    void PointAt(QWidget* w)
+    {
+        QCursor::setPos(w->mapToGlobal(w->rect().center()));
+        tracker->CheckNow();
+    }
+    void PointAway()
+    {
+        QCursor::setPos(kAway);
+        tracker->CheckNow();
+    }
+    void ToContents()
+    {
+        form->Inhaltsverzeichnis();
+        tracker->CheckNow();
+    }
+    static bool Highlighted(const QLabel* label)
+    {
+        return label->font().bold() && label->palette().color(QPalette::WindowText) == QColor(221, 0, 0);
+    }
+    static bool AtRest(const QLabel* label)
+    {
+        return !label->font().bold() && label->palette().color(QPalette::WindowText) == ToQColor(clText);
+    }
+    // What the info area shows: "about", "help" or the preview's picture key.
+    std::string InfoArea()
+    {
+        if (Pages().Hinweis->isVisible())
+            return "about";
+        if (Pages().HilfePanel->isVisible())
+            return "help";
+        return "preview";
+    }
+    Strings Boxes() const
+    {
+        Strings texts;
+        for (const auto& box : dialogs.boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+    static QImage Shown(const QLabel* label) { return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+    static QImage Preview(int song)
+    {
+        return DecodeResourcePicture(SongPreviewName(song)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    TMidiOutTestDouble midi{{"Synth"}};
+    TMemorySettingsStore settings;
+    TFixedScreen screen{800, 600, 24};
+    TRecordedDialogs dialogs;
+    TManualPeriodicTimer timer;
+    TManualTickClock clock;
+    TRecordedPriority priority;
+    TManualIntervalTimer versePause;
+    QTemporaryDir tempBase;
+    TPrivateTempDir tempFiles{tempBase.path().toStdString()};
+    TRecordedLinks links;
+    std::unique_ptr<THoverTracker> tracker;
+    std::unique_ptr<TTirilo> form;
+    Strings decoded;
+    std::map<std::string, std::function<QImage()>> failing;
+};
+
+TEST_F(PagesTest, EveryElementAtItsPlaceAndSize)
+{
+    struct Case {
+        const TPageLayout& layout;
+        const char* name;
+        QRect place;
+    } cases[] = {
+        {Pages().Cover, "Titelbild", {3, 17, 780, 470}},
+        {Pages().Cover, "LiederButton", {155, 506, 162, 48}},
+        {Pages().Cover, "beendenButton", {472, 506, 162, 48}},
+        {Pages().Contents, "Image2", {8, 0, 395, 470}},
+        {Pages().Contents, "Image3", {400, 0, 395, 470}},
+        {Pages().Contents, "Image5", {448, 24, 297, 281}},
+        {Pages().Contents, "Image4", {472, 40, 250, 250}},
+        {Pages().Contents, "zurueckButtoninhalt", {347, 490, 95, 48}},
+        {Pages().Contents, "Image6", {32, 344, 49, 81}},
+        {Pages().Contents, "Image7", {712, 336, 49, 65}},
+        {Pages().Contents, "HilfePanel", {471, 40, 250, 250}},
+        {Pages().Contents, "Hinweis", {471, 40, 250, 250}},
+        {Pages().About, "Image8", {168, 16, 65, 49}},
+        {Pages().Help, "Label11", {8, 185, 241, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = c.layout.Widget(c.name);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->geometry(), c.place);
+        if (auto* picture = qobject_cast<QLabel*>(w); picture && std::string(c.name) != "Label11") {
+            EXPECT_FALSE(picture->pixmap().isNull());
+        }
+    }
+    for (auto* panel : {Pages().Hinweis, Pages().HilfePanel})
+        EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(Pages().MyLabelhp->geometry().width() >= 160);
+    EXPECT_EQ(Pages().MyLabelhp->y(), 117);
+    EXPECT_EQ(Pages().MyLabelemail->y(), 133);
+    EXPECT_EQ(Shown(Pages().Image4), Preview(1)) << "starts with the preview of song 1";
+    EXPECT_TRUE(decoded.empty()) << "the first preview is the page's own picture";
+}
+
+TEST_F(PagesTest, TitlesAreHoverLabelsOfTheCatalogue)
+{
+    ASSERT_EQ(Pages().Titles.size(), kCatalogue.size());
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        const TCatalogueEntry& entry = kCatalogue[i];
+        TMyLabel* title = Pages().Titles[i];
+        SCOPED_TRACE(entry.Number);
+        EXPECT_EQ(title->Tag(), entry.Number);
+        EXPECT_EQ(title->text().toStdString(), entry.Caption);
+        EXPECT_EQ(title->geometry(), QRect(entry.Left, entry.Top, entry.Width, 20));
+        EXPECT_EQ(title->alignment(), Qt::AlignCenter);
+        EXPECT_EQ(title->font().pixelSize(), SongbookFont(-16).pixelSize());
+        EXPECT_FALSE(title->autoFillBackground()) << "the page picture shows through";
+        EXPECT_EQ(title->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_TRUE(AtRest(title));
+        // Bold under the pointer, the caption is still shown in full, centred where it was.
+        form->mousedrueber(title);
+        EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(title->text()), title->width());
+        EXPECT_LE(std::abs(2 * title->x() + title->width() - (2 * entry.Left + entry.Width)), 1);
+        form->mouserunter(title);
+        EXPECT_EQ(title->geometry(), QRect(entry.Left, entry.Top, entry.Width, 20));
+    }
+    EXPECT_EQ(Pages().Title(7), nullptr);
+}
+
+TEST_F(PagesTest, StackingPicturesBehindLabelsPanelsInFront)
+{
+    ToContents();
+    QWidget* page = Pages().Inhaltpanel;
+    EXPECT_EQ(page->childAt(480, 50), Pages().Image4) << "preview in front of its frame";
+    EXPECT_EQ(page->childAt(455, 30), Pages().Contents.Widget("Image5"));
+    EXPECT_EQ(page->childAt(195, 56), Pages().Title(1)) << "titles in front of the book pages";
+    EXPECT_EQ(page->childAt(597, 326), Pages().Title(16));
+    EXPECT_EQ(page->childAt(394, 514), Pages().zurueckButtoninhalt);
+    form->mousedrueber(Pages().MyLabel7);
+    EXPECT_EQ(page->childAt(480, 50), Pages().Hinweis);
+    EXPECT_EQ(page->childAt(720, 60), Pages().Hinweis) << "the panel covers the preview";
+}
+
+TEST_F(PagesTest, CornerLabelsRightAlignedAt777EvenWhenBold)
+{
+    for (TMyLabel* label : {Pages().MyLabel7, Pages().MyLabel20}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->x() + label->width(), 777);
+        EXPECT_TRUE(label->autoFillBackground());
+        EXPECT_EQ(label->palette().color(QPalette::Window), ToQColor(clPage));
+        EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+        const int restWidth = label->width();
+        form->mousedrueber(label);
+        EXPECT_GT(label->width(), restWidth);
+        EXPECT_EQ(label->x() + label->width(), 777);
+        form->mouserunter(label);
+        EXPECT_EQ(label->width(), restWidth);
+    }
+    EXPECT_EQ(Pages().MyLabel7->text(), "über Tirilo");
+    EXPECT_EQ(Pages().MyLabel7->y(), 480);
+    EXPECT_EQ(Pages().MyLabel20->text(), "Hilfe");
+    EXPECT_EQ(Pages().MyLabel20->y(), 496);
+}
+
+TEST_F(PagesTest, ButtonsShowTheirHintsAndTheirOwnCursor)
+{
+    struct Case {
+        TLumoMorphButton* button;
+        const char* hint;
+    } cases[] = {{Pages().LiederButton, "zu den Liedern"},
+                 {Pages().beendenButton, "Liedenbuch schliessen"},
+                 {Pages().zurueckButtoninhalt, "Zurück"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(c.button->toolTip().toStdString(), c.hint);
+        EXPECT_EQ(c.button->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(c.button->MorphRate(), 250);
+        EXPECT_FALSE(c.button->StretchToFit());
+        EXPECT_FALSE(c.button->MorphPic1().Empty());
+        EXPECT_FALSE(c.button->MorphPic2().Empty());
+    }
+}
+
+TEST_F(PagesTest, CoverToContentsAndBackByTheButtons)
+{
+    QTest::mouseClick(Pages().LiederButton, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(Pages().Deckblatt->isHidden());
+    EXPECT_TRUE(Pages().Inhaltpanel->isVisible());
+    QTest::mouseClick(Pages().zurueckButtoninhalt, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(Pages().Inhaltpanel->isHidden());
+    EXPECT_TRUE(Pages().Deckblatt->isVisible());
+    EXPECT_TRUE(Pages().Lied1->isHidden());
+}
+
+TEST_F(PagesTest, FirstTitleEnteredDecodesItsPreviewEvenTitleOne)
+{
+    ToContents();
+    PointAt(Pages().Title(1));
+    EXPECT_EQ(decoded, Strings{"101Bild"});
+    EXPECT_EQ(form->Preview.SongNumber, 101);
+    EXPECT_EQ(form->Preview.PreviewNumber, 101);
+    EXPECT_TRUE(Highlighted(Pages().Title(1)));
+    PointAway();
+    PointAt(Pages().Title(1));
+    EXPECT_EQ(decoded, Strings{"101Bild"}) << "back and forth over one title decodes nothing";
+}
+
+TEST_F(PagesTest, TitleAboutTitleAgainDecodesOnce)
+{
+    ToContents();
+    PointAt(Pages().Title(5));
+    EXPECT_EQ(Shown(Pages().Image4), Preview(5));
+    PointAt(Pages().MyLabel7);
+    EXPECT_EQ(InfoArea(), "about");
+    EXPECT_EQ(form->Preview.SongNumber, 200);
+    PointAt(Pages().Title(5));
+    EXPECT_EQ(InfoArea(), "preview");
+    EXPECT_EQ(Shown(Pages().Image4), Preview(5));
+    EXPECT_EQ(decoded, Strings{"105Bild"});
+    PointAt(Pages().Title(19));
+    EXPECT_EQ(Shown(Pages().Image4), Preview(19));
+    EXPECT_EQ(Pages().Image4->size(), QSize(250, 250));
+    EXPECT_EQ(decoded, (Strings{"105Bild", "119Bild"}));
+}
+
+TEST_F(PagesTest, HelpReplacesAboutAndStaysAfterLeaving)
+{
+    ToContents();
+    PointAt(Pages().MyLabel7);
+    PointAway();
+    EXPECT_EQ(InfoArea(), "about") << "leaving the label keeps its panel";
+    PointAt(Pages().MyLabel20);
+    EXPECT_EQ(InfoArea(), "help");
+    EXPECT_TRUE(Pages().Hinweis->isHidden());
+    PointAway();
+    EXPECT_EQ(InfoArea(), "help");
+    EXPECT_TRUE(AtRest(Pages().MyLabel20));
+    PointAt(Pages().MyLabel7);
+    EXPECT_EQ(InfoArea(), "about");
+    EXPECT_TRUE(decoded.empty());
+}
+
+TEST_F(PagesTest, LinksLightUpKeepTheAboutPanelAndOpenTheirAddresses)
+{
+    ToContents();
+    PointAt(Pages().MyLabel7);
+    for (TMyLabel* link : {Pages().MyLabelhp, Pages().MyLabelemail}) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        EXPECT_EQ(link->Tag(), 102);
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        PointAt(link);
+        EXPECT_TRUE(Highlighted(link));
+        EXPECT_EQ(form->Preview.SongNumber, 202);
+        EXPECT_EQ(InfoArea(), "about");
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        EXPECT_EQ(InfoArea(), "about");
+    }
+    PointAway();
+    EXPECT_TRUE(AtRest(Pages().MyLabelhp));
+    EXPECT_TRUE(AtRest(Pages().MyLabelemail));
+    EXPECT_EQ(links.Opened, (Strings{MakerHomepage(), "mailto:" + SupportEmail()}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(decoded.empty());
+}
+
+TEST_F(PagesTest, ContentsAfterASongShowsWhatItShowedBefore)
+{
+    ToContents();
+    PointAt(Pages().Title(3));
+    QTest::mouseClick(Pages().Title(3), Qt::LeftButton, {}, QPoint(150, 10));
+    tracker->CheckNow();
+    EXPECT_TRUE(Pages().Lied1->isVisible());
+    EXPECT_TRUE(AtRest(Pages().Title(3))) << "the page went from under the pointer";
+    form->zurueckinhalt(nullptr);
+    tracker->CheckNow();
+    EXPECT_EQ(InfoArea(), "preview");
+    EXPECT_EQ(Shown(Pages().Image4), Preview(3));
+
+    // A panel shown when the song was opened (a title clicked without the
+    // pointer passing a title) is shown again.
+    PointAt(Pages().MyLabel20);
+    PointAway();
+    form->Liedstart(Pages().Title(12));
+    tracker->CheckNow();
+    form->zurueckinhalt(nullptr);
+    EXPECT_EQ(InfoArea(), "help");
+    EXPECT_EQ(decoded, Strings{"103Bild"});
+}
+
+TEST_F(PagesTest, ATitleNeverStaysBoldAfterThePointerLeftIt)
+{
+    ToContents();
+    PointAt(Pages().Title(1));
+    PointAt(Pages().Title(2));
+    EXPECT_TRUE(AtRest(Pages().Title(1)));
+    EXPECT_TRUE(Highlighted(Pages().Title(2)));
+    PointAt(Pages().Title(19));
+    PointAway();
+    for (TMyLabel* title : Pages().Titles)
+        EXPECT_TRUE(AtRest(title)) << title->Tag();
+    // The page going to the cover under the pointer counts as leaving.
+    PointAt(Pages().Title(8));
+    form->Deckblattaufrufen();
+    tracker->CheckNow();
+    EXPECT_TRUE(AtRest(Pages().Title(8)));
+}
+
+TEST_F(PagesTest, BrokenPreviewIsShownOnceAndLeavesTheInfoArea)
+{
+    struct Case {
+        const char* name;
+        std::function<QImage()> decode;
+        std::string box;
+    } cases[] = {
+        {"missing", [] { return DecodeResourcePicture("105BildFehlt"); }, "Ressource 105BildFehlt nicht gefunden."},
+        {"not a JPEG", [] { return DecodeJpeg(QByteArray("\xFF\xD8 not a picture", 18)); }, "JPEG-Fehler #"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        failing["105Bild"] = c.decode;
+        ToContents();
+        PointAt(Pages().Title(2));
+        PointAt(Pages().MyLabel7);
+        const qint64 before = Pages().Image4->pixmap().cacheKey();
+        PointAt(Pages().Title(5));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].text.substr(0, c.box.size()), c.box);
+        EXPECT_EQ(InfoArea(), "about") << "the panels stay as they were";
+        EXPECT_EQ(Pages().Image4->pixmap().cacheKey(), before);
+        EXPECT_EQ(form->Preview.PreviewNumber, 105);
+        EXPECT_TRUE(Highlighted(Pages().Title(5)));
+        PointAway();
+        EXPECT_TRUE(AtRest(Pages().Title(5)));
+        PointAt(Pages().Title(5));
+        EXPECT_EQ(decoded, (Strings{"102Bild", "105Bild"})) << "no second try";
+        EXPECT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(InfoArea(), "preview");
+        EXPECT_EQ(Shown(Pages().Image4), Preview(2));
+    }
+}
+
+} // namespace
+
+} // namespace tirilo
