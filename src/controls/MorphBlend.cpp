@@ -66,11 +66,31 @@ __attribute__((target("avx2"))) void BlendAvx2(const std::uint8_t* s, const std:
     BlendSse2(s + i, t + i, f + i, n - i, weight);
 }
 
+// 64 bytes per round with AVX-512BW, the same steps as the AVX2 form on
+// twice the width: fewer instructions per byte, which is what bounds the
+// blend on pictures that sit in the cache.
+__attribute__((target("avx512bw"))) void BlendAvx512(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f,
+                                                    std::size_t n, unsigned weight)
+{
+    const __m512i w = _mm512_set1_epi16(static_cast<short>(((weight) << 8) | (32 - weight)));
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i sv = _mm512_loadu_si512(s + i);
+        const __m512i tv = _mm512_loadu_si512(t + i);
+        const __m512i lo = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(sv, tv), w), 5);
+        const __m512i hi = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(sv, tv), w), 5);
+        _mm512_storeu_si512(f + i, _mm512_packus_epi16(lo, hi));
+    }
+    BlendAvx2(s + i, t + i, f + i, n - i, weight);
+}
+
 using BlendFn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t, unsigned);
 
 BlendFn ChooseBlend()
 {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw"))
+        return BlendAvx512;
     return __builtin_cpu_supports("avx2") ? BlendAvx2 : BlendSse2;
 }
 
