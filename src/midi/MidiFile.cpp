@@ -379,6 +379,13 @@ void TMidiFile::StopTimer()
     clockTimer_ = 0;
 }
 
+double TMidiFile::DueTime(const TMidiEvent& event) const
+{
+    const double due = tickNow_ - (tickPosition_ - event.Time) * microsecondsPerTick_ / 1000.0;
+    const double wrapped = std::fmod(due, 4294967296.0);
+    return wrapped < 0 ? wrapped + 4294967296.0 : wrapped;
+}
+
 void TMidiFile::Tick()
 {
     try {
@@ -401,7 +408,8 @@ void TMidiFile::TickUnguarded()
 {
     if (!playing_)
         return;
-    const int32_t elapsed = static_cast<int32_t>(services_.clock.Now() - startTime_);
+    tickNow_ = services_.clock.Now();
+    const int32_t elapsed = static_cast<int32_t>(tickNow_ - startTime_);
     // Microseconds since the previous tick, in wrapping 32-bit arithmetic.
     const int32_t d = static_cast<int32_t>((static_cast<uint32_t>(elapsed) - static_cast<uint32_t>(lastElapsed_)) * 1000u);
     // Without any tick length (no header read yet) the position stays put

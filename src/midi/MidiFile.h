@@ -109,6 +109,12 @@ public:
     bool IsFinished() const;
     bool Playing() const { return playing_; }
     double TickPosition() const { return tickPosition_; }
+    // For a handler of the current tick: the time `event` was due, in
+    // milliseconds of the tick clock (fraction included, in [0, 2^32)):
+    // the tick's clock reading less the ticks the position has passed it
+    // by, at the current tempo. Equals the start time plus the event's
+    // time in milliseconds while the tempo stays.
+    double DueTime(const TMidiEvent& event) const;
 
     // The handling of one timer tick on the UI thread; the timer posts it.
     // Public so that tests can tick by hand. An exception escaping the
@@ -139,6 +145,7 @@ private:
     bool playing_ = false;
     uint32_t startTime_ = 0;   // millisecond count that counts as elapsed 0
     int32_t lastElapsed_ = 0;  // elapsed milliseconds at the previous tick
+    uint32_t tickNow_ = 0;     // clock reading of the tick being handled
     double tickPosition_ = 0;  // song position in ticks
     TPriorityClass savedPriority_;
     bool showingError_ = false; // an exception box from a tick is open

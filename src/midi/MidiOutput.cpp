@@ -125,6 +125,23 @@ void TMidiOutput::PutEvent(const TMyMidiEvent& event)
         PutLong(event.LongData.get(), event.LongLength);
 }
 
+void TMidiOutput::PutEvent(const TMyMidiEvent& event, double dueMs)
+{
+    if (!opened_)
+        throw EmidioutputError("MIDI Output device not open");
+    if (!event.LongData)
+        PutShortAt(event.Status, event.Data1, event.Data2, dueMs);
+    else
+        PutLong(event.LongData.get(), event.LongLength);
+}
+
+void TMidiOutput::PutShortAt(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, double dueMs)
+{
+    if (!deviceHandle_)
+        Check(MidiOutErrInvalidHandle);
+    Check(deviceHandle_->ShortMsgAt(status + data1 * 256u + data2 * 65536u, dueMs));
+}
+
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     if (!deviceHandle_)

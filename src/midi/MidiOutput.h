@@ -59,6 +59,11 @@ public:
     bool Close();
     // Sends the event as a short or, if it carries long data, a long message.
     void PutEvent(const TMyMidiEvent& event);
+    // The same with the time the event was due on the tick clock, in
+    // milliseconds (TMidiFile::DueTime): a device that schedules plays a
+    // short message at that time plus its fixed latency; long messages go
+    // out at once.
+    void PutEvent(const TMyMidiEvent& event, double dueMs);
     void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Copies the bytes; the copy lives until the device reports it done.
     void PutLong(const std::uint8_t* data, std::uint16_t length);
@@ -70,6 +75,7 @@ private:
     std::string ErrorText(MidiOutResult code);
     // Stores the result and raises its text when it is not 0.
     void Check(MidiOutResult result);
+    void PutShortAt(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, double dueMs);
     void LongMessageDone(MidiOutHeader* header);
 
     IMidiOutSystem& system_;

@@ -30,6 +30,11 @@ bool IMidiOutSystem::ErrorText(MidiOutResult code, std::string& text)
     return !text.empty();
 }
 
+MidiOutResult IMidiOutPort::ShortMsgAt(std::uint32_t message, double)
+{
+    return ShortMsg(message);
+}
+
 MidiOutResult IMidiOutPort::PrepareHeader(MidiOutHeader& header)
 {
     if (header.Data == nullptr && header.BufferLength != 0)

@@ -70,6 +70,11 @@ public:
     // status + data1 * 256 + data2 * 65536; a first byte below 128 uses the
     // previous status (running status).
     virtual MidiOutResult ShortMsg(std::uint32_t message) = 0;
+    // The same message with the time it was due: milliseconds of the tick
+    // clock (CLOCK_MONOTONIC, compared in 32-bit wrapping arithmetic like
+    // ITickClock::Now), fraction included. A device that can schedule plays
+    // it at that time plus its fixed latency; this default sends at once.
+    virtual MidiOutResult ShortMsgAt(std::uint32_t message, double dueMs);
     virtual MidiOutResult PrepareHeader(MidiOutHeader& header);
     virtual MidiOutResult UnprepareHeader(MidiOutHeader& header);
     // Sends a prepared header; its done callback follows, perhaps before

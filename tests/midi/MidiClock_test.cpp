@@ -7,6 +7,7 @@
 #include "support/SmfWriter.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tirilo {
@@ -157,6 +158,35 @@ TEST_F(Clock, SilentTempoDispatchesTheWholeSongInOneTickTrackAfterTrack)
     ASSERT_EQ(seen.size(), 11u);
     EXPECT_EQ(seen[3].first, 255);  // the conductor's four events come first
     EXPECT_EQ(seen[4].first, 0xC0); // then the voice
+}
+
+// Due times: the start time plus the event's time at the tempo, whatever
+// tick dispatched it, shifted by a pause and wrapping with the clock.
+TEST_F(Clock, DueTimeIsTheStartTimePlusTheEventTime)
+{
+    std::vector<std::pair<int32_t, double>> due;
+    const struct {
+        uint32_t start, pause;
+    } cases[] = {{1000, 0}, {1000, 777}, {0xFFFFFFFFu - 5, 0}, {0xFFFFFFFFu - 5, 3}};
+    for (const auto& c : cases) {
+        LoadSong(384000); // 2 ms a tick
+        midi.SetOnMidiEvent([&](PMidiEvent e) { due.emplace_back(e->Time, midi.DueTime(*e)); });
+        due.clear();
+        clock.value = c.start;
+        midi.PlayFromStart();
+        TickAt(c.start + 9);  // position 4.5 gives 4: the events at 0
+        TickAt(c.start + 13); // 6.5 gives 6: the one at 4, 5 ms late
+        midi.Halt();
+        clock.value = c.start + 13 + c.pause;
+        midi.Resume();
+        TickAt(c.start + 13 + c.pause + 40); // 26.5 gives 26: the ones at 7 and 8
+        ASSERT_EQ(due.size(), 9u);
+        for (const auto& [time, ms] : due) {
+            const double pause = time > 6 ? c.pause : 0;
+            const double expected = std::fmod(double(c.start) + 2.0 * time + pause, 4294967296.0);
+            EXPECT_NEAR(ms, expected, 1e-6) << c.start << " +" << c.pause << " event at " << time;
+        }
+    }
 }
 
 TEST_F(Clock, ResumeContinuesFromWhereHaltStopped)

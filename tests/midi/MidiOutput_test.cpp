@@ -147,6 +147,29 @@ TEST_F(MidiOutputTest, ShortMessagesArePackedLowByteFirst)
     EXPECT_EQ(System.Log()[0].Device, -1);
 }
 
+// A due time reaches the device with its short message; a long message
+// goes out at once, and a closed device refuses as without one.
+TEST_F(MidiOutputTest, DueTimeTravelsWithShortMessagesOnly)
+{
+    TMidiOutput out(System);
+    TMyMidiEvent noteOn(0x90, 60, 100);
+    EXPECT_THROW(out.PutEvent(noteOn, 5.0), EmidioutputError);
+    ASSERT_TRUE(out.Open());
+    System.ClearLog();
+    out.PutEvent(noteOn, 1234.5);
+    out.PutEvent(noteOn);
+    TMyMidiEvent sysex;
+    const std::uint8_t bytes[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    sysex.SetLongData(bytes, sizeof bytes);
+    out.PutEvent(sysex, 99.0);
+    const auto log = System.Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].Value, 0x643C90u);
+    EXPECT_EQ(log[0].DueMs, 1234.5);
+    EXPECT_EQ(log[1].DueMs, -1);
+    EXPECT_EQ(log[2].Kind, TMidiOutTestDouble::Record::Long);
+}
+
 TEST_F(MidiOutputTest, DeviceErrorsRaiseTheirTexts)
 {
     TMidiOutput out(System);

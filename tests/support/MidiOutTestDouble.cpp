@@ -43,6 +43,16 @@ public:
         return MidiOutOk;
     }
 
+    MidiOutResult ShortMsgAt(std::uint32_t message, double dueMs) override
+    {
+        if (MidiOutResult r = Check(owner_.Fail.Short))
+            return r;
+        Record record{Record::Short, device_, message};
+        record.DueMs = dueMs;
+        owner_.Add(std::move(record));
+        return MidiOutOk;
+    }
+
     MidiOutResult PrepareHeader(MidiOutHeader& header) override
     {
         if (MidiOutResult r = Check(owner_.Fail.Prepare))

@@ -21,6 +21,7 @@ public:
         int Device;                      // as asked for (-1 for the mapper)
         std::uint32_t Value = 0;         // short message or volume
         std::vector<std::uint8_t> Bytes; // long message
+        double DueMs = -1;               // short message with a due time: that time; else -1
         Record(enum Kind kind, int device, std::uint32_t value = 0, std::vector<std::uint8_t> bytes = {})
             : Kind(kind), Device(device), Value(value), Bytes(std::move(bytes)) {}
     };

@@ -138,7 +138,7 @@ int CmdPlay(const Args& args)
 
     midi.SetOnMidiEvent([&](PMidiEvent e) {
         if (e->Status >= 0x80 && e->Status < 0xF0)
-            out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2));
+            out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2), midi.DueTime(*e));
     });
     midi.OnUpdateEvent = [&](void*) {
         if (midi.IsFinished()) {
