@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     TQtScreen screen;
     TQtLinkOpener links;
     THoverTracker hover(app, [&dialogs](const std::exception& e) { dialogs.ShowException(e.what()); });
-    std::unique_ptr<IMidiOutSystem> midi = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
+    std::unique_ptr<IMidiOutSystem> midi = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment(), true);
     TThreadPeriodicTimer timer;
     TMonotonicTickClock clock;
     TNicePriority priority;

@@ -1,8 +1,13 @@
 #include "platform/MidiOutFluidSynth.h"
 
+#include "platform/DueEventQueue.h"
+
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +21,41 @@ namespace {
 
 constexpr int SampleRate = 44100;
 constexpr int Channels = 2;
+// FluidSynth starts voices only at the start of one of its blocks of this
+// many frames, counted from the first frame it renders.
+constexpr int BlockFrames = 64;
+constexpr std::int64_t NsPerSecond = 1000000000;
+// A message is started at the block boundary nearest to its due time.
+constexpr std::int64_t HalfBlockNs = BlockFrames * NsPerSecond / SampleRate / 2;
+// The live output's callbacks are late at times, never early: the earliest
+// callback of the last one to two of these windows fixes the time line.
+constexpr std::int64_t OriginWindowNs = NsPerSecond;
+
+std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t FramesToNs(std::uint64_t frames)
+{
+    return static_cast<std::int64_t>(frames / SampleRate) * NsPerSecond +
+           static_cast<std::int64_t>(frames % SampleRate) * NsPerSecond / SampleRate;
+}
+
+// A due time on the tick clock (milliseconds of CLOCK_MONOTONIC, wrapping
+// at 32 bits) as nanoseconds of steady_clock, which is CLOCK_MONOTONIC too.
+std::int64_t DueNs(double dueMs)
+{
+    const std::int64_t now = SteadyNs();
+    const double nowMs = std::fmod(static_cast<double>(now) / 1e6, 4294967296.0);
+    double diff = std::fmod(dueMs - nowMs, 4294967296.0);
+    if (diff >= 2147483648.0)
+        diff -= 4294967296.0;
+    else if (diff < -2147483648.0)
+        diff += 4294967296.0;
+    return now + std::llround(diff * 1e6);
+}
 // How often the WAV renderer catches up with the clock.
 constexpr std::chrono::milliseconds RenderPeriod{5};
 
@@ -97,30 +137,36 @@ public:
     Port(TMidiOutFluidSynth& owner, MidiOutDoneCallback done) : owner_(&owner), done_(std::move(done)) {}
     ~Port() override { Shut(); }
 
+    // The synthesizer and its sound font load on a thread of their own,
+    // the output silent until they are ready; unless the owner loads later,
+    // Start waits for them.
     MidiOutResult Start()
     {
+        if (!LooksLikeSoundFont(owner_->soundFont_)) {
+            // A device that does not open shows no box, so the terminal
+            // learns why, with the package to install.
+            ReportSoundFontFailure();
+            return MidiOutErrNoSoundFont;
+        }
         settings_ = new_fluid_settings();
         if (!settings_)
             return MidiOutErrNoMemory;
         fluid_settings_setnum(settings_, "synth.sample-rate", SampleRate);
         fluid_settings_setnum(settings_, "synth.gain", GainFor(owner_->volume_));
-        synth_ = new_fluid_synth(settings_);
-        if (!synth_)
-            return MidiOutErrNoMemory;
-        if (fluid_synth_sfload(synth_, owner_->soundFont_.c_str(), 1) == FLUID_FAILED) {
-            // A device that does not open shows no box, so the terminal
-            // learns why, with the package to install.
-            std::fprintf(stderr, "%s: %s\n", owner_->soundFont_.c_str(), MidiOutErrorText(MidiOutErrNoSoundFont).c_str());
-            return MidiOutErrNoSoundFont;
-        }
+        opened_ = true;
         if (!owner_->wavPath_.empty()) {
             if (!wav_.Open(owner_->wavPath_))
                 return MidiOutErrWriteFailed;
             startTime_ = std::chrono::steady_clock::now();
+            origin_ = std::chrono::duration_cast<std::chrono::nanoseconds>(startTime_.time_since_epoch()).count();
+            if (!StartLoading())
+                return MidiOutErrNoSoundFont;
             renderer_ = std::thread([this] { Render(); });
             return MidiOutOk;
         }
-        driver_ = new_fluid_audio_driver(settings_, synth_);
+        if (!StartLoading())
+            return MidiOutErrNoSoundFont;
+        driver_ = new_fluid_audio_driver2(settings_, &Port::Play, this);
         if (!driver_) {
             // The system's default output may be missing where a sound
             // server still plays.
@@ -129,54 +175,24 @@ public:
             bool triedPulse = name && std::string(name) == "pulseaudio";
             fluid_free(name);
             if (!triedPulse && fluid_settings_setstr(settings_, "audio.driver", "pulseaudio") == FLUID_OK)
-                driver_ = new_fluid_audio_driver(settings_, synth_);
+                driver_ = new_fluid_audio_driver2(settings_, &Port::Play, this);
         }
         return driver_ ? MidiOutOk : MidiOutErrNoDriver;
     }
 
     MidiOutResult Close() override
     {
-        if (!synth_)
+        if (!opened_)
             return MidiOutErrInvalidHandle;
         Shut();
         return MidiOutOk;
     }
 
-    MidiOutResult ShortMsg(std::uint32_t message) override
+    MidiOutResult ShortMsg(std::uint32_t message) override { return Send(message, TDueEventQueue::Now); }
+
+    MidiOutResult ShortMsgAt(std::uint32_t message, double dueMs) override
     {
-        if (MidiOutResult r = Usable())
-            return r;
-        int status = message & 0xFF;
-        int data1 = (message >> 8) & 0x7F;
-        int data2 = (message >> 16) & 0x7F;
-        if (status < 0x80) { // running status: the message starts with data
-            if (runningStatus_ == 0)
-                return MidiOutOk;
-            data2 = data1;
-            data1 = status;
-            status = runningStatus_;
-        } else if (status < 0xF0) {
-            runningStatus_ = status;
-        } else if (status < 0xF8) {
-            runningStatus_ = 0;
-        }
-        int channel = status & 0x0F;
-        // FluidSynth's own refusals (a note-off for a silent key and the
-        // like) are normal MIDI traffic, not device errors.
-        switch (status & 0xF0) {
-        case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
-        case 0x90: fluid_synth_noteon(synth_, channel, data1, data2); break;
-        case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
-        case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;
-        case 0xC0: fluid_synth_program_change(synth_, channel, data1); break;
-        case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
-        case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
-        default:
-            if (status == 0xFF)
-                fluid_synth_system_reset(synth_);
-            break;
-        }
-        return MidiOutOk;
+        return Send(message, DueNs(dueMs) + std::int64_t{LatencyMs} * 1000000);
     }
 
     MidiOutResult LongMsg(MidiOutHeader& header) override
@@ -194,7 +210,7 @@ public:
         }
         if (length > 0 && data[length - 1] == 0xF7)
             --length;
-        if (length > 0)
+        if (length > 0 && WaitLoaded())
             fluid_synth_sysex(synth_, reinterpret_cast<const char*>(data), static_cast<int>(length), nullptr, nullptr,
                               nullptr, 0);
         // The synthesizer has taken the message before returning.
@@ -204,15 +220,188 @@ public:
 
     void ApplyVolume(std::uint32_t volume)
     {
-        if (synth_)
+        if (loaded_.load(std::memory_order_acquire))
             fluid_synth_set_gain(synth_, GainFor(volume));
     }
 
 private:
+    // Resolves running status and queues the message for the renderer.
+    MidiOutResult Send(std::uint32_t message, std::int64_t due)
+    {
+        if (MidiOutResult r = Usable())
+            return r;
+        int status = message & 0xFF;
+        int data1 = (message >> 8) & 0x7F;
+        int data2 = (message >> 16) & 0x7F;
+        if (status < 0x80) { // running status: the message starts with data
+            if (runningStatus_ == 0)
+                return MidiOutOk;
+            data2 = data1;
+            data1 = status;
+            status = runningStatus_;
+        } else if (status < 0xF0) {
+            runningStatus_ = status;
+        } else if (status < 0xF8) {
+            runningStatus_ = 0;
+        }
+        const std::uint32_t resolved = status | (data1 << 8) | (data2 << 16);
+        // A stalled renderer has filled the queue: the synthesizer takes the
+        // message at once rather than losing it.
+        if (!queue_.Push(resolved, due))
+            Apply(resolved);
+        return MidiOutOk;
+    }
+
+    // Hands one resolved message to the synthesizer, on the rendering thread.
+    void Apply(std::uint32_t message)
+    {
+        const int status = message & 0xFF;
+        const int data1 = (message >> 8) & 0x7F;
+        const int data2 = (message >> 16) & 0x7F;
+        const int channel = status & 0x0F;
+        // FluidSynth's own refusals (a note-off for a silent key and the
+        // like) are normal MIDI traffic, not device errors.
+        switch (status & 0xF0) {
+        case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
+        case 0x90: fluid_synth_noteon(synth_, channel, data1, data2); break;
+        case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
+        case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;
+        case 0xC0: fluid_synth_program_change(synth_, channel, data1); break;
+        case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
+        case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
+        default:
+            if (status == 0xFF)
+                fluid_synth_system_reset(synth_);
+            break;
+        }
+    }
+
+    // Renders `frames` frames through `write(offset, count)`, starting each
+    // queued message at the block boundary nearest to its due time; one
+    // that is overdue starts at the next boundary.
+    // Until the synthesizer is loaded, `write` is asked for silence
+    // (its last argument false); it starts at a block boundary, so that
+    // its blocks and ours are the same.
+    template <class Write> void RenderScheduled(std::uint64_t frames, Write&& write)
+    {
+        auto apply = [this](std::uint32_t m) { Apply(m); };
+        std::uint64_t done = 0;
+        while (done < frames) {
+            const std::uint64_t at = frames_ + done;
+            const std::uint64_t inBlock = at % BlockFrames;
+            if (inBlock == 0) {
+                if (!sounding_)
+                    sounding_ = loaded_.load(std::memory_order_acquire);
+                if (sounding_)
+                    queue_.TakeDue(origin_ + FramesToNs(at) + HalfBlockNs, apply);
+            }
+            const std::uint64_t n = std::min<std::uint64_t>(BlockFrames - inBlock, frames - done);
+            write(done, n, sounding_);
+            done += n;
+        }
+        frames_ += frames;
+    }
+
+    // The start of a SoundFont file: a RIFF chunk of form "sfbk". Checked
+    // at Open, so that a missing or foreign file fails there.
+    static bool LooksLikeSoundFont(const std::string& path)
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        char head[12] = {};
+        const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+                        std::memcmp(head + 8, "sfbk", 4) == 0;
+        std::fclose(f);
+        return ok;
+    }
+
+    void ReportSoundFontFailure()
+    {
+        std::fprintf(stderr, "%s: %s\n", owner_->soundFont_.c_str(), MidiOutErrorText(MidiOutErrNoSoundFont).c_str());
+    }
+
+    // False when the synthesizer was to be ready now and could not be made.
+    [[nodiscard]] bool StartLoading()
+    {
+        loader_ = std::thread([this] {
+            fluid_synth_t* synth = new_fluid_synth(settings_);
+            if (synth && fluid_synth_sfload(synth, owner_->soundFont_.c_str(), 1) != FLUID_FAILED) {
+                synth_ = synth;
+                loaded_.store(true, std::memory_order_release);
+                // A volume step made while loading.
+                fluid_synth_set_gain(synth, GainFor(owner_->volume_));
+                return;
+            }
+            if (synth)
+                delete_fluid_synth(synth);
+            ReportSoundFontFailure();
+            loadFailed_.store(true, std::memory_order_release);
+        });
+        return owner_->loadLater_ || WaitLoaded();
+    }
+
+    // UI thread: waits for the load to end; true when the synthesizer is there.
+    bool WaitLoaded()
+    {
+        if (loader_.joinable())
+            loader_.join();
+        return loaded_.load(std::memory_order_acquire);
+    }
+
+    // FluidSynth's audio thread asks for the next frames of the live output.
+    static int Play(void* data, int len, int nfx, float* fx[], int nout, float* out[])
+    {
+        auto* port = static_cast<Port*>(data);
+        constexpr int MaxBuffers = 32;
+        if (len <= 0 || nout > MaxBuffers || nfx > MaxBuffers)
+            return FLUID_FAILED;
+        port->TrackOrigin(SteadyNs());
+        std::array<float*, MaxBuffers> outAt{}, fxAt{};
+        for (int i = 0; i < nout; ++i)
+            std::fill(out[i], out[i] + len, 0.0f);
+        for (int i = 0; i < nfx; ++i)
+            std::fill(fx[i], fx[i] + len, 0.0f);
+        int result = FLUID_OK;
+        port->RenderScheduled(static_cast<std::uint64_t>(len), [&](std::uint64_t offset, std::uint64_t n, bool sounding) {
+            if (!sounding)
+                return; // the buffers are cleared already
+            for (int i = 0; i < nout; ++i)
+                outAt[i] = out[i] + offset;
+            for (int i = 0; i < nfx; ++i)
+                fxAt[i] = fx[i] + offset;
+            if (fluid_synth_process(port->synth_, static_cast<int>(n), nfx, nfx ? fxAt.data() : nullptr, nout,
+                                    outAt.data()) != FLUID_OK)
+                result = FLUID_FAILED;
+        });
+        return result;
+    }
+
+    // Live output: the time of frame 0 as the earliest seen lately, since a
+    // callback comes when the device wants the frames, or later.
+    void TrackOrigin(std::int64_t now)
+    {
+        const std::int64_t candidate = now - FramesToNs(frames_);
+        if (!originKnown_) {
+            originKnown_ = true;
+            windowStart_ = now;
+            windowMin_ = previousMin_ = candidate;
+        }
+        if (now - windowStart_ >= OriginWindowNs) {
+            previousMin_ = windowMin_;
+            windowMin_ = candidate;
+            windowStart_ = now;
+        }
+        windowMin_ = std::min(windowMin_, candidate);
+        origin_ = std::min(windowMin_, previousMin_);
+    }
+
     MidiOutResult Usable()
     {
-        if (!synth_)
+        if (!opened_)
             return MidiOutErrInvalidHandle;
+        if (loadFailed_.load(std::memory_order_acquire))
+            return MidiOutErrNoSoundFont;
         std::lock_guard lock(mutex_);
         return writeFailed_ ? MidiOutErrWriteFailed : MidiOutOk;
     }
@@ -222,13 +411,16 @@ private:
     {
         auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(until - startTime_).count();
         std::uint64_t target = static_cast<std::uint64_t>(due) * SampleRate / 1000000000ull;
-        std::int16_t buffer[512 * Channels];
-        while (frames_ < target) {
-            int n = static_cast<int>(std::min<std::uint64_t>(512, target - frames_));
-            fluid_synth_write_s16(synth_, n, buffer, 0, 2, buffer, 1, 2);
+        std::int16_t buffer[BlockFrames * Channels];
+        if (target <= frames_)
+            return;
+        RenderScheduled(target - frames_, [&](std::uint64_t, std::uint64_t n, bool sounding) {
+            if (sounding)
+                fluid_synth_write_s16(synth_, static_cast<int>(n), buffer, 0, 2, buffer, 1, 2);
+            else
+                std::fill(buffer, buffer + n * Channels, std::int16_t{0});
             wav_.Write(buffer, n);
-            frames_ += n;
-        }
+        });
     }
 
     // The renderer thread: catches up with the clock every RenderPeriod.
@@ -252,6 +444,8 @@ private:
 
     void Shut()
     {
+        if (loader_.joinable())
+            loader_.join();
         if (renderer_.joinable()) {
             auto end = std::chrono::steady_clock::now();
             {
@@ -275,6 +469,7 @@ private:
             delete_fluid_settings(settings_);
             settings_ = nullptr;
         }
+        opened_ = false;
         if (owner_ && owner_->openPort_ == this)
             owner_->openPort_ = nullptr;
         owner_ = nullptr;
@@ -283,9 +478,21 @@ private:
     TMidiOutFluidSynth* owner_; // null once closed
     MidiOutDoneCallback done_;
     fluid_settings_t* settings_ = nullptr;
+    bool opened_ = false; // between a successful start and Close
+    // Written by the loader before Loaded turns true; read after it is.
     fluid_synth_t* synth_ = nullptr;
+    std::thread loader_;
+    std::atomic<bool> loaded_{false}, loadFailed_{false};
+    bool sounding_ = false; // rendering thread: Loaded, seen at a block boundary
     fluid_audio_driver_t* driver_ = nullptr;
-    int runningStatus_ = 0;
+    int runningStatus_ = 0; // on the sending thread
+
+    // From the sending thread to the one that renders.
+    TDueEventQueue queue_;
+    // Rendering thread: steady_clock nanoseconds of frame 0.
+    std::int64_t origin_ = 0;
+    bool originKnown_ = false;
+    std::int64_t windowStart_ = 0, windowMin_ = 0, previousMin_ = 0;
 
     TWavWriter wav_;
     std::thread renderer_;
@@ -294,11 +501,11 @@ private:
     bool stopping_ = false;
     bool writeFailed_ = false;
     std::chrono::steady_clock::time_point startTime_;
-    std::uint64_t frames_ = 0; // written to the WAV file
+    std::uint64_t frames_ = 0; // rendered, live or into the WAV file
 };
 
-TMidiOutFluidSynth::TMidiOutFluidSynth(std::string soundFont, std::string wavPath)
-    : soundFont_(std::move(soundFont)), wavPath_(std::move(wavPath))
+TMidiOutFluidSynth::TMidiOutFluidSynth(std::string soundFont, std::string wavPath, bool loadLater)
+    : soundFont_(std::move(soundFont)), wavPath_(std::move(wavPath)), loadLater_(loadLater)
 {
     // FluidSynth reports to stderr by default; the device's result codes
     // carry what matters.

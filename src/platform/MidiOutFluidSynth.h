@@ -3,7 +3,9 @@
 // device. It plays through FluidSynth's audio output, or, when a WAV path is
 // given, renders in real time into that file (the file's length is the time
 // the device was open). The synthesizer is made at Open, so listing devices
-// stays quick.
+// stays quick. A message with a due time starts LatencyMs after it, at the
+// synthesizer's block boundary nearest to that moment (64 frames, 1.45 ms);
+// one without, or one that comes later than that, at the next boundary.
 #include "platform/MidiOutSystem.h"
 
 #include <atomic>
@@ -25,9 +27,19 @@ public:
     // Volume at start: about three quarters on each side, so that a parent
     // can still make it louder.
     static constexpr std::uint32_t StartVolume = 0xC000C000u;
+    // Milliseconds between a message's due time and its sound: more than
+    // the clock's dispatch is late on an idle machine (its 10 ms period and
+    // a little), and little enough that the lyrics, which move at dispatch,
+    // stay with the sound.
+    static constexpr int LatencyMs = 30;
 
-    // `wavPath` empty: play through the audio output.
-    explicit TMidiOutFluidSynth(std::string soundFont = DefaultSoundFont, std::string wavPath = "");
+    // `wavPath` empty: play through the audio output. `loadLater`: Open
+    // checks the sound font's header, opens the output and returns; the
+    // synthesizer loads the sound font on a thread of its own (a tenth of a
+    // second and more), silent until then, and messages wait for it. So a
+    // program shows its window while the sound font loads. Otherwise Open
+    // returns once the synthesizer is ready.
+    explicit TMidiOutFluidSynth(std::string soundFont = DefaultSoundFont, std::string wavPath = "", bool loadLater = false);
     ~TMidiOutFluidSynth() override;
 
     unsigned NumDevs() override { return 1; }
@@ -44,6 +56,7 @@ private:
     friend class Port;
     std::string soundFont_;
     std::string wavPath_;
+    bool loadLater_;
     std::atomic<std::uint32_t> volume_{StartVolume};
     Port* openPort_ = nullptr; // the one open port, if any
 };

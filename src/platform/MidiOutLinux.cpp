@@ -91,10 +91,11 @@ std::string SynthWavPathFromEnvironment()
     return path ? path : "";
 }
 
-std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synthWavPath)
+std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synthWavPath, bool synthLoadsLater)
 {
     std::vector<std::unique_ptr<IMidiOutSystem>> parts;
-    parts.push_back(std::make_unique<TMidiOutFluidSynth>(TMidiOutFluidSynth::DefaultSoundFont, synthWavPath));
+    parts.push_back(
+        std::make_unique<TMidiOutFluidSynth>(TMidiOutFluidSynth::DefaultSoundFont, synthWavPath, synthLoadsLater));
     parts.push_back(std::make_unique<TMidiOutAlsa>());
     return std::make_unique<TMidiOutSystems>(std::move(parts));
 }

@@ -38,6 +38,8 @@ private:
 std::string SynthWavPathFromEnvironment();
 
 // FluidSynth (recording into `synthWavPath` when not empty), then ALSA.
-std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synthWavPath);
+// `synthLoadsLater`: the synthesizer's Open returns before its sound font
+// is loaded (TMidiOutFluidSynth).
+std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synthWavPath, bool synthLoadsLater = false);
 
 } // namespace tirilo

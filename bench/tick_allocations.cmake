@@ -1,0 +1,2 @@
+tirilo_bench(tick_allocations tirilo_midi tirilo_testsupport)
+target_compile_definitions(bench_tick_allocations PRIVATE TIRILO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
