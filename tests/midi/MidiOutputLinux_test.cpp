@@ -172,6 +172,36 @@ TEST_F(MidiOutputLinuxTest, SynthesizerThatCannotStartDoesNotOpen)
     }
 }
 
+
+// A file that starts like a sound font and is none: refused at Open, or,
+// when the synthesizer loads later, by the first message that needs it;
+// nothing crashes and the device still closes.
+TEST_F(MidiOutputLinuxTest, DamagedSoundFontFailsAtOpenOrAtTheFirstMessage)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("damaged.sf2").toStdString();
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("RIFF\x10\0\0\0sfbkLIST", 16) + QByteArray(64, '\x7f'));
+    }
+    const std::string wav = dir.filePath("out.wav").toStdString();
+    {
+        TMidiOutFluidSynth system(path, wav);
+        TMidiOutput out(system);
+        EXPECT_FALSE(out.Open());
+        EXPECT_EQ(out.LastResult(), MidiOutErrNoSoundFont);
+    }
+    TMidiOutFluidSynth system(path, wav, true);
+    TMidiOutput out(system);
+    ASSERT_TRUE(out.Open());
+    const std::uint8_t gmOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    out.PutLong(gmOn, sizeof gmOn); // waits for the load, which fails
+    EXPECT_THROW(out.PutShort(0x90, 60, 100), EmidioutputError);
+    EXPECT_EQ(out.LastResult(), MidiOutErrNoSoundFont);
+    EXPECT_TRUE(out.Close());
+}
+
 } // namespace
 
 } // namespace tirilo
