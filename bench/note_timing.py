@@ -159,7 +159,8 @@ def measure(live_wav, offline_wav, times):
     for t in times:
         start = int(t * RATE / 1000)
         lag, score = best_lag(ref, live, start, guess, window, search)
-        if lag is None or score < 0.5:
+        # A weak match is a pitch period mistaken for the attack: left out, and counted.
+        if lag is None or score < 0.8:
             continue
         offsets.append(lag * 1000.0 / RATE)
         used.append(t)

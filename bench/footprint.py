@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Footprint figures: resident memory of the songbook at its cover page under
+Xvfb once the built-in synthesizer has loaded, and the CPU time of a song
+played live by `tirilo-tool play`, split into the thread that runs the clock
+and dispatches (the main thread) and the synthesizer's rendering threads.
+
+Usage: bench/footprint.py [--program PATH] [--tool PATH] [--song FILE]
+Needs Xvfb and xwininfo.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def rss_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def thread_cpu(pid):
+    """CPU seconds per thread id, while the process lives."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            out[int(tid)] = (int(fields[11]) + int(fields[12])) / TICKS
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return out
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--program", default=os.path.join(root, "build", "src", "app", "tirilo"))
+    ap.add_argument("--tool", default=os.path.join(root, "build", "tools", "tirilo-tool"))
+    ap.add_argument("--song", default=os.path.join(root, "resources", "compiled", "1SOUND"))
+    args = ap.parse_args()
+    work = tempfile.mkdtemp(prefix="footprint.")
+    display = ":%d" % (190 + os.getpid() % 100)
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        env = dict(os.environ, DISPLAY=display, TIRILO_REGISTRY_DIR=work,
+                   TIRILO_SYNTH_WAV=os.path.join(work, "cover.wav"))
+        env.pop("QT_QPA_PLATFORM", None)
+        for _ in range(100):
+            if subprocess.run(["xwininfo", "-root"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        app = subprocess.Popen([args.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(5.0)
+        print(f"songbook at the cover, synthesizer loaded: RSS {rss_mb(app.pid):.1f} MB")
+        app.send_signal(signal.SIGTERM)
+        app.wait()
+
+        env = dict(os.environ, TIRILO_SYNTH_WAV=os.path.join(work, "song.wav"), QT_QPA_PLATFORM="offscreen")
+        tool = subprocess.Popen([args.tool, "play", args.song], env=env, stdout=subprocess.DEVNULL)
+        t0, last, peak = time.monotonic(), {}, 0.0
+        while tool.poll() is None:
+            # Threads that have ended keep their last reading.
+            for tid, seconds in thread_cpu(tool.pid).items():
+                last[tid] = max(seconds, last.get(tid, 0.0))
+            peak = max(peak, rss_mb(tool.pid) if tool.poll() is None else 0.0)
+            time.sleep(0.5)
+        wall = time.monotonic() - t0
+        main_cpu = last.get(tool.pid, 0.0)
+        other = sum(v for k, v in last.items() if k != tool.pid)
+        print(f"song played live by tirilo-tool: {wall:.1f} s, main thread (clock, dispatch) "
+              f"{100.0 * main_cpu / wall:.2f} % of a core, synthesizer threads {100.0 * other / wall:.1f} %, "
+              f"peak RSS {peak:.1f} MB")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
