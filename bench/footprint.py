@@ -39,6 +39,22 @@ def thread_cpu(pid):
     return out
 
 
+def start_xvfb():
+    """A private X server on a display number it picks itself."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise SystemExit("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return xvfb, ":" + number.decode().strip()
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -47,9 +63,7 @@ def main():
     ap.add_argument("--song", default=os.path.join(root, "resources", "compiled", "1SOUND"))
     args = ap.parse_args()
     work = tempfile.mkdtemp(prefix="footprint.")
-    display = ":%d" % (190 + os.getpid() % 100)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     try:
         env = dict(os.environ, DISPLAY=display, TIRILO_REGISTRY_DIR=work,
                    TIRILO_SYNTH_WAV=os.path.join(work, "cover.wav"))

@@ -5,6 +5,10 @@ median of N starts, for a first start (no setting yet) and for a start with
 the remembered device. The built-in synthesizer records into a WAV file, as
 on a machine without a sound card.
 
+On a busy machine the wall time mostly counts waiting for a core; the main
+thread's CPU time until the window shows (user and system, 10 ms steps) is
+printed beside it, as the part of the start that the program itself spends.
+
 Usage: bench/start_time.py [--program PATH] [--starts N]
 Needs Xvfb and xwininfo (x11-utils).
 """
@@ -39,11 +43,18 @@ def one_start(program, display, registry, wav):
     try:
         while not viewable_window(display, "Tirilo"):
             if proc.poll() is not None:
+                text = proc.stderr.read().decode(errors="replace")
+                if "could not connect to display" in text:
+                    return None  # the X server refused this client; counted and started again
                 raise SystemExit(f"start_time: the program ended ({proc.returncode}) before its window showed: "
-                                 + proc.stderr.read().decode(errors="replace"))
+                                 + text)
             if time.monotonic() - t0 > 20:
                 raise SystemExit("start_time: no window after 20 s")
-        return (time.monotonic() - t0) * 1000.0
+        wall = (time.monotonic() - t0) * 1000.0
+        with open(f"/proc/{proc.pid}/task/{proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        main_cpu = (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+        return wall, main_cpu
     finally:
         proc.send_signal(signal.SIGTERM)
         try:
@@ -51,6 +62,22 @@ def one_start(program, display, registry, wav):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+
+
+def start_xvfb():
+    """A private X server on a display number it picks itself."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise SystemExit("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return xvfb, ":" + number.decode().strip()
 
 
 def main():
@@ -61,9 +88,7 @@ def main():
     args = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="start_time.")
-    display = ":%d" % (90 + os.getpid() % 100)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     try:
         env = dict(os.environ, DISPLAY=display)
         for _ in range(100):
@@ -71,15 +96,25 @@ def main():
                 break
             time.sleep(0.1)
         wav = os.path.join(work, "synth.wav")
-        first, remembered = [], []
+        first, remembered, refused = [], [], 0
         for i in range(args.starts):
             fresh = os.path.join(work, "fresh%d" % i)
             os.makedirs(fresh)
-            first.append(one_start(args.program, display, fresh, wav))
-            remembered.append(one_start(args.program, display, fresh, wav))
-        for label, values in (("first start", first), ("remembered device", remembered)):
+            for values in (first, remembered):
+                for _ in range(5):
+                    ms = one_start(args.program, display, fresh, wav)
+                    if ms is not None:
+                        values.append(ms)
+                        break
+                    refused += 1
+        for label, pairs in (("first start", first), ("remembered device", remembered)):
+            values = [w for w, _ in pairs]
+            cpu = [c for _, c in pairs]
             print(f"{label}: median {statistics.median(values):.0f} ms  (min {min(values):.0f}, "
-                  f"max {max(values):.0f}, {len(values)} starts)")
+                  f"max {max(values):.0f}, {len(values)} starts); main thread's CPU time by then: median "
+                  f"{statistics.median(cpu):.0f} ms")
+        if refused:
+            print(f"({refused} starts refused by the X server and repeated)")
     finally:
         xvfb.terminate()
         xvfb.wait()
