@@ -114,7 +114,10 @@ void TSongControl::midievent(PMidiEvent event)
             throw Exception(NoSoundText("MIDI Output device not open"));
         }
         try {
-            s_.MidiOutput1.PutEvent(TMyMidiEvent(event->Status, event->Data1, event->Data2));
+            // With the time it was due, so that a device that schedules
+            // plays it at that time, however late this tick came.
+            s_.MidiOutput1.PutEvent(TMyMidiEvent(event->Status, event->Data1, event->Data2),
+                                    s_.MidiFile1.DueTime(*event));
         } catch (const std::exception& e) {
             if (std::exchange(toldNoSound_, true))
                 return;
