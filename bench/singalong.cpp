@@ -19,8 +19,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <regex>
+
+namespace {
+// Heap allocations made while counting is on: the syllable step reports
+// them per step.
+std::atomic<long> allocations{0};
+std::atomic<bool> counting{false};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tirilo {
 
@@ -86,7 +107,8 @@ void BM_LiedstartToReady(benchmark::State& state)
 BENCHMARK(BM_LiedstartToReady)->Unit(benchmark::kMillisecond);
 
 // One syllable after another through song 1's lyrics, the rows moving up
-// where the lines end, as in the audible pass.
+// where the lines end, as in the audible pass; allocs_per_step counts the
+// heap allocations of the steps (operator new).
 void BM_SyllableStep(benchmark::State& state)
 {
     EnsureGuiApplication();
@@ -104,6 +126,8 @@ void BM_SyllableStep(benchmark::State& state)
                 syllables.push_back(e.Text);
     TLyricsDisplay box;
     size_t next = syllables.size();
+    long steps = 0;
+    allocations = 0;
     for (auto _ : state) {
         if (next == syllables.size() || box.LyricLines.size() < 2) {
             state.PauseTiming();
@@ -113,8 +137,12 @@ void BM_SyllableStep(benchmark::State& state)
             next = 0;
             state.ResumeTiming();
         }
+        counting = true;
         box.TakeSyllable(syllables[next++]);
+        counting = false;
+        ++steps;
     }
+    state.counters["allocs_per_step"] = steps ? double(allocations) / double(steps) : 0.0;
 }
 BENCHMARK(BM_SyllableStep)->Unit(benchmark::kMicrosecond);
 
