@@ -357,20 +357,25 @@ private:
         if (len <= 0 || nout > MaxBuffers || nfx > MaxBuffers)
             return FLUID_FAILED;
         port->TrackOrigin(SteadyNs());
-        std::array<float*, MaxBuffers> outAt{}, fxAt{};
         for (int i = 0; i < nout; ++i)
             std::fill(out[i], out[i] + len, 0.0f);
         for (int i = 0; i < nfx; ++i)
             std::fill(fx[i], fx[i] + len, 0.0f);
+        // A driver without effect buffers gets reverb and chorus mixed into
+        // the stereo output, as FluidSynth's own rendering does (buffers:
+        // reverb left and right, chorus left and right).
+        const bool mixEffects = nfx == 0 && nout == 2;
+        const int effects = mixEffects ? 4 : nfx;
+        std::array<float*, MaxBuffers> outAt{}, fxAt{};
         int result = FLUID_OK;
         port->RenderScheduled(static_cast<std::uint64_t>(len), [&](std::uint64_t offset, std::uint64_t n, bool sounding) {
             if (!sounding)
                 return; // the buffers are cleared already
             for (int i = 0; i < nout; ++i)
                 outAt[i] = out[i] + offset;
-            for (int i = 0; i < nfx; ++i)
-                fxAt[i] = fx[i] + offset;
-            if (fluid_synth_process(port->synth_, static_cast<int>(n), nfx, nfx ? fxAt.data() : nullptr, nout,
+            for (int i = 0; i < effects; ++i)
+                fxAt[i] = mixEffects ? outAt[i % 2] : fx[i] + offset;
+            if (fluid_synth_process(port->synth_, static_cast<int>(n), effects, effects ? fxAt.data() : nullptr, nout,
                                     outAt.data()) != FLUID_OK)
                 result = FLUID_FAILED;
         });
