@@ -14,13 +14,15 @@ namespace tirilo {
 namespace {
 
 // The songbook's pictures are at most 780 pixels wide; a header claiming more
-// than this on a side is refused before libjpeg allocates anything for it (a
-// progressive picture otherwise gets coefficient buffers for the whole image
-// at jpeg_start_decompress, 2 GB for a 96-byte file claiming 32768 x 32768).
+// than this on a side or in all is refused before libjpeg allocates anything
+// for it (a progressive picture otherwise gets coefficient buffers for the
+// whole image at jpeg_start_decompress, 2 GB for a 96-byte file claiming
+// 32768 x 32768). The pixel count also bounds the time every scan takes.
 constexpr JDIMENSION kMaxSide = 4096;
-// libjpeg's own allocations (bytes): a 4096 x 4096 colour picture at full
-// chroma needs about 100 MB of coefficient buffers when progressive.
-constexpr long kMaxLibjpegMemory = 160L << 20;
+constexpr std::size_t kMaxPixels = std::size_t(4) << 20;
+// libjpeg's own allocations (bytes): a colour picture of kMaxPixels at full
+// chroma needs about 25 MB of coefficient buffers when progressive.
+constexpr long kMaxLibjpegMemory = 64L << 20;
 // Progressive scans without data are legal and silent; each one still walks
 // the whole picture, so thousands of them in a few kilobytes keep the decoder
 // busy for minutes. Real pictures have about ten.
@@ -135,7 +137,8 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size)
     Decompressor d;
     if (!ReadHeader(&d.cinfo, data, size))
         d.Fail();
-    if (d.cinfo.image_width > kMaxSide || d.cinfo.image_height > kMaxSide)
+    if (d.cinfo.image_width > kMaxSide || d.cinfo.image_height > kMaxSide ||
+        std::size_t(d.cinfo.image_width) * d.cinfo.image_height > kMaxPixels)
         throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_IMAGE_TOO_BIG));
     if (!StartDecompress(&d.cinfo))
         d.Fail();

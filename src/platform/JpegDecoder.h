@@ -3,9 +3,10 @@
 // libjpeg. A picture libjpeg cannot decode raises EJpegError "JPEG-Fehler #%d"
 // with libjpeg's message code; libjpeg's warnings about corrupt or truncated
 // scan data count as errors too, so a damaged picture fails instead of being
-// shown half grey. A picture larger than 4096 pixels on a side is refused
-// after its header (JERR_IMAGE_TOO_BIG), one with more than 256 scans after
-// them (JERR_EOI_EXPECTED), and libjpeg's own memory is capped.
+// shown half grey. A picture larger than 4096 pixels on a side or 4 Mi
+// pixels in all is refused right after its header (JERR_IMAGE_TOO_BIG), one
+// of more than 256 scans at the 257th (JERR_EOI_EXPECTED), and libjpeg's own
+// memory is capped.
 #include <QByteArray>
 #include <QImage>
 #include <cstddef>

@@ -129,10 +129,11 @@ TEST(JpegDecoder, AHugeHeaderIsRefusedBeforeLibjpegAllocatesForIt)
     // another code.
     const struct {
         int width, height;
-    } tooBig[] = {{32768, 32768}, {65500, 65500}, {4097, 8}, {1, 60000}};
+    } tooBig[] = {{32768, 32768}, {65500, 65500}, {4097, 8}, {1, 60000}, {2048, 2049}};
     for (const auto& c : tooBig)
         EXPECT_EQ(ErrorOf(ProgressiveArithmetic(c.width, c.height, 1)), Code(JERR_IMAGE_TOO_BIG)) << c.width << "x" << c.height;
     EXPECT_EQ(DecodeJpeg(ProgressiveArithmetic(4096, 8, 1)).size(), QSize(4096, 8));
+    EXPECT_EQ(DecodeJpeg(ProgressiveArithmetic(8, 4096, 1)).size(), QSize(8, 4096));
 }
 
 TEST(JpegDecoder, APictureOfTooManyScansIsRefused)
