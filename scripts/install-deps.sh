@@ -8,7 +8,8 @@ libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
 libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-dejavu-core sox xvfb xauth x11-utils
 python3 librsvg2-bin imagemagick xdotool
-desktop-file-utils appstream dpkg-dev file"
+desktop-file-utils appstream dpkg-dev file
+clang libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,0 +1,79 @@
+#!/bin/sh
+# Builds the fuzzing harnesses of fuzz/ (clang, libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for SECONDS
+# (default 30), or only the harnesses named after it. Prints per harness its
+# executions, coverage and findings; exits non-zero on any finding, which
+# libFuzzer leaves in build-fuzz/findings/.
+#
+# Seeds: the songbook's own melodies and pictures, fuzz/seeds/, and the outside
+# melodies in ../shared/corpus/smf beside the repository (or $TIRILO_SMF_CORPUS)
+# when that exists. The growing corpus stays in build-fuzz/corpus/ for the next run.
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${1:-30}
+[ $# -gt 0 ] && shift
+harnesses=${*:-"jpeg_fuzzer settings_fuzzer"}
+build=build-fuzz
+
+command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
+if [ ! -f $build/build.ninja ]; then
+  CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTIRILO_BUILD_FUZZERS=ON -DTIRILO_BUILD_TESTS=OFF -DTIRILO_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build $build --parallel "$(nproc)" --target fuzzers
+
+# Seed folders by kind, refilled at every run.
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/midi" "$seeds/jpeg" "$build/findings"
+for f in resources/compiled/*; do
+  case $(head -c 4 "$f" | od -An -tx1 | tr -d ' \n') in
+    4d546864) cp "$f" "$seeds/midi/" ;;
+    ffd8*) cp "$f" "$seeds/jpeg/" ;;
+  esac
+done
+smf=${TIRILO_SMF_CORPUS:-$root/../shared/corpus/smf}
+[ -d "$smf" ] && find "$smf" -maxdepth 1 -type f -name '*.mid' -exec cp {} "$seeds/midi/" \;
+
+# The settings harness writes a file at every run: a memory file system if there is one.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+
+failed=0
+passed=0
+failures=0
+for h in $harnesses; do
+  case $h in
+    midi_*) dirs="$seeds/midi" ;;
+    jpeg_*) dirs="$seeds/jpeg" ;;
+    settings_*) dirs="fuzz/seeds/settings" ;;
+    *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
+  esac
+  corpus=$build/corpus/$h
+  mkdir -p "$corpus"
+  log=$build/$h.log
+  before=$(ls "$build/findings" | wc -l)
+  # A run over 10 s or 2 GB counts as a finding (hang, out of memory); the
+  # program's own messages are dropped, the sanitizers' reports are kept.
+  status=0
+  "$build/fuzz/$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$h-" "$corpus" $dirs >"$log" 2>&1 || status=$?
+  after=$(ls "$build/findings" | wc -l)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
+  findings=$((after - before))
+  [ $status -ne 0 ] && [ $findings -eq 0 ] && findings=1
+  echo "$h: ${execs:-0} executions, ${cov:-cov: ? ft: ?}, corpus $(ls "$corpus" | wc -l), findings $findings"
+  if [ $findings -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=1
+    failures=$((failures + 1))
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -n 5
+    echo "  log: $build/$h.log"
+  fi
+done
+echo "fuzz: $passed passed, $failures failed"
+exit $failed
