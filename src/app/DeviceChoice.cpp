@@ -35,11 +35,23 @@ void TDeviceChoice::LoadSetting()
 {
     {
         TRegistry registry(settings_, TRegRoot::LocalMachine);
-        if (!registry.OpenKey(SettingKeyRead, true))
+        TRegRootContent content;
+        if (!settings_.Load(TRegRoot::LocalMachine, content, SettingsFailure)) {
+            // Nothing is written over settings that cannot be read, and the
+            // songbook plays all the same.
+            if (SettingsFailure.empty())
+                SettingsFailure = "Die Einstellungen können nicht gelesen werden";
+            if (!DeviceNames.empty())
+                DeviceName = DeviceNames.front();
             return;
-        if (registry.ValueExists(SettingValueName))
-            DeviceName = registry.ReadString(SettingValueName);
-        registry.CloseKey();
+        }
+        SettingsFailure.clear();
+        // Where the settings may not be changed, the choice is read all the same.
+        if (registry.OpenKey(SettingKeyRead, true) || registry.OpenKeyReadOnly(SettingKeyRead)) {
+            if (registry.ValueExists(SettingValueName))
+                DeviceName = registry.ReadString(SettingValueName);
+            registry.CloseKey();
+        }
     }
     if (DeviceName.empty() && !DeviceNames.empty()) {
         DeviceName = DeviceNames.front();
@@ -76,8 +88,8 @@ void TDeviceChoice::NextDevice()
     std::size_t i = 0;
     while (i < DeviceNames.size() && DeviceNames[i] != DeviceName)
         ++i;
-    if (i == DeviceNames.size())
-        throw EListError("Der Index der Liste überschreitet das Maximum (" + std::to_string(DeviceNames.size()) + ")");
+    if (DeviceNames.empty())
+        throw EListError("Der Index der Liste überschreitet das Maximum (0)");
     DeviceName = i + 1 < DeviceNames.size() ? DeviceNames[i + 1] : DeviceNames.front();
     // The device is switched even when the choice cannot be stored; the
     // failure is reported afterwards.

@@ -34,18 +34,23 @@ public:
     // cannot report its name raises, with the names read so far kept.
     void BuildDeviceList();
     // Reads the setting into DeviceName; when it is missing or empty, the
-    // first device is chosen and written. A key that cannot be opened leaves
-    // DeviceName empty; a write that fails is kept in WriteFailure for the
-    // caller to report once the device is open.
+    // first device is chosen and written. Where the settings may not be
+    // changed, the choice is still read (and a new one is not stored). A
+    // write that fails is kept in WriteFailure for the caller to report once
+    // the device is open. Settings that cannot be read (a damaged or
+    // unreadable file) are neither read nor written: the first device is
+    // chosen for this run and the reason kept in SettingsFailure.
     void LoadSetting();
     std::exception_ptr WriteFailure;
+    std::string SettingsFailure;
     // Selects the device named DeviceName (unless the mapper is selected),
     // shows the name and asks the device to open.
     void OpenDevice();
     void CloseDevice();
-    // The next name in DeviceNames after DeviceName, wrapping round; the
-    // choice is remembered and the device closed and opened again.
-    // EListError when DeviceName is not in the list.
+    // The next name in DeviceNames after DeviceName, wrapping round, or the
+    // first one when DeviceName is not in the list (a device that has gone,
+    // a setting that could not be read); the choice is remembered and the
+    // device closed and opened again. EListError when the list is empty.
     void NextDevice();
 
 private:

@@ -5,6 +5,7 @@
 #include "controls/MyLabel.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/LinkOpener.h"
 #include "platform/MidiOutSystem.h"
 #include "platform/Screen.h"
@@ -148,6 +149,8 @@ void TTirilo::beimstart()
     }
     if (Devices->WriteFailure)
         std::rethrow_exception(std::exchange(Devices->WriteFailure, nullptr));
+    if (!Devices->SettingsFailure.empty())
+        throw ERegistryException(Devices->SettingsFailure + "; sie bleibt unverändert.");
 }
 
 void TTirilo::OpenDevice()

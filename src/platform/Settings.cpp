@@ -75,9 +75,30 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     return true;
 }
 
+bool TRegistry::OpenKeyReadOnly(const std::string& key)
+{
+    CloseKey();
+    lastErrorText_.clear();
+    const std::string path = NormaliseKeyPath(key);
+    TRegRootContent content;
+    if (!store_.Load(RootKey, content, lastErrorText_))
+        return false;
+    auto found = content.find(path);
+    if (found == content.end()) {
+        lastErrorText_ = "Schlüssel " + path + " nicht gefunden";
+        return false;
+    }
+    currentValues_ = found->second;
+    currentPath_ = path;
+    keyOpen_ = true;
+    keyReadOnly_ = true;
+    return true;
+}
+
 void TRegistry::CloseKey()
 {
     keyOpen_ = false;
+    keyReadOnly_ = false;
     currentPath_.clear();
     currentValues_.clear();
 }
@@ -139,7 +160,7 @@ void TRegistry::WriteInteger(const std::string& name, std::uint32_t value)
 void TRegistry::Write(const std::string& name, const TRegValue& value)
 {
     const std::string failed = "Fehler beim Setzen der Daten für '" + name + "'";
-    if (!keyOpen_)
+    if (!keyOpen_ || keyReadOnly_)
         throw ERegistryException(failed);
     // Loaded afresh so that a change made meanwhile by another instance of
     // the program is kept; a root that cannot be read is never replaced.

@@ -67,6 +67,10 @@ public:
     // (and stored) at once. False when the root cannot be read, cannot be
     // changed, or the key is missing and may not be created.
     bool OpenKey(const std::string& key, bool canCreate);
+    // Opens an existing `key` for reading only, as where the root may not be
+    // changed; every write then fails. False when the root cannot be read
+    // or the key is missing.
+    bool OpenKeyReadOnly(const std::string& key);
     void CloseKey();
     bool HasCurrentKey() const { return keyOpen_; }
     // Why the latest OpenKey failed ("" when it did not).
@@ -93,6 +97,7 @@ private:
 
     ISettingsStore& store_;
     bool keyOpen_ = false;
+    bool keyReadOnly_ = false;
     std::string currentPath_;      // normalised; "" is the root itself
     TRegKeyValues currentValues_;  // as loaded by OpenKey, updated by writes
     std::string lastErrorText_;

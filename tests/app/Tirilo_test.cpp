@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -246,8 +247,6 @@ TEST(Setting, FailuresAtStartUpAreShownAndTheProgramRuns)
     } cases[] = {
         {"wrong type", [](Songbook& b) { b.settings.Put(HKLM, "Software\\Fennek", "miditreiber", {TRegDataType::Integer, "", 1}); },
          "Ungültiger Datentyp für 'miditreiber'", "", 3}, // no full stop after an apostrophe
-        {"key cannot be opened", [](Songbook& b) { b.settings.ReadOnly = true; },
-         "MIDI output Device  not installed.", "", 3},
         {"device not installed", [](Songbook& b) { b.Setting("Gone"); },
          "MIDI output Device Gone not installed.", "Gone", 3},
         {"device list", [](Songbook& b) { b.midi.Fail.Caps = {MidiOutErrNotEnabled, 1}; },
@@ -283,21 +282,66 @@ TEST(Setting, WriteFailureAtFirstStartStillOpensTheDevice)
     EXPECT_EQ(book.Boxes(), Strings{"Tirilo: Fehler beim Setzen der Daten für 'miditreiber'"});
 }
 
-TEST(Setting, DamagedFileIsReportedAndLeftUntouched)
+TEST(Setting, ReadOnlySettingsStillGiveTheChosenDevice)
 {
-    QTemporaryDir temp;
-    TFileSettingsStore store(temp.path().toStdString());
-    const std::string damaged = "[Software\\Fennek]\nmiditreiber=B\n";
-    std::ofstream(store.FileOf(HKLM), std::ios::binary) << damaged;
+    Songbook chosen;
+    chosen.Setting("C");
+    chosen.settings.ReadOnly = true;
+    chosen.Start();
+    EXPECT_EQ(chosen.DeviceCalls(), Strings{"open 2"});
+    EXPECT_TRUE(chosen.dialogs.boxes.empty());
 
-    Songbook book;
-    book.Start(&store);
-    EXPECT_EQ(book.Boxes(), Strings{"Tirilo: MIDI output Device  not installed."});
-    EXPECT_TRUE(book.DeviceCalls().empty());
-    EXPECT_THROW(book.form->FormKeyDown(VK_T, ssAlt), EListError); // no name was chosen
-    std::stringstream text;
-    text << std::ifstream(store.FileOf(HKLM), std::ios::binary).rdbuf();
-    EXPECT_EQ(text.str(), damaged);
+    // Nothing chosen yet: the first device plays, and nothing is stored.
+    Songbook fresh;
+    fresh.settings.ReadOnly = true;
+    fresh.Start();
+    EXPECT_EQ(fresh.DeviceCalls(), Strings{"open 0"});
+    fresh.form->FormKeyDown(VK_T, ssAlt);
+    EXPECT_EQ(fresh.DeviceCalls().back(), "open 1");
+    EXPECT_TRUE(fresh.dialogs.boxes.empty());
+    EXPECT_EQ(fresh.settings.Saves, 0);
+}
+
+TEST(Setting, UnreadableFileIsReportedOnceAndLeftUntouchedWhileTheFirstDevicePlays)
+{
+    struct Case {
+        const char* name;
+        std::string text; // the file's bytes; empty for a folder in its place
+        std::string box;
+    } cases[] = {
+        {"damaged", "[Software\\Fennek]\nmiditreiber=B\n", "ist beschädigt (Zeile 2: unbekannter Datentyp); sie bleibt unverändert."},
+        {"not UTF-8", "[Software\\Fennek]\nmiditreiber=sz:\xC3\n", "ist beschädigt (kein gültiger UTF-8-Text)"},
+        {"huge", "[Software\\Fennek]\nmiditreiber=sz:B\n#" + std::string(std::size_t(1) << 20, 'x') + "\n",
+         ": File too large"},
+        {"folder", "", ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        TFileSettingsStore store(temp.path().toStdString());
+        const std::string file = store.FileOf(HKLM);
+        if (c.text.empty())
+            QDir().mkpath(QString::fromStdString(file));
+        else
+            std::ofstream(file, std::ios::binary) << c.text;
+
+        Songbook book;
+        book.Start(&store);
+        ASSERT_EQ(book.dialogs.boxes.size(), 1u);
+        EXPECT_NE(book.dialogs.boxes[0].text.find(c.box), std::string::npos) << book.dialogs.boxes[0].text;
+        EXPECT_NE(book.dialogs.boxes[0].text.find(file), std::string::npos);
+        EXPECT_EQ(book.DeviceCalls(), Strings{"open 0"});
+        EXPECT_EQ(book.Label11(), "' A '");
+        book.form->FormKeyDown(VK_T, ssAlt); // moves on, stores nothing, says nothing more
+        EXPECT_EQ(book.DeviceCalls().back(), "open 1");
+        EXPECT_EQ(book.dialogs.boxes.size(), 1u);
+        if (!c.text.empty()) {
+            std::stringstream text;
+            text << std::ifstream(file, std::ios::binary).rdbuf();
+            EXPECT_EQ(text.str(), c.text);
+        }
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    }
 }
 
 TEST(KeyCommands, AltTChoosesTheNextDeviceAndWraps)
@@ -330,22 +374,21 @@ TEST(KeyCommands, AltTChoosesTheNextDeviceAndWraps)
     }
 }
 
-TEST(KeyCommands, AltTWithANameOutsideTheListChangesNothing)
+TEST(KeyCommands, AltTWithANameOutsideTheListMovesToTheFirstDevice)
 {
+    // The chosen device has gone since it was stored: one box at the start,
+    // and Alt+T still leads to a device that exists.
     Songbook book;
     book.Setting("Gone");
     book.Start();
+    EXPECT_EQ(book.Boxes(), Strings{"Tirilo: MIDI output Device Gone not installed."});
     book.dialogs.boxes.clear();
     book.midi.ClearLog();
-    try {
-        book.form->FormKeyDown(VK_T, ssAlt);
-        FAIL();
-    } catch (const EListError& e) {
-        EXPECT_STREQ(e.what(), "Der Index der Liste überschreitet das Maximum (3)");
-    }
-    EXPECT_EQ(book.form->Devices->DeviceName, "Gone");
-    EXPECT_EQ(book.Stored()->Text, "Gone");
-    EXPECT_TRUE(book.midi.Log().empty());
+    book.form->FormKeyDown(VK_T, ssAlt);
+    EXPECT_EQ(book.form->Devices->DeviceName, "A");
+    EXPECT_EQ(book.Stored()->Text, "A");
+    EXPECT_EQ(book.DeviceCalls(), Strings{"open 0"});
+    EXPECT_TRUE(book.dialogs.boxes.empty());
 }
 
 TEST(KeyCommands, AltTWhenTheChoiceCannotBeStored)
@@ -368,6 +411,29 @@ TEST(KeyCommands, AltTWhenTheChoiceCannotBeStored)
     EXPECT_THROW(full.form->FormKeyDown(VK_T, ssAlt), ERegistryException);
     EXPECT_EQ(full.DeviceCalls().back(), "open 1");
     EXPECT_EQ(full.Stored()->Text, "A");
+}
+
+TEST(KeyCommands, AltTMovesOnFromADeviceThatFailsOrHasGone)
+{
+    // Opening the chosen device fails: nothing is shown (there is nothing
+    // the user could do about it), and Alt+T leads to the next one.
+    Songbook refusing;
+    refusing.midi.Fail.Open = {MidiOutErrAllocated, 0};
+    refusing.Start();
+    EXPECT_FALSE(refusing.form->MidiOutput1.Opened());
+    refusing.form->FormKeyDown(VK_T, ssAlt);
+    EXPECT_TRUE(refusing.form->MidiOutput1.Opened());
+    EXPECT_EQ(refusing.form->MidiOutput1.DeviceID(), 1);
+    EXPECT_TRUE(refusing.dialogs.boxes.empty());
+
+    // The open device is pulled out: Alt+T closes it and opens the next.
+    Songbook pulled;
+    pulled.Start();
+    pulled.midi.Unplug(0);
+    pulled.form->FormKeyDown(VK_T, ssAlt);
+    EXPECT_EQ(pulled.DeviceCalls(), (Strings{"open 0", "close 0", "open 1"}));
+    EXPECT_EQ(pulled.midi.OpenPorts(), 1);
+    EXPECT_TRUE(pulled.dialogs.boxes.empty());
 }
 
 TEST(KeyCommands, QtKeysMapOntoTheCommandsOnGermanAndUsKeyboards)

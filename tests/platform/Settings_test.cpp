@@ -9,9 +9,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace tirilo {
 
@@ -189,6 +194,80 @@ TEST(SettingsFile, DamagedFileCannotBeOpenedAndIsNeverOverwritten)
     EXPECT_FALSE(store.Save(HKLM, TRegRootContent{{"Software\\Fennek", {}}}, error));
     EXPECT_EQ(ReadFile(file), damaged);
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(SettingsFile, AFullDiskKeepsTheStoredChoiceAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir temp;
+    TFileSettingsStore store(temp.path().toStdString());
+    {
+        TRegistry registry(store, HKLM);
+        ASSERT_TRUE(registry.OpenKey("Software\\Fennek", true));
+        registry.WriteString("miditreiber", "A");
+    }
+    const std::string before = ReadFile(store.FileOf(HKLM));
+    // No file may grow past 16 bytes: every write of the new file fails as
+    // on a full disk (EFBIG rather than ENOSPC, and no signal).
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    bool thrown = false;
+    {
+        TRegistry registry(store, HKLM);
+        if (registry.OpenKey("Software\\Fennek", true)) {
+            try {
+                registry.WriteString("miditreiber", "B");
+            } catch (const ERegistryException& e) {
+                thrown = std::string(e.what()) == "Fehler beim Setzen der Daten für 'miditreiber'";
+            }
+        }
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(ReadFile(store.FileOf(HKLM)), before);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"HKEY_LOCAL_MACHINE.reg"});
+}
+
+TEST(SettingsFile, TwoSongbooksWritingAtOnceNeverLeaveADamagedFile)
+{
+    // Two programs of one user share the folder: each write replaces the
+    // file whole, so a reader sees one choice or the other, never a mixture.
+    QTemporaryDir temp;
+    const std::string folder = temp.path().toStdString();
+    std::atomic<bool> writing{true};
+    auto writer = [&](const std::string& name) {
+        TFileSettingsStore store(folder);
+        for (int i = 0; i < 50; ++i) {
+            TRegistry registry(store, HKLM);
+            if (registry.OpenKey("Software\\Fennek", true))
+                registry.WriteString("miditreiber", name + std::to_string(i));
+        }
+    };
+    std::thread first(writer, "A"), second(writer, "B");
+    TFileSettingsStore reader(folder);
+    int damaged = 0;
+    std::thread watch([&] {
+        while (writing) {
+            TRegRootContent content;
+            std::string error;
+            if (!reader.Load(HKLM, content, error))
+                ++damaged;
+        }
+    });
+    first.join();
+    second.join();
+    writing = false;
+    watch.join();
+    EXPECT_EQ(damaged, 0);
+    TRegistry registry(reader, HKLM);
+    ASSERT_TRUE(registry.OpenKey("Software\\Fennek", false));
+    const std::string last = registry.ReadString("miditreiber");
+    EXPECT_TRUE(last == "A49" || last == "B49") << last;
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"HKEY_LOCAL_MACHINE.reg"});
 }
 
 TEST(SettingsFile, FolderThatCannotBeMadeRefusesFullAccess)
