@@ -10,7 +10,7 @@ namespace tirilo {
 
 class TPostedReceiver : public QObject {
 public:
-    // Event type number of the notifications; each receiver has its own.
+    // Event type number of the notifications, the same for every receiver.
     explicit TPostedReceiver(std::function<void(QEvent*)> handler);
     // Thread-safe: queues one notification carrying an optional word.
     void Post(quintptr word = 0);
