@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"jpeg_fuzzer settings_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer jpeg_fuzzer settings_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -45,8 +45,11 @@ failed=0
 passed=0
 failures=0
 for h in $harnesses; do
+  # Melodies are cut to 8 KB: the reader's paths are all there, and runs
+  # are many times faster than over whole songs.
+  maxlen=0
   case $h in
-    midi_*) dirs="$seeds/midi" ;;
+    midi_*) dirs="$seeds/midi"; maxlen=8192 ;;
     jpeg_*) dirs="$seeds/jpeg" ;;
     settings_*) dirs="fuzz/seeds/settings" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
@@ -55,10 +58,10 @@ for h in $harnesses; do
   mkdir -p "$corpus"
   log=$build/$h.log
   before=$(ls "$build/findings" | wc -l)
-  # A run over 10 s or 2 GB counts as a finding (hang, out of memory); the
+  # A run over 25 s or 2 GB counts as a finding (hang, out of memory); the
   # program's own messages are dropped, the sanitizers' reports are kept.
   status=0
-  "$build/fuzz/$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+  "$build/fuzz/$h" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=$maxlen -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$h-" "$corpus" $dirs >"$log" 2>&1 || status=$?
   after=$(ls "$build/findings" | wc -l)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

@@ -1,0 +1,63 @@
+// The reader followed by what the songbook does with a melody: the whole
+// silent pass into the lyric line builder, then the start of the audible
+// pass at the song's own tempo, on a clock driven by hand. Nothing but the
+// reader's errors escapes, no tick shows an error box, and the song position
+// stays a finite number that never goes back.
+#include "midi/MidiFile.h"
+#include "platform/Errors.h"
+#include "singalong/LyricLineBuilder.h"
+#include "singalong/SilentPass.h"
+#include "support/ManualClock.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace tirilo;
+    ManualClockServices services;
+    TMidiFile midi(services.Get());
+    TStringList lines;
+    std::string lineBuffer;
+    TLyricLineBuilder builder(lines, lineBuffer);
+    builder.SongNumber = size > 0 ? 1 + data[0] % 20 : 1; // song 6 has no verse breaks
+    int songBpm = 0;
+    bool finished = false;
+    try {
+        midi.LoadFromBytes(data, size);
+        songBpm = midi.Bpm();
+        StartSilentPass(midi, builder, [&finished] { finished = true; });
+    } catch (const Exception&) {
+        return 0;
+    }
+    // Ten milliseconds a tick, as the real timer runs; an event beyond the
+    // largest position never falls due, so the pass is given up after a while.
+    for (int tick = 0; tick < 5000 && !finished && services.timer.running != 0; ++tick) {
+        services.clock.value += 10;
+        midi.Tick();
+    }
+    if (!services.dialogs.boxes.empty())
+        std::abort();
+
+    try {
+        midi.SetBpm(songBpm);
+    } catch (const Exception&) {
+        return 0;
+    }
+    midi.SetOnMidiEvent([&builder](PMidiEvent event) { builder.TakeEvent(*event); });
+    midi.PlayFromStart();
+    double last = 0;
+    for (int tick = 0; tick < 200 && !midi.IsFinished(); ++tick) {
+        services.clock.value += tick < 100 ? 10 : 2000;
+        midi.Tick();
+        const double position = midi.TickPosition();
+        if (!std::isfinite(position) || position < last)
+            std::abort();
+        last = position;
+    }
+    midi.Halt();
+    if (!services.dialogs.boxes.empty())
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,34 @@
+// The Standard MIDI File reader: any bytes load into tracks or fail with one
+// of the reader's errors, and what loads is consistent: every event's time is
+// the wrapping sum of the deltas before it (a delta of five or more bytes may
+// wrap it backwards), and only note events carry a note length.
+#include "midi/MidiFile.h"
+#include "platform/Errors.h"
+#include "support/ManualClock.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace tirilo;
+    ManualClockServices services;
+    TMidiFile midi(services.Get());
+    try {
+        if (midi.LoadFromBytes(data, size) != static_cast<int>(midi.Tracks.size()))
+            std::abort();
+    } catch (const Exception&) {
+    }
+    for (const auto& track : midi.Tracks) {
+        uint32_t time = 0;
+        for (const TMidiEvent& event : track->Events) {
+            time += static_cast<uint32_t>(event.DeltaTicks);
+            const bool noteOn = event.Status >= 0x90 && event.Status <= 0x9F;
+            const bool noteOff = (event.Status >= 0x80 && event.Status <= 0x8F) || (noteOn && event.Data2 == 0);
+            if (event.Time != static_cast<int32_t>(time) || (event.NoteLength == -1 && !noteOff) ||
+                (event.NoteLength != 0 && event.NoteLength != -1 && !noteOn))
+                std::abort();
+        }
+    }
+    return 0;
+}
