@@ -1,23 +1,27 @@
 // Long use under AddressSanitizer and LeakSanitizer: CYCLES (default 1000)
 // cycles of open a song, play, pause, play to the end, stop, back, over all
-// the songbook's melodies in turn, on a fast hand-driven clock and the MIDI
-// output double. Each cycle runs the song's silent pass into the lyric line
-// builder, the audible pass sending every channel event to the device and
-// every syllable to the highlight, and the silent pass again after the end.
-// Checks that the highlight sequence (syllable and time) is the same in
-// every cycle of a song and that memory stays flat: the high-water mark of
-// the heap in the last 100 cycles may not pass that of the first 100 by more
-// than 64 KiB. Leaks are reported by LeakSanitizer at exit.
+// the songbook's songs in turn, through the song playback control on a fast
+// hand-driven clock and the MIDI output double. Each cycle shows the song's
+// picture, writes its melody to the private temporary file, runs the silent
+// pass, sings the song with its verse pauses (the notes to the device, the
+// syllables to the lyrics display), runs the silent pass again after the end,
+// stops and goes back. Checks that the sequence of steps and highlighted
+// syllables is the same in every cycle of a song and that memory stays flat:
+// the heap's high-water mark in the last 100 cycles may not pass that of the
+// first 100 by more than 64 KiB. Leaks are reported by LeakSanitizer at exit.
 #include "midi/MidiFile.h"
 #include "midi/MidiOutput.h"
 #include "platform/Errors.h"
+#include "platform/PrivateTempDir.h"
 #include "platform/Resources.h"
-#include "singalong/LyricLineBuilder.h"
-#include "singalong/SilentPass.h"
+#include "singalong/LyricsDisplay.h"
+#include "singalong/SongControl.h"
 #include "support/ManualClock.h"
+#include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
 
 #include <sanitizer/allocator_interface.h>
 
@@ -26,100 +30,88 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace tirilo;
 
-using THighlights = std::vector<std::pair<std::string, int32_t>>; // syllable, tick
+constexpr int kStepMs = 50; // a fast clock: five times the real timer's period
 
-constexpr uint32_t kTickMs = 100; // a fast clock: ten times the real timer's period
+struct TPage : ISongPage {
+    bool play = true;
+    void ProcessMessages() override {}
+    void ShowSongPage() override {}
+    void ShowContentsPage() override {}
+    void SetSongPicture(const QImage&) override {}
+    void ShowPlayButton(bool p) override { play = p; }
+    bool PlayButtonVisible() const override { return play; }
+    bool DeviceOpen() const override { return true; }
+};
 
 struct TSongbook {
-    ManualClockServices services;
-    TMidiFile midi{services.Get()};
+    ManualClockServices clock;
     TMidiOutTestDouble devices{{"Soak Synth"}};
     TMidiOutput out{devices};
-    TStringList lines;
-    std::string lineBuffer;
-    TLyricLineBuilder builder{lines, lineBuffer};
+    TMidiFile midi{clock.Get()};
+    TManualIntervalTimer pause;
+    TPrivateTempDir temp;
+    TLyricsDisplay box;
+    TPage page;
+    TSongControl song{{midi, out, pause, temp, box, page, {}}};
+    std::vector<std::string> steps; // of the cycle running
     size_t peak = 0;
+
+    TSongbook()
+    {
+        song.OnStep = [this](TSongStep step) {
+            static const char* names[] = {"ready", "", "pause", "verse", "end"};
+            steps.push_back(step == TSongStep::Syllable ? box.CurrentSyllable : names[static_cast<int>(step)]);
+        };
+    }
 
     void Sample() { peak = std::max(peak, __sanitizer_get_current_allocated_bytes()); }
 
-    // Ticks until the clock stops or `until` says so; false when it never ends.
+    // Moves time on until `until` holds; false if it never does.
     template <typename Until>
     bool Run(Until until)
     {
-        for (int tick = 0; tick < 100000; ++tick) {
-            if (services.timer.running == 0 || until())
+        for (int step = 0; step < 200000; ++step) {
+            if (until())
                 return true;
-            services.clock.value += kTickMs;
-            midi.Tick();
+            clock.clock.value += kStepMs;
+            pause.Advance(kStepMs);
+            if (midi.Playing())
+                midi.Tick();
         }
         return false;
     }
 
-    void SilentPass(int song)
+    std::vector<std::string> Cycle(int number)
     {
-        builder.SongNumber = song;
-        bool ready = false;
-        StartSilentPass(midi, builder, [&ready] { ready = true; });
-        if (!Run([&] { return ready; }) || !ready)
-            throw Exception("silent pass of song " + std::to_string(song) + " does not end");
+        steps.clear();
+        auto count = [this](const char* what) { return std::count(steps.begin(), steps.end(), what); };
+        song.Liedstart(number);
+        if (!Run([&] { return count("ready") == 1; }))
+            throw Exception("song " + std::to_string(number) + " never gets ready");
         Sample();
-    }
-
-    // One cycle; returns the syllables highlighted in the audible pass.
-    THighlights Cycle(int song, const QByteArray& melody)
-    {
-        // Open: load and collect the lines.
-        midi.LoadFromBytes(reinterpret_cast<const uint8_t*>(melody.constData()), static_cast<size_t>(melody.size()));
-        const int songBpm = midi.Bpm();
-        int32_t last = 0;
-        for (const auto& track : midi.Tracks)
-            if (!track->Events.empty())
-                last = std::max(last, track->Events.back().Time);
-        SilentPass(song);
-
-        // Play: notes to the device, syllables to the highlight.
-        THighlights highlights;
-        midi.SetBpm(songBpm);
-        midi.SetOnMidiEvent([&](PMidiEvent e) {
-            if (e->Status >= 0x80 && e->Status < 0xF0)
-                out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2));
-            else if (e->Status == 255 && e->Data1 == 5)
-                highlights.emplace_back(e->Text, e->Time);
-        });
-        midi.OnUpdateEvent = [&](void*) {
-            if (midi.IsFinished())
-                midi.Halt();
-        };
-        midi.PlayFromStart();
-        Run([&] { return midi.TickPosition() >= last * 0.4; });
+        song.midiplay();
+        // Pause after the fifth syllable, for three seconds, then on to the end.
+        if (!Run([&] { return steps.size() >= 6; }))
+            throw Exception("song " + std::to_string(number) + " sings fewer than five syllables");
+        song.midiplay();
+        Run([&, until = clock.clock.value + 3000] { return clock.clock.value >= until; });
+        song.midiplay();
+        if (!Run([&] { return count("ready") == 2; }))
+            throw Exception("song " + std::to_string(number) + " does not end");
         Sample();
-        // Pause, and play again to the end.
-        midi.Halt();
-        services.clock.value += 5000;
-        midi.Resume();
-        if (!Run([] { return false; }))
-            throw Exception("song " + std::to_string(song) + " does not end");
-        Sample();
-        // The end: silence, and the silent pass again so that the song is ready once more.
-        for (int channel = 0; channel < 16; ++channel)
-            out.PutEvent(TMyMidiEvent(static_cast<uint8_t>(0xB0 + channel), 123, 0));
-        SilentPass(song);
-        // Stop and back: the clock halts, the lines go.
-        midi.Halt();
-        lines.clear();
-        lineBuffer.clear();
-        // The doubles' records are the test's, not the songbook's memory.
+        song.midistop();
+        song.zurueckinhalt();
+        // The double's records are the test's, not the songbook's memory.
         devices.ClearLog();
-        services.priority.calls.clear();
+        clock.priority.calls.clear();
         Sample();
-        return highlights;
+        return steps;
     }
 };
 
@@ -128,17 +120,19 @@ struct TSongbook {
 int main(int argc, char** argv)
 {
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 1000;
-    QCoreApplication app(argc, argv);
-    std::vector<std::pair<int, QByteArray>> songs;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> songs;
     for (int number = 1; number <= 19; ++number)
         if (HasResource(std::to_string(number) + "SOUND"))
-            songs.emplace_back(number, LoadResource(std::to_string(number) + "SOUND"));
+            songs.push_back(number);
     if (songs.empty() || cycles < 200) {
         std::fprintf(stderr, "soak: no melodies, or fewer than 200 cycles\n");
         return 2;
     }
 
-    std::map<int, THighlights> first;
+    std::map<int, std::vector<std::string>> first;
     size_t firstPeak = 0, lastPeak = 0;
     int differing = 0;
     try {
@@ -146,26 +140,25 @@ int main(int argc, char** argv)
         if (!book.out.Open())
             throw Exception("the device double does not open");
         for (int cycle = 0; cycle < cycles; ++cycle) {
-            const auto& [song, melody] = songs[static_cast<size_t>(cycle) % songs.size()];
+            const int song = songs[static_cast<size_t>(cycle) % songs.size()];
             if (cycle == 100 || cycle == cycles - 100) {
                 firstPeak = cycle == 100 ? book.peak : firstPeak;
                 book.peak = 0;
             }
-            THighlights highlights = book.Cycle(song, melody);
-            auto [known, isNew] = first.emplace(song, highlights);
-            if (!isNew && known->second != highlights)
+            auto [known, isNew] = first.emplace(song, book.Cycle(song));
+            if (!isNew && known->second != book.steps)
                 ++differing;
-            if (highlights.empty())
-                throw Exception("song " + std::to_string(song) + " highlights nothing");
         }
         lastPeak = book.peak;
+        if (!book.clock.dialogs.boxes.empty())
+            throw Exception("a box was shown: " + book.clock.dialogs.boxes.front().text);
         book.out.Close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "soak: %s\n", e.what());
         return 1;
     }
     std::printf("soak: %d cycles over %zu songs; heap high-water mark: first 100 cycles %zu bytes, last 100 %zu bytes;"
-                " highlight sequences differing from the song's first cycle: %d\n",
+                " step sequences differing from the song's first cycle: %d\n",
                 cycles, songs.size(), firstPeak, lastPeak, differing);
     const bool flat = lastPeak <= firstPeak + 64 * 1024;
     if (!flat)

@@ -273,8 +273,13 @@ std::exception_ptr TSongControl::Silence()
 {
     try {
         AllNotesOff();
-    } catch (...) {
-        return std::current_exception();
+    } catch (const std::exception& e) {
+        // A device that fails is reported once per song start: the song
+        // runs on silently, and every later silencing (pause, stop, back,
+        // the end of each pass) would otherwise add a box of its own.
+        if (std::exchange(toldNoSound_, true))
+            return nullptr;
+        return std::make_exception_ptr(Exception(NoSoundText(e.what())));
     }
     return nullptr;
 }
