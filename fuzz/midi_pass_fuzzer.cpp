@@ -1,8 +1,9 @@
 // The reader followed by what the songbook does with a melody: the whole
 // silent pass into the lyric line builder, then the start of the audible
 // pass at the song's own tempo, on a clock driven by hand. Nothing but the
-// reader's errors escapes, no tick shows an error box, and the song position
-// stays a finite number that never goes back.
+// reader's errors escapes, no tick shows an error box, the song position
+// stays a finite number that never goes back, and every event's due time is
+// a millisecond count of the clock.
 #include "midi/MidiFile.h"
 #include "platform/Errors.h"
 #include "singalong/LyricLineBuilder.h"
@@ -45,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception&) {
         return 0;
     }
-    midi.SetOnMidiEvent([&builder](PMidiEvent event) { builder.TakeEvent(*event); });
+    midi.SetOnMidiEvent([&](PMidiEvent event) {
+        builder.TakeEvent(*event);
+        // The time a device is asked to play the event at, in milliseconds.
+        const double due = midi.DueTime(*event);
+        if (!std::isfinite(due) || due < 0 || due >= 4294967296.0)
+            std::abort();
+    });
     midi.PlayFromStart();
     double last = 0;
     for (int tick = 0; tick < 200 && !midi.IsFinished(); ++tick) {
