@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tirilo {
 
@@ -26,6 +27,9 @@ QFont LyricsFont()
 {
     QFont font = SongbookFont(-24);
     font.setKerning(false);
+    // No ligatures either ("ffl" in "trefflicher" is narrower than its
+    // letters): the highlight draws the syllables one by one.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     // Whole-pixel advances, so that the syllables' widths add up to the line's.
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
@@ -36,13 +40,34 @@ TLyricsDisplay::TLyricsDisplay(QWidget* parent)
       font_(LyricsFont()),
       metrics_(font_),
       canvas_(BoxWidth, BoxHeight, QImage::Format_ARGB32_Premultiplied),
-      rows_(BoxWidth, BoxHeight, QImage::Format_ARGB32_Premultiplied)
+      rows_(BoxWidth, BoxHeight, QImage::Format_ARGB32_Premultiplied),
+      highlighted_{rows_.copy(), rows_.copy()},
+      startingAt_{rows_.copy(), rows_.copy()},
+      endingAt_{rows_.copy(), rows_.copy()}
 {
     setObjectName("PaintBox1");
     resize(BoxWidth, BoxHeight);
     setFont(font_);
+    for (int byte = 0; byte < 256; ++byte) {
+        const QString glyph = ToQt(std::string(1, static_cast<char>(byte)));
+        advances_[byte] = metrics_.horizontalAdvance(glyph);
+        const QRect ink = metrics_.boundingRect(glyph);
+        if (ink.isEmpty())
+            continue;
+        leftInk_[byte] = std::max(0, -ink.left());
+        rightInk_[byte] = std::max(0, ink.right() + 1 - advances_[byte]);
+        overhang_ = std::max(overhang_, rightInk_[byte]);
+    }
     canvas_.fill(Qt::transparent);
     rows_.fill(Qt::transparent);
+    FillHighlightImages();
+}
+
+void TLyricsDisplay::FillHighlightImages()
+{
+    for (QImage* images : {highlighted_, startingAt_, endingAt_})
+        for (int row = 0; row < 2; ++row)
+            std::memcpy(images[row].bits(), rows_.constBits(), static_cast<size_t>(rows_.sizeInBytes()));
 }
 
 const std::string& TLyricsDisplay::Entry(size_t i) const
@@ -52,7 +77,10 @@ const std::string& TLyricsDisplay::Entry(size_t i) const
 
 int TLyricsDisplay::TextWidth(const std::string& text) const
 {
-    return metrics_.horizontalAdvance(ToQt(text));
+    int width = 0;
+    for (const char c : text)
+        width += advances_[static_cast<unsigned char>(c)];
+    return width;
 }
 
 int TLyricsDisplay::CentredLeft(int width) const
@@ -141,13 +169,71 @@ void TLyricsDisplay::DrawLyricLine()
     painter.setPen(ToQColor(TextColor));
     painter.drawText(TextLeft, LineTop + metrics_.ascent(), ToQt(LineText));
     painter.end();
-    Restore(band);
     if (LineTop == 0) {
         rowTexts_[0] = LineText;
+        rowLefts_[0] = TextLeft;
+        rowWidths_[0] = LineWidth;
         rowTexts_[1].clear();
     } else if (LineTop == SecondRowTop) {
         rowTexts_[1] = LineText;
+        rowLefts_[1] = TextLeft;
+        rowWidths_[1] = LineWidth;
     }
+    highlightedIn_ = HighlightColor;
+    FillHighlightImages();
+    DrawHighlightedRow(0);
+    DrawHighlightedRow(1);
+    Show(rows_, band);
+}
+
+void TLyricsDisplay::DrawHighlightedRow(int row)
+{
+    const std::string& text = rowTexts_[row];
+    if (text.empty())
+        return;
+    const int top = row == 0 ? 0 : SecondRowTop;
+    const int baseline = top + metrics_.ascent();
+    auto draw = [&](QImage& image, const QRect& clip, int x, const std::string& part) {
+        QPainter painter(&image);
+        painter.setClipRect(clip);
+        painter.setFont(font_);
+        painter.setPen(ToQColor(highlightedIn_));
+        painter.drawText(x, baseline, ToQt(part));
+    };
+    // The clip of a highlighted syllable, which is not cut at the band.
+    draw(highlighted_[row], QRect(QPoint(rowLefts_[row], top), QPoint(rowLefts_[row] + rowWidths_[row], BoxHeight)),
+         rowLefts_[row], text);
+    // Where ink crosses from one glyph into the next, a syllable shows only
+    // its own glyphs' part: the line from there on, and the line up to there.
+    int x = rowLefts_[row];
+    for (size_t k = 0; k <= text.size(); ++k) {
+        const int left = k < text.size() ? leftInk_[static_cast<unsigned char>(text[k])] : 0;
+        const int right = k > 0 ? rightInk_[static_cast<unsigned char>(text[k - 1])] : 0;
+        if (left + right > 0) {
+            const QRect zone(x - left, top, left + right, BoxHeight - top);
+            if (k < text.size())
+                draw(startingAt_[row], zone, x, text.substr(k));
+            if (k > 0)
+                draw(endingAt_[row], zone, rowLefts_[row], text.substr(0, k));
+        }
+        if (k < text.size())
+            x += advances_[static_cast<unsigned char>(text[k])];
+    }
+}
+
+int TLyricsDisplay::HighlightIndex(int row) const
+{
+    if (fontColor_ != highlightedIn_)
+        return -1;
+    const std::string& text = rowTexts_[row];
+    const int offset = TextLeft - rowLefts_[row];
+    int x = 0;
+    size_t i = 0;
+    while (i < text.size() && x < offset)
+        x += advances_[static_cast<unsigned char>(text[i++])];
+    if (x != offset || text.compare(i, HighlightedSyllable.size(), HighlightedSyllable) != 0)
+        return -1;
+    return static_cast<int>(i);
 }
 
 void TLyricsDisplay::DrawSyllable()
@@ -155,16 +241,30 @@ void TLyricsDisplay::DrawSyllable()
     if (HighlightedSyllable.empty())
         return;
     const QRect clip(QPoint(TextLeft, LineTop), QPoint(TextLeft + LineWidth, BoxHeight));
-    const QString text = ToQt(HighlightedSyllable);
+    const int width = TextWidth(HighlightedSyllable);
     if (fontColor_ == TextColor) {
         // The syllable in the text colour at its place is what the row
         // showed before the highlight: copy that back, edge pixels of the
         // highlight's smoothing included, rather than draw over them.
-        const QRect ink = metrics_.boundingRect(text);
-        const int right = std::max(metrics_.horizontalAdvance(text), ink.right() + 1) + 1;
-        Restore(QRect(TextLeft, LineTop, right, BoxHeight - LineTop) & clip);
+        Show(rows_, QRect(TextLeft, LineTop, width + overhang_ + 1, BoxHeight - LineTop) & clip);
         return;
     }
+    const int row = LineTop == 0 ? 0 : LineTop == SecondRowTop ? 1 : -1;
+    if (const int i = row >= 0 ? HighlightIndex(row) : -1; i >= 0) {
+        const std::string& text = rowTexts_[row];
+        const size_t j = static_cast<size_t>(i) + HighlightedSyllable.size();
+        const int height = BoxHeight - LineTop;
+        Show(highlighted_[row], QRect(TextLeft, LineTop, width, height) & clip);
+        if (i > 0)
+            Show(startingAt_[row], QRect(TextLeft, LineTop, rightInk_[static_cast<unsigned char>(text[i - 1])], height) & clip);
+        const int left = j < text.size() ? leftInk_[static_cast<unsigned char>(text[j])] : 0;
+        const int right = rightInk_[static_cast<unsigned char>(text[j - 1])];
+        Show(endingAt_[row], QRect(TextLeft + width - left, LineTop, left + right, height) & clip);
+        return;
+    }
+    // A syllable that is not the shown row's text there (the first line
+    // repeated, so the rows were kept): drawn as it is.
+    const QString text = ToQt(HighlightedSyllable);
     QPainter painter(&canvas_);
     painter.setClipRect(clip);
     painter.setFont(font_);
@@ -174,15 +274,19 @@ void TLyricsDisplay::DrawSyllable()
     update(clip);
 }
 
-void TLyricsDisplay::Restore(const QRect& area)
+void TLyricsDisplay::Show(const QImage& from, const QRect& area)
 {
     const QRect part = area & canvas_.rect();
     if (part.isEmpty())
         return;
-    QPainter painter(&canvas_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(part.topLeft(), rows_, part);
-    painter.end();
+    // Both images are 32 bits a pixel, of the box's size.
+    const qsizetype stride = canvas_.bytesPerLine();
+    const size_t offset = static_cast<size_t>(part.left()) * 4;
+    const size_t length = static_cast<size_t>(part.width()) * 4;
+    uchar* to = canvas_.bits();
+    const uchar* source = from.constBits();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(to + y * stride + offset, source + y * stride + offset, length);
     update(part);
 }
 
@@ -191,6 +295,7 @@ void TLyricsDisplay::PaintBox1Paint()
     if (LyricLines.empty()) {
         canvas_.fill(Qt::transparent);
         rows_.fill(Qt::transparent);
+        FillHighlightImages();
         rowTexts_[0].clear();
         rowTexts_[1].clear();
         update();

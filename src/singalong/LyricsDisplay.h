@@ -7,6 +7,12 @@
 // The rows are drawn as the syllables come, onto a canvas the widget keeps
 // (Qt paints a widget only inside its paint event, which shows the canvas).
 // Text is Windows-1252 throughout; lengths count bytes, places are pixels.
+//
+// A syllable step allocates nothing: widths are sums from a table of the
+// font's advances per byte, and when a row is drawn it is drawn once more in
+// the highlight colour, so that moving the highlight copies pixels from the
+// rows in the text colour and from that image. Only drawing the rows
+// (when the first line changes) goes through Qt's text layout.
 #include "controls/Color.h"
 #include "singalong/LyricLineBuilder.h"
 
@@ -15,6 +21,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <string>
 
 namespace tirilo {
@@ -65,7 +72,8 @@ public:
     void MoveHighlight();
     // Draws LineText as a row at LineTop.
     void DrawLyricLine();
-    // Draws HighlightedSyllable at TextLeft, LineTop in the current font colour.
+    // Shows HighlightedSyllable at TextLeft, LineTop in the current font
+    // colour, as the row drawn in that colour has it.
     void DrawSyllable();
     // Draws the whole picture again from the state.
     void PaintBox1Paint();
@@ -88,15 +96,40 @@ private:
     // Entry i of LyricLines, or empty where the list is shorter.
     const std::string& Entry(size_t i) const;
     void SetFontColor(TColor color) { fontColor_ = color; }
-    // Copies a part of the rows as DrawLyricLine drew them onto the canvas.
-    void Restore(const QRect& area);
+    // Copies a part of an image of the rows onto the canvas, row by row.
+    void Show(const QImage& from, const QRect& area);
+    // Puts the rows as drawn into every highlight image.
+    void FillHighlightImages();
+    // Row r's line drawn over the rows in the highlight colour.
+    void DrawHighlightedRow(int row);
+    // The byte index at which row r shows HighlightedSyllable at TextLeft,
+    // or -1: then copying from the highlight images would not give the
+    // picture that drawing the syllable gives.
+    int HighlightIndex(int row) const;
 
     QFont font_;
     QFontMetrics metrics_;
+    // Advance of each Windows-1252 byte in the font (pixels); with kerning
+    // off a text is as wide as its bytes' advances added up.
+    std::array<int, 256> advances_{};
+    // How far each byte's ink reaches left of its origin and right of its
+    // advance (pixels), and the most of the latter.
+    std::array<int, 256> leftInk_{};
+    std::array<int, 256> rightInk_{};
+    int overhang_ = 0;
     TColor fontColor_ = clText;
     QImage canvas_; // what is shown
     QImage rows_;   // the rows as drawn, without highlight
+    // The rows with the first (0) or second (1) row's line in HighlightColor;
+    // where one glyph's ink reaches into its neighbour's, also the line from
+    // that glyph on and the line up to it, only there.
+    QImage highlighted_[2];
+    QImage startingAt_[2];
+    QImage endingAt_[2];
+    TColor highlightedIn_ = clHighlight; // the colour highlighted_ is drawn in
     std::string rowTexts_[2];
+    int rowLefts_[2] = {0, 0};  // TextLeft of each row's line
+    int rowWidths_[2] = {0, 0}; // LineWidth of each row's line
 };
 
 } // namespace tirilo

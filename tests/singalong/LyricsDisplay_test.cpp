@@ -1,12 +1,21 @@
 #include "singalong/LyricsDisplay.h"
 
+#include "controls/Color.h"
+#include "midi/MidiFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Fonts.h"
 
+#include "support/CollectLyricLines.h"
 #include "support/GuiApplication.h"
+#include "support/ManualClock.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -212,6 +221,89 @@ TEST_F(LyricsDisplayTest, NoRedFringeStaysBehindTheHighlight)
         EXPECT_EQ(ReddishPixels(box.Canvas(), box.Canvas().rect()), ReddishPixels(box.Canvas(), highlight));
         EXPECT_EQ(box.Canvas(), FreshlyPainted(box));
     }
+}
+
+// The picture as Qt draws it from scratch: both rows' bands and lines in the
+// text colour, then the highlighted syllable drawn over them in red.
+QImage DrawnByText(const TLyricsDisplay& box)
+{
+    const QFont font = LyricsFont();
+    const QFontMetrics metrics(font);
+    QImage image(TLyricsDisplay::BoxWidth, TLyricsDisplay::BoxHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    for (int row = 0; row < 2; ++row) {
+        const int top = row * TLyricsDisplay::SecondRowTop;
+        const QString text = QString::fromStdString(Cp1252ToUtf8(box.RowText(row)));
+        const int width = metrics.horizontalAdvance(text);
+        const int left = box.CentredLeft(width);
+        const QRect band(0, top, TLyricsDisplay::BoxWidth, TLyricsDisplay::BoxHeight);
+        painter.setClipping(false);
+        painter.fillRect(band, ToQColor(TLyricsDisplay::Background));
+        painter.setClipRect(QRect(QPoint(left, top), QPoint(left + width, TLyricsDisplay::BoxHeight)) & band);
+        painter.setPen(ToQColor(box.TextColor));
+        painter.drawText(left, top + metrics.ascent(), text);
+    }
+    if (!box.HighlightedSyllable.empty()) {
+        painter.setClipRect(QRect(QPoint(box.TextLeft, box.LineTop),
+                                  QPoint(box.TextLeft + box.LineWidth, TLyricsDisplay::BoxHeight)));
+        painter.setPen(ToQColor(box.HighlightColor));
+        painter.drawText(box.TextLeft, box.LineTop + metrics.ascent(),
+                         QString::fromStdString(Cp1252ToUtf8(box.HighlightedSyllable)));
+    }
+    return image;
+}
+
+// Every melody sung through, verse pauses included: each line is as wide as
+// Qt measures it, and after every step the canvas is the picture Qt draws
+// from scratch, pixel for pixel (the steps copy pixels instead of drawing).
+TEST_F(LyricsDisplayTest, EveryStepOfEveryMelodyShowsWhatQtDraws)
+{
+    const QFontMetrics metrics(LyricsFont());
+    const std::regex melodyName("([0-9]+)SOUND");
+    int melodies = 0, steps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TIRILO_SOURCE_DIR) + "/resources/compiled")) {
+        std::smatch match;
+        const std::string name = entry.path().filename().string();
+        if (!std::regex_match(name, match, melodyName))
+            continue;
+        SCOPED_TRACE(name);
+        ++melodies;
+        TLyricsDisplay box;
+        box.LyricLines = CollectLyricLines(entry.path().string(), std::stoi(match[1]));
+        for (const std::string& line : box.LyricLines)
+            EXPECT_EQ(box.TextWidth(line), metrics.horizontalAdvance(QString::fromStdString(Cp1252ToUtf8(line))))
+                << Cp1252ToUtf8(line);
+        ManualClockServices clock;
+        TMidiFile melody(clock.Get());
+        melody.Filename = entry.path().string();
+        melody.Load();
+        box.MoveHighlight();
+        for (const auto& track : melody.Tracks) {
+            for (const TMidiEvent& e : track->Events) {
+                if (e.Status != 255 || e.Data1 != 5 || e.Text.empty())
+                    continue;
+                if (e.Text == "\r") {
+                    // The verse pause's end.
+                    for (int i = 0; i < 2 && !box.LyricLines.empty(); ++i)
+                        box.LyricLines.erase(box.LyricLines.begin());
+                    box.LineBuffer.clear();
+                    box.CurrentSyllable.clear();
+                    box.HighlightOnFirstLine = true;
+                    box.FirstLineAdvance = 0;
+                    box.SecondLineAdvance = 0;
+                    box.MoveHighlight();
+                } else {
+                    box.TakeSyllable(e.Text);
+                }
+                ++steps;
+                ASSERT_TRUE(box.Canvas() == DrawnByText(box)) << "after \"" << Cp1252ToUtf8(e.Text) << "\", step " << steps;
+            }
+        }
+    }
+    EXPECT_GE(melodies, 18);
+    EXPECT_GT(steps, 1000);
 }
 
 // The list shorter than the operations read: they go on with empty lines.
