@@ -15,11 +15,13 @@
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -27,21 +29,59 @@
 
 namespace {
 // Heap allocations made while counting is on: the syllable step reports
-// them per step.
+// them per step. Counted at malloc, which operator new and Qt's containers
+// both end in.
 std::atomic<long> allocations{0};
 std::atomic<bool> counting{false};
-} // namespace
 
-void* operator new(std::size_t size)
+void Count()
 {
     if (counting.load(std::memory_order_relaxed))
         allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+} // namespace
+
+// glibc's own allocator under the counting one.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size)
+{
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    Count();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    Count();
+    return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** p, std::size_t alignment, std::size_t size)
+{
+    Count();
+    *p = __libc_memalign(alignment, size);
+    return *p ? 0 : ENOMEM;
+}
+void free(void* p) { __libc_free(p); }
+}
 
 namespace tirilo {
 
@@ -107,8 +147,12 @@ void BM_LiedstartToReady(benchmark::State& state)
 BENCHMARK(BM_LiedstartToReady)->Unit(benchmark::kMillisecond);
 
 // One syllable after another through song 1's lyrics, the rows moving up
-// where the lines end, as in the audible pass; allocs_per_step counts the
-// heap allocations of the steps (operator new).
+// where the lines end and the verse pauses ending, as in the audible pass.
+// The counters are heap allocations (malloc, operator new included): per
+// step where the rows stay (the steady state) and per step that draws the
+// rows anew. shown:1 puts the box on the (offscreen) screen and lets Qt
+// repaint it between the steps (not timed, not counted): a step then also
+// pays for Qt's scheduling of that repaint (QWidget::update).
 void BM_SyllableStep(benchmark::State& state)
 {
     EnsureGuiApplication();
@@ -119,15 +163,19 @@ void BM_SyllableStep(benchmark::State& state)
     TMidiFile midiFile(clock.Get());
     midiFile.Filename = path;
     midiFile.Load();
+    // The syllables and the verse markers ("\r").
     std::vector<std::string> syllables;
     for (const auto& track : midiFile.Tracks)
         for (const TMidiEvent& e : track->Events)
-            if (e.Status == 255 && e.Data1 == 5 && e.Text != "\r")
+            if (e.Status == 255 && e.Data1 == 5 && !e.Text.empty())
                 syllables.push_back(e.Text);
     TLyricsDisplay box;
+    const bool shown = state.range(0) != 0;
+    if (shown)
+        box.show();
     size_t next = syllables.size();
-    long steps = 0;
-    allocations = 0;
+    std::string firstRow; // before the step
+    long steadySteps = 0, steadyAllocations = 0, rowSteps = 0, rowAllocations = 0;
     for (auto _ : state) {
         if (next == syllables.size() || box.LyricLines.size() < 2) {
             state.PauseTiming();
@@ -137,14 +185,43 @@ void BM_SyllableStep(benchmark::State& state)
             next = 0;
             state.ResumeTiming();
         }
+        if (syllables[next] == "\r") {
+            // The verse pause's end, as the song control does it; not a step.
+            state.PauseTiming();
+            ++next;
+            for (int i = 0; i < 2 && !box.LyricLines.empty(); ++i)
+                box.LyricLines.erase(box.LyricLines.begin());
+            box.LineBuffer.clear();
+            box.CurrentSyllable.clear();
+            box.HighlightOnFirstLine = true;
+            box.FirstLineAdvance = 0;
+            box.SecondLineAdvance = 0;
+            box.MoveHighlight();
+            state.ResumeTiming();
+            continue;
+        }
+        firstRow = box.ShownFirstLine;
+        allocations = 0;
         counting = true;
         box.TakeSyllable(syllables[next++]);
         counting = false;
-        ++steps;
+        if (box.ShownFirstLine == firstRow) {
+            ++steadySteps;
+            steadyAllocations += allocations;
+        } else {
+            ++rowSteps;
+            rowAllocations += allocations;
+        }
+        if (shown) {
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
     }
-    state.counters["allocs_per_step"] = steps ? double(allocations) / double(steps) : 0.0;
+    state.counters["allocs_per_step"] = steadySteps ? double(steadyAllocations) / double(steadySteps) : 0.0;
+    state.counters["allocs_per_row_step"] = rowSteps ? double(rowAllocations) / double(rowSteps) : 0.0;
 }
-BENCHMARK(BM_SyllableStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyllableStep)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -47,6 +47,9 @@ TLyricsDisplay::TLyricsDisplay(QWidget* parent)
 {
     setObjectName("PaintBox1");
     resize(BoxWidth, BoxHeight);
+    // Room for a whole line (52 bytes), so that a step does not grow them.
+    for (std::string* text : {&LineBuffer, &LineText, &CurrentSyllable, &HighlightedSyllable})
+        text->reserve(64);
     setFont(font_);
     for (int byte = 0; byte < 256; ++byte) {
         const QString glyph = ToQt(std::string(1, static_cast<char>(byte)));
@@ -131,8 +134,10 @@ void TLyricsDisplay::MoveHighlight()
         DrawLyricLine();
         HighlightedSyllable.clear();
     }
-    if (CurrentSyllable.empty())
+    if (CurrentSyllable.empty()) {
+        ScheduleUpdate();
         return;
+    }
     SetFontColor(TextColor);
     DrawSyllable();
     HighlightedSyllable = CurrentSyllable;
@@ -153,6 +158,7 @@ void TLyricsDisplay::MoveHighlight()
     }
     SetFontColor(HighlightColor);
     DrawSyllable();
+    ScheduleUpdate();
 }
 
 void TLyricsDisplay::DrawLyricLine()
@@ -271,7 +277,7 @@ void TLyricsDisplay::DrawSyllable()
     painter.setPen(ToQColor(fontColor_));
     painter.drawText(TextLeft, LineTop + metrics_.ascent(), text);
     painter.end();
-    update(clip);
+    dirty_ |= clip & canvas_.rect();
 }
 
 void TLyricsDisplay::Show(const QImage& from, const QRect& area)
@@ -287,7 +293,15 @@ void TLyricsDisplay::Show(const QImage& from, const QRect& area)
     const uchar* source = from.constBits();
     for (int y = part.top(); y <= part.bottom(); ++y)
         std::memcpy(to + y * stride + offset, source + y * stride + offset, length);
-    update(part);
+    dirty_ |= part;
+}
+
+void TLyricsDisplay::ScheduleUpdate()
+{
+    if (dirty_.isEmpty())
+        return;
+    update(dirty_);
+    dirty_ = QRect();
 }
 
 void TLyricsDisplay::PaintBox1Paint()
@@ -320,6 +334,7 @@ void TLyricsDisplay::PaintBox1Paint()
     }
     SetFontColor(HighlightColor);
     DrawSyllable();
+    ScheduleUpdate();
 }
 
 void TLyricsDisplay::paintEvent(QPaintEvent*)

@@ -98,6 +98,9 @@ private:
     void SetFontColor(TColor color) { fontColor_ = color; }
     // Copies a part of an image of the rows onto the canvas, row by row.
     void Show(const QImage& from, const QRect& area);
+    // Asks Qt to repaint what Show has changed since the last call: one
+    // rectangle, so that Qt's update region stays a rectangle.
+    void ScheduleUpdate();
     // Puts the rows as drawn into every highlight image.
     void FillHighlightImages();
     // Row r's line drawn over the rows in the highlight colour.
@@ -128,6 +131,7 @@ private:
     QImage endingAt_[2];
     TColor highlightedIn_ = clHighlight; // the colour highlighted_ is drawn in
     std::string rowTexts_[2];
+    QRect dirty_; // changed on the canvas, not yet asked to be repainted
     int rowLefts_[2] = {0, 0};  // TextLeft of each row's line
     int rowWidths_[2] = {0, 0}; // LineWidth of each row's line
 };
