@@ -26,8 +26,8 @@
 
 namespace tirilo {
 
-// "MS Sans Serif" at a character height of 24 pixels, without kerning, so
-// that a line is exactly as wide as its syllables added up.
+// "MS Sans Serif" at a character height of 24 pixels, without kerning and
+// ligatures, so that a line is exactly as wide as its syllables added up.
 QFont LyricsFont();
 
 class TLyricsDisplay : public QWidget {
@@ -70,7 +70,8 @@ public:
     // Redraws the rows if the first line has changed, then moves the
     // highlight to CurrentSyllable.
     void MoveHighlight();
-    // Draws LineText as a row at LineTop.
+    // Draws LineText as a row at LineTop. It and DrawSyllable leave the
+    // repaint to MoveHighlight and PaintBox1Paint, which ask Qt for it once.
     void DrawLyricLine();
     // Shows HighlightedSyllable at TextLeft, LineTop in the current font
     // colour, as the row drawn in that colour has it.
