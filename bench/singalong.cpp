@@ -10,93 +10,27 @@
 #include "singalong/SongControl.h"
 
 #include "support/CollectLyricLines.h"
+#include "support/CountingAllocator.h"
 #include "support/GuiApplication.h"
 #include "support/ManualClock.h"
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
+#include "support/SilentSongPage.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <regex>
 
-namespace {
-// Heap allocations made while counting is on: the syllable step reports
-// them per step. Counted at malloc, which operator new and Qt's containers
-// both end in.
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
-
-void Count()
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-// glibc's own allocator under the counting one.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* p);
-
-void* malloc(std::size_t size)
-{
-    Count();
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size)
-{
-    Count();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    Count();
-    return __libc_realloc(p, size);
-}
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    Count();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    Count();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** p, std::size_t alignment, std::size_t size)
-{
-    Count();
-    *p = __libc_memalign(alignment, size);
-    return *p ? 0 : ENOMEM;
-}
-void free(void* p) { __libc_free(p); }
-}
 
 namespace tirilo {
 
 namespace {
-
-struct NoPage : ISongPage {
-    bool play = true;
-    void ProcessMessages() override {}
-    void ShowSongPage() override {}
-    void ShowContentsPage() override {}
-    void SetSongPicture(const QImage&) override {}
-    void ShowPlayButton(bool p) override { play = p; }
-    bool PlayButtonVisible() const override { return play; }
-    bool DeviceOpen() const override { return true; }
-};
 
 // The compiled melody with the most bytes, and its song number.
 std::pair<int, QByteArray> LongestMelody()
@@ -130,7 +64,7 @@ void BM_LiedstartToReady(benchmark::State& state)
     TManualIntervalTimer pause;
     TPrivateTempDir temp;
     TLyricsDisplay box;
-    NoPage page;
+    TSilentSongPage page;
     TSongControl song({midiFile, device, pause, temp, box, page, [&, number = number, melody = melody](const std::string& name) {
                            return name == std::to_string(number) + "Sound" ? melody : LoadResource(name);
                        }});
@@ -189,22 +123,14 @@ void BM_SyllableStep(benchmark::State& state)
             // The verse pause's end, as the song control does it; not a step.
             state.PauseTiming();
             ++next;
-            for (int i = 0; i < 2 && !box.LyricLines.empty(); ++i)
-                box.LyricLines.erase(box.LyricLines.begin());
-            box.LineBuffer.clear();
-            box.CurrentSyllable.clear();
-            box.HighlightOnFirstLine = true;
-            box.FirstLineAdvance = 0;
-            box.SecondLineAdvance = 0;
-            box.MoveHighlight();
+            box.NextVerse();
             state.ResumeTiming();
             continue;
         }
         firstRow = box.ShownFirstLine;
-        allocations = 0;
-        counting = true;
+        StartCountingAllocations();
         box.TakeSyllable(syllables[next++]);
-        counting = false;
+        const long allocations = StopCountingAllocations();
         if (box.ShownFirstLine == firstRow) {
             ++steadySteps;
             steadyAllocations += allocations;

@@ -19,6 +19,7 @@
 #include "support/ManualClock.h"
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
+#include "support/SilentSongPage.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,17 +39,6 @@ using namespace tirilo;
 
 constexpr int kStepMs = 50; // a fast clock: five times the real timer's period
 
-struct TPage : ISongPage {
-    bool play = true;
-    void ProcessMessages() override {}
-    void ShowSongPage() override {}
-    void ShowContentsPage() override {}
-    void SetSongPicture(const QImage&) override {}
-    void ShowPlayButton(bool p) override { play = p; }
-    bool PlayButtonVisible() const override { return play; }
-    bool DeviceOpen() const override { return true; }
-};
-
 struct TSongbook {
     ManualClockServices clock;
     TMidiOutTestDouble devices{{"Soak Synth"}};
@@ -57,7 +47,7 @@ struct TSongbook {
     TManualIntervalTimer pause;
     TPrivateTempDir temp;
     TLyricsDisplay box;
-    TPage page;
+    TSilentSongPage page;
     TSongControl song{{midi, out, pause, temp, box, page, {}}};
     std::vector<std::string> steps; // of the cycle running
     size_t peak = 0;

@@ -121,6 +121,18 @@ void TLyricsDisplay::TakeSyllable(const std::string& text)
     MoveHighlight();
 }
 
+void TLyricsDisplay::NextVerse()
+{
+    for (int i = 0; i < 2 && !LyricLines.empty(); ++i)
+        LyricLines.erase(LyricLines.begin());
+    LineBuffer.clear();
+    CurrentSyllable.clear();
+    HighlightOnFirstLine = true;
+    FirstLineAdvance = 0;
+    SecondLineAdvance = 0;
+    MoveHighlight();
+}
+
 void TLyricsDisplay::MoveHighlight()
 {
     if (Entry(0) != ShownFirstLine) {

@@ -70,6 +70,10 @@ public:
     // Redraws the rows if the first line has changed, then moves the
     // highlight to CurrentSyllable.
     void MoveHighlight();
+    // The end of a verse pause: the verse's last line and the empty line
+    // after it go, the highlight starts afresh in the first row, and the
+    // next verse's first two lines are drawn with nothing highlighted.
+    void NextVerse();
     // Draws LineText as a row at LineTop. It and DrawSyllable leave the
     // repaint to MoveHighlight and PaintBox1Paint, which ask Qt for it once.
     void DrawLyricLine();

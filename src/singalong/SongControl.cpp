@@ -246,15 +246,7 @@ void TSongControl::zurueckinhalt()
 void TSongControl::zwischenstrofe()
 {
     s_.pause.SetEnabled(false);
-    TLyricsDisplay& box = s_.PaintBox1;
-    for (int i = 0; i < 2 && !box.LyricLines.empty(); ++i)
-        box.LyricLines.erase(box.LyricLines.begin());
-    box.LineBuffer.clear();
-    box.CurrentSyllable.clear();
-    box.HighlightOnFirstLine = true;
-    box.FirstLineAdvance = 0;
-    box.SecondLineAdvance = 0;
-    box.MoveHighlight();
+    s_.PaintBox1.NextVerse();
     Step(TSongStep::VerseEnd);
 }
 

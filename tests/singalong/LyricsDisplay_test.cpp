@@ -286,14 +286,7 @@ TEST_F(LyricsDisplayTest, EveryStepOfEveryMelodyShowsWhatQtDraws)
                     continue;
                 if (e.Text == "\r") {
                     // The verse pause's end.
-                    for (int i = 0; i < 2 && !box.LyricLines.empty(); ++i)
-                        box.LyricLines.erase(box.LyricLines.begin());
-                    box.LineBuffer.clear();
-                    box.CurrentSyllable.clear();
-                    box.HighlightOnFirstLine = true;
-                    box.FirstLineAdvance = 0;
-                    box.SecondLineAdvance = 0;
-                    box.MoveHighlight();
+                    box.NextVerse();
                 } else {
                     box.TakeSyllable(e.Text);
                 }

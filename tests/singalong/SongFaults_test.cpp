@@ -13,6 +13,7 @@
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
 #include "support/SmfWriter.h"
+#include "support/SilentSongPage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,17 +29,6 @@
 namespace tirilo {
 
 namespace {
-
-struct Page : ISongPage {
-    bool play = true;
-    void ProcessMessages() override {}
-    void ShowSongPage() override {}
-    void ShowContentsPage() override {}
-    void SetSongPicture(const QImage&) override {}
-    void ShowPlayButton(bool p) override { play = p; }
-    bool PlayButtonVisible() const override { return play; }
-    bool DeviceOpen() const override { return true; }
-};
 
 // Two verses at 120 beats per minute, six seconds in all, a note under each.
 QByteArray TwoVerses()
@@ -62,7 +52,7 @@ protected:
     QTemporaryDir tempBase;
     TPrivateTempDir temp{tempBase.path().toStdString()};
     TLyricsDisplay box;
-    Page page;
+    TSilentSongPage page;
     std::map<std::string, QByteArray> resources;
     TSongControl song{{midi, out, pause, temp, box, page, [this](const std::string& name) {
                            auto it = resources.find(name);

@@ -15,6 +15,7 @@
 #include "support/ManualClock.h"
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
+#include "support/SilentSongPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,19 +44,6 @@ std::string Json(const std::string& cp1252)
     }
     return out + "\"";
 }
-
-// The page of a song as the tool needs it: play and pause remembered, the
-// device always open.
-struct ToolPage : ISongPage {
-    bool play = true;
-    void ProcessMessages() override {}
-    void ShowSongPage() override {}
-    void ShowContentsPage() override {}
-    void SetSongPicture(const QImage&) override {}
-    void ShowPlayButton(bool p) override { play = p; }
-    bool PlayButtonVisible() const override { return play; }
-    bool DeviceOpen() const override { return true; }
-};
 
 int Fail(const std::string& message)
 {
@@ -100,7 +88,7 @@ int CmdSingalong(const Args& args)
     TManualIntervalTimer pause;
     TPrivateTempDir temp;
     TLyricsDisplay box;
-    ToolPage page;
+    TSilentSongPage page;
     TSongControl song({midiFile, device, pause, temp, box, page, [&](const std::string& resource) {
                            if (resource.size() > 5 && resource.substr(resource.size() - 5) == "Sound")
                                return melody;
