@@ -8,14 +8,7 @@
 #include "controls/MyLabel.h"
 #include "platform/Fonts.h"
 #include "platform/PrivateTempDir.h"
-#include "support/FixedScreen.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/ManualPeriodicTimer.h"
-#include "support/ManualTickClock.h"
-#include "support/MidiOutTestDouble.h"
-#include "support/RecordedDialogs.h"
-#include "support/RecordedPriority.h"
-#include "support/SettingsMemory.h"
+#include "support/ServiceDoubles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,19 +18,9 @@
 namespace tirilo {
 namespace {
 
-struct Book {
-    TMidiOutTestDouble midi{{"Synth"}};
-    TMemorySettingsStore settings;
-    TFixedScreen screen{800, 600, 24};
-    TRecordedDialogs dialogs;
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TManualIntervalTimer versePause;
-    QTemporaryDir tempBase;
-    TPrivateTempDir tempFiles{tempBase.path().toStdString()};
+struct Book : TServiceDoubles {
     TTirilo form{{midi, settings, screen, dialogs, nullptr, [] {}, timer, clock, priority, versePause, tempFiles}};
-    Book()
+    Book() : TServiceDoubles({"Synth"}, 800, 600)
     {
         form.show();
         form.Inhaltsverzeichnis();

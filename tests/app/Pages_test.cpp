@@ -14,15 +14,7 @@
 #include "platform/Fonts.h"
 #include "platform/JpegDecoder.h"
 #include "platform/PrivateTempDir.h"
-#include "support/FixedScreen.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/ManualPeriodicTimer.h"
-#include "support/ManualTickClock.h"
-#include "support/MidiOutTestDouble.h"
-#include "support/RecordedDialogs.h"
-#include "support/RecordedLinks.h"
-#include "support/RecordedPriority.h"
-#include "support/SettingsMemory.h"
+#include "support/ServiceDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +36,9 @@ const QPoint kAway(790, 590); // on the window, off every page element
 
 // The songbook shown on an 800 by 600 offscreen screen, with a hover tracker,
 // recorded links and a decoder that counts the previews it decodes.
-class PagesTest : public ::testing::Test {
+class PagesTest : public ::testing::Test, protected TServiceDoubles {
 protected:
+    PagesTest() : TServiceDoubles({"Synth"}, 800, 600) {}
     void SetUp() override
     {
         static const bool fonts = (RegisterSongbookFonts(), true);
@@ -126,17 +119,6 @@ protected:
         return DecodeResourcePicture(SongPreviewName(song)).convertToFormat(QImage::Format_RGB32);
     }
 
-    TMidiOutTestDouble midi{{"Synth"}};
-    TMemorySettingsStore settings;
-    TFixedScreen screen{800, 600, 24};
-    TRecordedDialogs dialogs;
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TManualIntervalTimer versePause;
-    QTemporaryDir tempBase;
-    TPrivateTempDir tempFiles{tempBase.path().toStdString()};
-    TRecordedLinks links;
     std::unique_ptr<THoverTracker> tracker;
     std::unique_ptr<TTirilo> form;
     Strings decoded;

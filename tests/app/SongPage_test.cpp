@@ -10,14 +10,7 @@
 #include "platform/PrivateTempDir.h"
 #include "singalong/LyricsDisplay.h"
 
-#include "support/FixedScreen.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/ManualPeriodicTimer.h"
-#include "support/ManualTickClock.h"
-#include "support/MidiOutTestDouble.h"
-#include "support/RecordedDialogs.h"
-#include "support/RecordedPriority.h"
-#include "support/SettingsMemory.h"
+#include "support/ServiceDoubles.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -32,17 +25,7 @@ namespace {
 
 using Rec = TMidiOutTestDouble::Record;
 
-struct Book {
-    TMidiOutTestDouble midi{{"Synth"}};
-    TMemorySettingsStore settings;
-    TFixedScreen screen{1280, 1024, 24};
-    TRecordedDialogs dialogs;
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TManualIntervalTimer versePause;
-    QTemporaryDir tempBase;
-    TPrivateTempDir tempFiles{tempBase.path().toStdString()};
+struct Book : TServiceDoubles {
     TTirilo form{{midi, settings, screen, dialogs, nullptr, [] {}, timer, clock, priority, versePause, tempFiles}};
 
     void Run(int milliseconds)

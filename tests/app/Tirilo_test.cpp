@@ -8,14 +8,7 @@
 #include "platform/PrivateTempDir.h"
 #include "singalong/LyricsDisplay.h"
 
-#include "support/FixedScreen.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/ManualPeriodicTimer.h"
-#include "support/ManualTickClock.h"
-#include "support/MidiOutTestDouble.h"
-#include "support/RecordedDialogs.h"
-#include "support/RecordedPriority.h"
-#include "support/SettingsMemory.h"
+#include "support/ServiceDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,21 +32,11 @@ using Rec = TMidiOutTestDouble::Record;
 const TRegRoot HKLM = TRegRoot::LocalMachine;
 
 // The songbook over doubles: devices, settings, a screen and recorded boxes.
-struct Songbook {
-    TMidiOutTestDouble midi;
-    TMemorySettingsStore settings;
-    TFixedScreen screen{1280, 1024, 24};
-    TRecordedDialogs dialogs;
-    TManualPeriodicTimer timer;
-    TManualTickClock clock;
-    TRecordedPriority priority;
-    TManualIntervalTimer versePause;
-    QTemporaryDir tempBase;
-    TPrivateTempDir tempFiles{tempBase.path().toStdString()};
+struct Songbook : TServiceDoubles {
     int terminations = 0;
     std::unique_ptr<TTirilo> form;
 
-    explicit Songbook(std::vector<std::string> names = {"A", "B", "C"}) : midi(std::move(names)) {}
+    explicit Songbook(std::vector<std::string> names = {"A", "B", "C"}) : TServiceDoubles(std::move(names)) {}
 
     TTirilo& Start(ISettingsStore* store = nullptr)
     {
