@@ -6,6 +6,7 @@
 #include "controls/HoverTracker.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/FluidSynthLibrary.h"
 #include "platform/Fonts.h"
 #include "platform/IntervalTimer.h"
 #include "platform/LinkOpener.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
     icon.addFile(":/ICON", QSize(32, 32));
     icon.addFile(":/ICON64", QSize(64, 64));
     QApplication::setWindowIcon(icon);
+    // The synthesizer's library opens beside the window's making, after the
+    // platform and picture plugins, which it would otherwise hold up.
+    TFluidSynthPreload synthesizerLibrary;
     try {
         RegisterSongbookFonts();
     } catch (const std::exception& e) {
