@@ -12,7 +12,7 @@ namespace tirilo {
 
 QImage DecodeResourcePicture(const std::string& resourceName)
 {
-    return DecodeJpeg(LoadResource(resourceName));
+    return DecodeJpeg(LoadResource(resourceName), TJpegLayout::Rgb32);
 }
 
 THoverPreview::THoverPreview(QLabel* image4, QWidget* hinweis, QWidget* hilfePanel, TPreviewDecoder decode)

@@ -133,7 +133,7 @@ QImage PagePicture(const std::string& resource)
     if (resource.empty() || !HasResource(resource))
         return {};
     try {
-        return DecodeJpeg(LoadResource(resource));
+        return DecodeJpeg(LoadResource(resource), TJpegLayout::Rgb32);
     } catch (const std::exception&) {
         return {};
     }

@@ -139,7 +139,8 @@ TPageTable AboutPanelTable(const TPageHandlers& h)
     return table;
 }
 
-TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers)
+TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers, bool contentsNow)
+    : hover_(hover), handlers_(handlers)
 {
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
@@ -149,8 +150,16 @@ TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handler
     Titelbild = Cover.Label("Titelbild");
     LiederButton = Cover.Button("LiederButton");
     beendenButton = Cover.Button("beendenButton");
+    if (contentsNow)
+        LayOutContents();
+}
 
-    LayOutPage(Inhaltpanel, ContentsTable(handlers), hover, Contents);
+void TPages::LayOutContents()
+{
+    if (contentsLaidOut_)
+        return;
+    contentsLaidOut_ = true;
+    LayOutPage(Inhaltpanel, ContentsTable(handlers_), hover_, Contents);
     Image4 = Contents.Label("Image4");
     for (const TCatalogueEntry& entry : kCatalogue)
         Titles.push_back(Contents.HoverLabel(TitleName(entry.Number)));
@@ -160,9 +169,9 @@ TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handler
     HilfePanel = Contents.Widget("HilfePanel");
     Hinweis = Contents.Widget("Hinweis");
 
-    LayOutPage(HilfePanel, HelpPanelTable(), hover, Help);
+    LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
     Label11 = Help.Label("Label11");
-    LayOutPage(Hinweis, AboutPanelTable(handlers), hover, About);
+    LayOutPage(Hinweis, AboutPanelTable(handlers_), hover_, About);
     MyLabelhp = About.HoverLabel("MyLabelhp");
     MyLabelemail = About.HoverLabel("MyLabelemail");
 }

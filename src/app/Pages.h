@@ -45,9 +45,14 @@ TPageTable AboutPanelTable(const TPageHandlers& handlers);
 
 class TPages {
 public:
-    // Makes the pages as hidden children of `form`; `hover` (may be null)
-    // tells the buttons and labels when the pointer enters and leaves them.
-    TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers = {});
+    // Makes the pages as hidden children of `form` and lays out the cover;
+    // `hover` (may be null) tells the buttons and labels when the pointer
+    // enters and leaves them. The contents page with its panels is laid out
+    // now or, when not `contentsNow`, by LayOutContents; until then its
+    // pointers below are null and the page is empty.
+    TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers = {}, bool contentsNow = true);
+    // Lays out the contents page and its panels, once.
+    void LayOutContents();
 
     QWidget* Deckblatt;
     QWidget* Inhaltpanel;
@@ -63,16 +68,16 @@ public:
     TLumoMorphButton* LiederButton;
     TLumoMorphButton* beendenButton;
 
-    TLumoMorphButton* zurueckButtoninhalt;
-    QLabel* Image4;                 // the preview, sized to its picture
+    TLumoMorphButton* zurueckButtoninhalt = nullptr;
+    QLabel* Image4 = nullptr;       // the preview, sized to its picture
     std::vector<TMyLabel*> Titles;  // in catalogue order; a title's Tag is its song number
-    TMyLabel* MyLabel7;             // "über Tirilo"
-    TMyLabel* MyLabel20;            // "Hilfe"
-    QWidget* HilfePanel;
-    QWidget* Hinweis;
-    QLabel* Label11;                // the device line of the help panel
-    TMyLabel* MyLabelhp;
-    TMyLabel* MyLabelemail;
+    TMyLabel* MyLabel7 = nullptr;   // "über Tirilo"
+    TMyLabel* MyLabel20 = nullptr;  // "Hilfe"
+    QWidget* HilfePanel = nullptr;
+    QWidget* Hinweis = nullptr;
+    QLabel* Label11 = nullptr;      // the device line of the help panel
+    TMyLabel* MyLabelhp = nullptr;
+    TMyLabel* MyLabelemail = nullptr;
 
     // The title label of a song number, or null.
     TMyLabel* Title(int number) const;
@@ -81,6 +86,11 @@ public:
     // (pixels); the integer divisions round toward zero, so a negative
     // margin is never rounded away from the screen.
     void Place(int screenWidth, int screenHeight);
+
+private:
+    THoverTracker* hover_;
+    TPageHandlers handlers_;
+    bool contentsLaidOut_ = false;
 };
 
 } // namespace tirilo

@@ -51,13 +51,7 @@ std::string ScreenWidthNotice()
 TTirilo::TTirilo(TTiriloServices services)
     : MidiOutput1(services.Midi),
       MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
-      Pages(this, services.Hover, Handlers()),
-      SongPage(Pages.Lied1, Pages.Inhaltpanel, services.Hover,
-               {[this](QObject* sender) { midiplay(sender); }, [this](QObject* sender) { midistop(sender); },
-                [this](QObject* sender) { zurueckinhalt(sender); }},
-               [this] { return Devices && Devices->DeviceOpen; }),
-      Preview(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services.DecodePreview),
-      Song({MidiFile1, MidiOutput1, services.VersePause, services.TempFiles, *SongPage.PaintBox1, SongPage, {}}),
+      Pages(this, services.Hover, Handlers(), false),
       services_(std::move(services))
 {
     if (!services_.Terminate)
@@ -72,11 +66,44 @@ TTirilo::TTirilo(TTiriloServices services)
     palette.setColor(QPalette::Window, ToQColor(clPage));
     setPalette(palette);
     qApp->installEventFilter(this);
+    if (!services_.BuildPagesAfterCover)
+        BuildPages();
     try {
         beimstart();
     } catch (...) {
         ShowExceptionBox(services_.Dialogs, std::current_exception());
     }
+}
+
+void TTirilo::BuildPages()
+{
+    if (Song)
+        return;
+    if (services_.RegisterFonts)
+        services_.RegisterFonts();
+    Pages.LayOutContents();
+    if (deviceCaption_)
+        Pages.Label11->setText(*deviceCaption_);
+    SongPage = std::make_unique<TSongPage>(
+        Pages.Lied1, Pages.Inhaltpanel, services_.Hover,
+        TSongPageHandlers{[this](QObject* sender) { midiplay(sender); }, [this](QObject* sender) { midistop(sender); },
+                          [this](QObject* sender) { zurueckinhalt(sender); }},
+        [this] { return Devices && Devices->DeviceOpen; });
+    ApplyLyricsLook();
+    Preview = std::make_unique<THoverPreview>(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services_.DecodePreview);
+    Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
+                                                        services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
+}
+
+void TTirilo::ApplyLyricsLook()
+{
+    if (!SongPage)
+        return;
+    TLyricsDisplay& lyrics = *SongPage->PaintBox1;
+    lyrics.LyricsWidth = LyricsWidth;
+    lyrics.LyricsLeft = LyricsLeft;
+    lyrics.TextColor = TextColor;
+    lyrics.HighlightColor = HighlightColor;
 }
 
 TPageHandlers TTirilo::Handlers()
@@ -131,14 +158,12 @@ void TTirilo::beimstart()
     LyricsLeft = PageLyricsLeft;
     TextColor = clText;
     HighlightColor = clHighlight;
-    TLyricsDisplay& lyrics = *SongPage.PaintBox1;
-    lyrics.LyricsWidth = LyricsWidth;
-    lyrics.LyricsLeft = LyricsLeft;
-    lyrics.TextColor = TextColor;
-    lyrics.HighlightColor = HighlightColor;
+    ApplyLyricsLook();
 
     Devices = std::make_unique<TDeviceChoice>(MidiOutput1, services_.Settings, [this](const std::string& caption) {
-        Pages.Label11->setText(QString::fromStdString(caption));
+        deviceCaption_ = QString::fromStdString(caption);
+        if (Pages.Label11)
+            Pages.Label11->setText(*deviceCaption_);
     });
 
     Devices->BuildDeviceList();
@@ -168,7 +193,8 @@ void TTirilo::CloseDevice()
 void TTirilo::FormClose()
 {
     // A song that plays stops and the device falls silent before it closes.
-    Song.Shutdown();
+    if (Song)
+        Song->Shutdown();
     CloseDevice();
     resize(0, 0);
     hide();
@@ -202,37 +228,44 @@ void TTirilo::Liedstart(QObject* Sender)
         number = label->Tag();
     else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
         number = button->Tag();
-    Song.Liedstart(number);
+    BuildPages();
+    Song->Liedstart(number);
 }
 
 void TTirilo::midievent(PMidiEvent event)
 {
-    Song.midievent(event);
+    if (Song)
+        Song->midievent(event);
 }
 
 void TTirilo::updateevent(void*)
 {
-    Song.updateevent();
+    if (Song)
+        Song->updateevent();
 }
 
 void TTirilo::midiplay(QObject*)
 {
-    Song.midiplay();
+    if (Song)
+        Song->midiplay();
 }
 
 void TTirilo::midistop(QObject*)
 {
-    Song.midistop();
+    if (Song)
+        Song->midistop();
 }
 
 void TTirilo::zurueckinhalt(QObject*)
 {
-    Song.zurueckinhalt();
+    if (Song)
+        Song->zurueckinhalt();
 }
 
 void TTirilo::zwischenstrofe()
 {
-    Song.zwischenstrofe();
+    if (Song)
+        Song->zwischenstrofe();
 }
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
@@ -255,6 +288,7 @@ void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
 
 void TTirilo::Inhaltsverzeichnis()
 {
+    BuildPages();
     QCoreApplication::processEvents();
     Pages.Deckblatt->hide();
     Pages.Inhaltpanel->show();
@@ -269,14 +303,14 @@ void TTirilo::Deckblattaufrufen()
 
 void TTirilo::mousedrueber(QObject* Sender)
 {
-    if (auto* label = qobject_cast<TMyLabel*>(Sender))
-        Preview.MouseEnter(*label, label->Tag(), HighlightColor);
+    if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview)
+        Preview->MouseEnter(*label, label->Tag(), HighlightColor);
 }
 
 void TTirilo::mouserunter(QObject* Sender)
 {
-    if (auto* label = qobject_cast<TMyLabel*>(Sender))
-        Preview.MouseLeave(*label, TextColor);
+    if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview)
+        Preview->MouseLeave(*label, TextColor);
 }
 
 void TTirilo::MyLabelhpClick()
@@ -293,6 +327,12 @@ void TTirilo::MyLabelemailClick()
 
 bool TTirilo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched == Pages.Titelbild && !pagesQueued_ && !Song) {
+        // After this paint the cover reaches the screen; the other pages
+        // are built next, before the next input is handled.
+        pagesQueued_ = true;
+        QMetaObject::invokeMethod(this, &TTirilo::BuildPages, Qt::QueuedConnection);
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);

@@ -57,6 +57,13 @@ struct TTiriloServices {
     ILinkOpener* Links = nullptr;
     // Decodes a title's preview; by default the program's resource.
     TPreviewDecoder DecodePreview = {};
+    // The contents page, its panels and the song page are built once the
+    // cover has been painted, so that the window shows without waiting for
+    // them (the program); otherwise while the window is made (tests, tools).
+    bool BuildPagesAfterCover = false;
+    // Registers the songbook's faces before the first text is laid out (the
+    // cover has none); may be empty.
+    std::function<void()> RegisterFonts = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -104,15 +111,21 @@ public:
     void MyLabelhpClick();
     void MyLabelemailClick();
 
+    // Builds the contents page with its panels, the song page, the preview
+    // and the song control, once; the handlers that need them call it first.
+    void BuildPages();
+
     TMidiOutput MidiOutput1;
     TMidiFile MidiFile1;
     TPages Pages;
-    TSongPage SongPage;
-    // The contents page's info area and the number of the label under the pointer.
-    THoverPreview Preview;
+    // Null until BuildPages.
+    std::unique_ptr<TSongPage> SongPage;
+    // The contents page's info area and the number of the label under the
+    // pointer; null until BuildPages.
+    std::unique_ptr<THoverPreview> Preview;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
-    // The lyrics display keeps its own copies (SongPage.PaintBox1).
+    // The lyrics display keeps its own copies (SongPage->PaintBox1).
     int TextColor = 0;
     int HighlightColor = 0;
     int LyricsWidth = 0;
@@ -121,8 +134,9 @@ public:
     // Device names, the chosen name and whether it was asked to open; null
     // while the lists do not exist.
     std::unique_ptr<TDeviceChoice> Devices;
-    // After Devices, which it asks while it goes (it silences the device).
-    TSongControl Song;
+    // After Devices, which it asks while it goes (it silences the device);
+    // null until BuildPages.
+    std::unique_ptr<TSongControl> Song;
 
     // The start-up showed a notice and asked the application to end.
     bool Refused() const { return refused_; }
@@ -135,9 +149,14 @@ protected:
 private:
     void Refuse(const std::string& notice);
     TPageHandlers Handlers();
+    // Hands the lyrics geometry and colours to the song page's display.
+    void ApplyLyricsLook();
 
     TTiriloServices services_;
     bool refused_ = false;
+    bool pagesQueued_ = false;
+    // The help panel's device line once known, kept while the panel is not built.
+    std::optional<QString> deviceCaption_;
 };
 
 } // namespace tirilo

@@ -62,12 +62,6 @@ int main(int argc, char** argv)
     // The synthesizer's library opens beside the window's making, after the
     // platform and picture plugins, which it would otherwise hold up.
     TFluidSynthPreload synthesizerLibrary;
-    try {
-        RegisterSongbookFonts();
-    } catch (const std::exception& e) {
-        // The pages still work in the system's default face.
-        std::fprintf(stderr, "tirilo: %s\n", e.what());
-    }
     TFileSettingsStore settings(DefaultSettingsDir());
     TQtScreen screen;
     TQtLinkOpener links;
@@ -80,8 +74,19 @@ int main(int argc, char** argv)
     // Removed with the melody in it when the program ends.
     TPrivateTempDir tempFiles;
     {
-        TTirilo form({*midi, settings, screen, dialogs, &hover, {}, timer, clock, priority, versePause, tempFiles,
-                      &links});
+        TTiriloServices services{*midi,    settings, screen,     dialogs,   &hover, {}, timer,
+                                 clock,    priority, versePause, tempFiles, &links};
+        // The window shows its cover first; the rest follows.
+        services.BuildPagesAfterCover = true;
+        services.RegisterFonts = [] {
+            try {
+                RegisterSongbookFonts();
+            } catch (const std::exception& e) {
+                // The pages still work in the system's default face.
+                std::fprintf(stderr, "tirilo: %s\n", e.what());
+            }
+        };
+        TTirilo form(std::move(services));
         // A refused start-up shows nothing but its notice; its quit request
         // ends the message loop at once.
         if (!form.Refused())

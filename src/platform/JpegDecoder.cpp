@@ -79,12 +79,16 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, const unsigned char* data, std::s
 }
 
 // Reads every scan of a progressive picture; false after a libjpeg error.
-bool StartDecompress(jpeg_decompress_struct* cinfo)
+bool StartDecompress(jpeg_decompress_struct* cinfo, TJpegLayout layout)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (setjmp(err->jump))
         return false;
-    cinfo->out_color_space = JCS_RGB;
+    // Format_RGB32 is one 0xFFRRGGBB word a pixel; the alpha layouts make
+    // libjpeg write the padding byte as 0xFF, as Qt requires.
+    cinfo->out_color_space = layout == TJpegLayout::Rgb888       ? JCS_RGB
+                             : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA
+                                                               : JCS_EXT_ARGB;
     jpeg_start_decompress(cinfo);
     return true;
 }
@@ -132,7 +136,7 @@ struct Decompressor {
 
 } // namespace
 
-QImage DecodeJpeg(const unsigned char* data, std::size_t size)
+QImage DecodeJpeg(const unsigned char* data, std::size_t size, TJpegLayout layout)
 {
     Decompressor d;
     if (!ReadHeader(&d.cinfo, data, size))
@@ -140,12 +144,13 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size)
     if (d.cinfo.image_width > kMaxSide || d.cinfo.image_height > kMaxSide ||
         std::size_t(d.cinfo.image_width) * d.cinfo.image_height > kMaxPixels)
         throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_IMAGE_TOO_BIG));
-    if (!StartDecompress(&d.cinfo))
+    if (!StartDecompress(&d.cinfo, layout))
         d.Fail();
-    if (d.cinfo.output_components != 3)
+    const bool rgb32 = layout == TJpegLayout::Rgb32;
+    if (d.cinfo.output_components != (rgb32 ? 4 : 3))
         throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_CONVERSION_NOTIMPL));
     QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
-                 QImage::Format_RGB888);
+                 rgb32 ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull())
         throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_OUT_OF_MEMORY));
     if (!ReadScanLines(&d.cinfo, image.bits(), static_cast<std::size_t>(image.bytesPerLine())))
@@ -153,10 +158,10 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size)
     return image;
 }
 
-QImage DecodeJpeg(const QByteArray& bytes)
+QImage DecodeJpeg(const QByteArray& bytes, TJpegLayout layout)
 {
-    return DecodeJpeg(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                      static_cast<std::size_t>(bytes.size()));
+    return DecodeJpeg(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
+                      layout);
 }
 
 } // namespace tirilo

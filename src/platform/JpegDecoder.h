@@ -13,8 +13,13 @@
 
 namespace tirilo {
 
-// The picture as a QImage of Format_RGB888 (grey pictures come out as RGB too).
-QImage DecodeJpeg(const QByteArray& bytes);
-QImage DecodeJpeg(const unsigned char* data, std::size_t size);
+// The pixel layout of the decoded picture: Rgb888 packs three bytes a pixel;
+// Rgb32 is the screen's own layout, which a QPixmap takes without converting.
+enum class TJpegLayout { Rgb888, Rgb32 };
+
+// The picture as a QImage of Format_RGB888 or Format_RGB32 (grey pictures
+// come out as RGB too).
+QImage DecodeJpeg(const QByteArray& bytes, TJpegLayout layout = TJpegLayout::Rgb888);
+QImage DecodeJpeg(const unsigned char* data, std::size_t size, TJpegLayout layout = TJpegLayout::Rgb888);
 
 } // namespace tirilo

@@ -79,7 +79,7 @@ void TSongControl::Liedstart(int songNumber)
     builder_.SongNumber = songNumber;
     s_.Page.ShowSongPage();
 
-    s_.Page.SetSongPicture(DecodeJpeg(s_.Resource(SongNumberText + "Bild")));
+    s_.Page.SetSongPicture(DecodeJpeg(s_.Resource(SongNumberText + "Bild"), TJpegLayout::Rgb32));
     s_.TempDir.WriteFile(SongFileName, s_.Resource(SongNumberText + "Sound"));
     SongFile = s_.TempDir.FilePath(SongFileName);
 

@@ -260,8 +260,8 @@ TEST_F(PagesTest, FirstTitleEnteredDecodesItsPreviewEvenTitleOne)
     ToContents();
     PointAt(Pages().Title(1));
     EXPECT_EQ(decoded, Strings{"101Bild"});
-    EXPECT_EQ(form->Preview.SongNumber, 101);
-    EXPECT_EQ(form->Preview.PreviewNumber, 101);
+    EXPECT_EQ(form->Preview->SongNumber, 101);
+    EXPECT_EQ(form->Preview->PreviewNumber, 101);
     EXPECT_TRUE(Highlighted(Pages().Title(1)));
     PointAway();
     PointAt(Pages().Title(1));
@@ -275,7 +275,7 @@ TEST_F(PagesTest, TitleAboutTitleAgainDecodesOnce)
     EXPECT_EQ(Shown(Pages().Image4), Preview(5));
     PointAt(Pages().MyLabel7);
     EXPECT_EQ(InfoArea(), "about");
-    EXPECT_EQ(form->Preview.SongNumber, 200);
+    EXPECT_EQ(form->Preview->SongNumber, 200);
     PointAt(Pages().Title(5));
     EXPECT_EQ(InfoArea(), "preview");
     EXPECT_EQ(Shown(Pages().Image4), Preview(5));
@@ -313,7 +313,7 @@ TEST_F(PagesTest, LinksLightUpKeepTheAboutPanelAndOpenTheirAddresses)
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
         PointAt(link);
         EXPECT_TRUE(Highlighted(link));
-        EXPECT_EQ(form->Preview.SongNumber, 202);
+        EXPECT_EQ(form->Preview->SongNumber, 202);
         EXPECT_EQ(InfoArea(), "about");
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
         EXPECT_EQ(InfoArea(), "about");
@@ -392,7 +392,7 @@ TEST_F(PagesTest, BrokenPreviewIsShownOnceAndLeavesTheInfoArea)
         EXPECT_EQ(dialogs.boxes[0].text.substr(0, c.box.size()), c.box);
         EXPECT_EQ(InfoArea(), "about") << "the panels stay as they were";
         EXPECT_EQ(Pages().Image4->pixmap().cacheKey(), before);
-        EXPECT_EQ(form->Preview.PreviewNumber, 105);
+        EXPECT_EQ(form->Preview->PreviewNumber, 105);
         EXPECT_TRUE(Highlighted(Pages().Title(5)));
         PointAway();
         EXPECT_TRUE(AtRest(Pages().Title(5)));

@@ -42,7 +42,7 @@ struct Book : TServiceDoubles {
 TEST(SongPage, ElementsAtTheirPlacesWithTheirPicturesAndHints)
 {
     Book book;
-    const TSongPage& page = book.form.SongPage;
+    const TSongPage& page = *book.form.SongPage;
     const struct {
         QWidget* widget;
         const char* name;
@@ -86,25 +86,25 @@ TEST(SongPage, TitleClickPlaysTheSongThroughTheWindow)
     form.Liedstart(&title);
     EXPECT_TRUE(form.Pages.Inhaltpanel->isHidden());
     EXPECT_FALSE(form.Pages.Lied1->isHidden());
-    EXPECT_FALSE(form.SongPage.Bildlied1->pixmap().isNull());
-    EXPECT_EQ(form.Song.SongNumber, 19);
+    EXPECT_FALSE(form.SongPage->Bildlied1->pixmap().isNull());
+    EXPECT_EQ(form.Song->SongNumber, 19);
     book.Run(20);
-    ASSERT_TRUE(form.Song.AudiblePass);
-    const TLyricsDisplay& lyrics = *form.SongPage.PaintBox1;
+    ASSERT_TRUE(form.Song->AudiblePass);
+    const TLyricsDisplay& lyrics = *form.SongPage->PaintBox1;
     EXPECT_FALSE(lyrics.RowText(0).empty());
 
     book.midi.ClearLog();
-    QTest::mouseClick(form.SongPage.playButton, Qt::LeftButton);
-    EXPECT_TRUE(form.SongPage.playButton->isHidden());
-    EXPECT_FALSE(form.SongPage.pauseButton->isHidden());
+    QTest::mouseClick(form.SongPage->playButton, Qt::LeftButton);
+    EXPECT_TRUE(form.SongPage->playButton->isHidden());
+    EXPECT_FALSE(form.SongPage->pauseButton->isHidden());
     book.Run(8000); // past the prelude
     EXPECT_FALSE(lyrics.HighlightedSyllable.empty());
     EXPECT_FALSE(book.midi.ShortMessages().empty());
-    QTest::mouseClick(form.SongPage.pauseButton, Qt::LeftButton);
+    QTest::mouseClick(form.SongPage->pauseButton, Qt::LeftButton);
     EXPECT_FALSE(form.MidiFile1.Playing());
-    QTest::mouseClick(form.SongPage.stoppButton, Qt::LeftButton);
+    QTest::mouseClick(form.SongPage->stoppButton, Qt::LeftButton);
     EXPECT_TRUE(form.MidiFile1.Playing());
-    QTest::mouseClick(form.SongPage.zurueckbuttonabspielen, Qt::LeftButton);
+    QTest::mouseClick(form.SongPage->zurueckbuttonabspielen, Qt::LeftButton);
     EXPECT_FALSE(form.MidiFile1.Playing());
     EXPECT_FALSE(form.Pages.Inhaltpanel->isHidden());
     EXPECT_TRUE(form.Pages.Lied1->isHidden());
@@ -158,8 +158,8 @@ TEST(SongPage, Screenshot)
     const QRect page(form.Pages.Lied1->mapToGlobal(QPoint(0, 0)), form.Pages.Lied1->size());
     const QPixmap shot = form.screen()->grabWindow(0, page.x(), page.y(), page.width(), page.height());
     ASSERT_TRUE(shot.save(dir + "/song.png"));
-    const QImage canvas = form.SongPage.PaintBox1->Canvas();
-    const int left = std::max(0, form.SongPage.PaintBox1->TextLeft - 160);
+    const QImage canvas = form.SongPage->PaintBox1->Canvas();
+    const int left = std::max(0, form.SongPage->PaintBox1->TextLeft - 160);
     const QImage crop = canvas.copy(left, 0, 240, 57).scaled(960, 228, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     ASSERT_TRUE(crop.save(dir + "/lyrics-crop.png"));
     form.close();

@@ -38,13 +38,17 @@ struct Songbook : TServiceDoubles {
 
     explicit Songbook(std::vector<std::string> names = {"A", "B", "C"}) : TServiceDoubles(std::move(names)) {}
 
-    TTirilo& Start(ISettingsStore* store = nullptr)
+    TTirilo& Start(ISettingsStore* store = nullptr, bool coverFirst = false)
     {
-        form = std::make_unique<TTirilo>(TTiriloServices{midi, store ? *store : settings, screen, dialogs, nullptr,
-                                                         [this] { ++terminations; }, timer, clock, priority,
-                                                         versePause, tempFiles});
+        TTiriloServices services{midi,      store ? *store : settings, screen,   dialogs,    nullptr,
+                                 [this] { ++terminations; }, timer,    clock,    priority, versePause,
+                                 tempFiles};
+        services.BuildPagesAfterCover = coverFirst;
+        services.RegisterFonts = [this] { ++fontRegistrations; };
+        form = std::make_unique<TTirilo>(std::move(services));
         return *form;
     }
+    int fontRegistrations = 0;
     void Setting(const std::string& name) { settings.Put(HKLM, "Software\\Fennek", "miditreiber", {TRegDataType::String, name, 0}); }
     const TRegValue* Stored() const { return settings.Value(HKLM, "Software\\Fennek", "miditreiber"); }
     std::string Label11() const { return form->Pages.Label11->text().toStdString(); }
@@ -153,12 +157,53 @@ TEST(StartUp, MaximisesCentresThePagesAndSetsTheValues)
     EXPECT_EQ(form.LyricsLeft, 0);
     EXPECT_EQ(form.TextColor, 10747904);
     EXPECT_EQ(form.HighlightColor, 221);
-    const TLyricsDisplay& lyrics = *form.SongPage.PaintBox1;
+    const TLyricsDisplay& lyrics = *form.SongPage->PaintBox1;
     EXPECT_EQ(lyrics.LyricsWidth, 633);
     EXPECT_EQ(lyrics.LyricsLeft, 0);
     EXPECT_EQ(lyrics.TextColor, 10747904);
     EXPECT_EQ(lyrics.HighlightColor, 221);
     EXPECT_TRUE(lyrics.LyricLines.empty());
+}
+
+TEST(StartUp, CoverFirstTheOtherPagesFollowOnceItIsPaintedOrNeeded)
+{
+    Songbook eager;
+    eager.Setting("B");
+    eager.Start();
+    EXPECT_EQ(eager.fontRegistrations, 1);
+
+    // Painted: the rest is built after the paint, with what the start-up
+    // set in the meantime (the device line, the lyrics look).
+    Songbook painted;
+    painted.Setting("B");
+    TTirilo& form = painted.Start(nullptr, true);
+    EXPECT_EQ(form.Pages.Label11, nullptr);
+    EXPECT_EQ(form.Song, nullptr);
+    EXPECT_EQ(painted.fontRegistrations, 0);
+    EXPECT_EQ(painted.DeviceCalls(), Strings{"open 1"});
+    ASSERT_NE(form.Pages.Titelbild, nullptr);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Song != nullptr; }, 10000));
+    EXPECT_EQ(painted.fontRegistrations, 1);
+    EXPECT_EQ(painted.Label11(), eager.Label11());
+    EXPECT_EQ(form.SongPage->PaintBox1->HighlightColor, 221);
+    EXPECT_FALSE(form.Pages.Deckblatt->isHidden());
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isHidden());
+    EXPECT_TRUE(form.Pages.Lied1->isHidden());
+
+    // Needed before any paint: a click on the cover's button and a device
+    // switch find everything in place.
+    Songbook hurried({"A", "B", "C"});
+    TTirilo& early = hurried.Start(nullptr, true);
+    early.FormKeyDown(VK_T, ssAlt);
+    early.Inhaltsverzeichnis();
+    ASSERT_NE(early.Song, nullptr);
+    EXPECT_EQ(hurried.Label11(), "' B '");
+    EXPECT_FALSE(early.Pages.Inhaltpanel->isHidden());
+    EXPECT_EQ(early.Pages.Titles.size(), 18u);
+    EXPECT_EQ(hurried.fontRegistrations, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hurried.fontRegistrations, 1);
 }
 
 TEST(Setting, WrittenAtFirstStartAndKeptAfterwards)

@@ -90,6 +90,25 @@ TEST(JpegDecoder, GreyPictureComesOutAsRgb)
     EXPECT_EQ(decoded.pixelColor(8, 4).red(), decoded.pixelColor(8, 4).blue());
 }
 
+TEST(JpegDecoder, ScreenLayoutHasTheSamePixelsOpaque)
+{
+    QImage grey(17, 9, QImage::Format_Grayscale8);
+    grey.fill(200);
+    for (const QImage& source : {Gradient(162, 49), grey}) {
+        const QByteArray bytes = Encode(source);
+        const QImage packed = DecodeJpeg(bytes);
+        const QImage screen = DecodeJpeg(bytes, TJpegLayout::Rgb32);
+        ASSERT_EQ(screen.format(), QImage::Format_RGB32);
+        ASSERT_EQ(screen.size(), packed.size());
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x) {
+                // Qt requires the unused byte of Format_RGB32 to be 0xFF.
+                ASSERT_EQ(reinterpret_cast<const QRgb*>(screen.constScanLine(y))[x], packed.pixel(x, y))
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST(JpegDecoder, DamagedInputFailsWithLibjpegsCode)
 {
     const QByteArray valid = Encode(Gradient(95, 48));
