@@ -139,14 +139,25 @@ TPageTable AboutPanelTable(const TPageHandlers& h)
     return table;
 }
 
-TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers, bool contentsNow)
+std::vector<std::string> CoverPictureNames()
+{
+    std::vector<std::string> names;
+    for (const TPageElement& row : CoverTable({}))
+        for (const std::string& name : {row.Picture, row.Picture2})
+            if (!name.empty())
+                names.push_back(name);
+    return names;
+}
+
+TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers, bool contentsNow,
+               const TPictureSource& coverPictures)
     : hover_(hover), handlers_(handlers)
 {
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
     Lied1 = MakePage(form, "Lied1");
 
-    LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover);
+    LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover, coverPictures);
     Titelbild = Cover.Label("Titelbild");
     LiederButton = Cover.Button("LiederButton");
     beendenButton = Cover.Button("beendenButton");
