@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Footprint figures: resident memory of the songbook at its cover page under
-Xvfb once the built-in synthesizer has loaded, and the CPU time of a song
-played live by `tirilo-tool play`, split into the thread that runs the clock
-and dispatches (the main thread) and the synthesizer's rendering threads.
+Xvfb once the built-in synthesizer has loaded; the songbook singing song 1
+(chosen and started with the pointer through xdotool): its largest resident
+memory and its CPU time over 30 s of singing, split into the main thread
+(clock, dispatch, lyrics), the synthesizer's rendering (the busiest other
+thread) and the rest; and the CPU time of a song played live by
+`tirilo-tool play`, split into the thread that runs the clock and
+dispatches (the main thread) and the synthesizer's rendering threads.
 
 Usage: bench/footprint.py [--program PATH] [--tool PATH] [--song FILE]
-Needs Xvfb and xwininfo.
+Needs Xvfb, xwininfo and xdotool.
 """
 import argparse
+import array
 import os
 import shutil
 import signal
@@ -37,6 +42,42 @@ def thread_cpu(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return out
+
+
+def wav_peak(path):
+    """Largest sample of the songbook's 16-bit WAV file (its 44-byte header
+    left out, whatever sizes it states) as a fraction of full scale."""
+    with open(path, "rb") as f:
+        data = f.read()[44:]
+    samples = array.array("h", data[:len(data) // 2 * 2])
+    return max((abs(v) for v in samples), default=0) / 32768.0
+
+
+def sing(pid, env, seconds=30.0):
+    """Opens the contents, song 1 and plays it; prints the figures of the
+    singing. The pages are centred on the 1280 x 1024 screen."""
+    ox, oy = (1280 - 790) // 2, (1024 - 570) // 2
+
+    def click(x, y, pause):
+        subprocess.run(["xdotool", "mousemove", str(ox + x), str(oy + y), "sleep", "0.3", "click", "1"], env=env,
+                       check=True)
+        time.sleep(pause)
+
+    click(236, 530, 1.0)  # the cover's button to the contents
+    click(195, 56, 3.0)   # title 1; its song page is ready well within this
+    click(88, 504, 3.0)   # play; the first seconds are left out
+    before, t0, peak = thread_cpu(pid), time.monotonic(), 0.0
+    while time.monotonic() - t0 < seconds:
+        peak = max(peak, rss_mb(pid))
+        time.sleep(0.5)
+    after, wall = thread_cpu(pid), time.monotonic() - t0
+    used = {tid: after[tid] - before.get(tid, 0.0) for tid in after}
+    main_cpu = used.pop(pid, 0.0)
+    render = max(used.values(), default=0.0)
+    rest = sum(used.values()) - render
+    print(f"songbook singing song 1 ({wall:.0f} s): peak RSS {peak:.1f} MB; main thread (clock, dispatch, lyrics) "
+          f"{100.0 * main_cpu / wall:.2f} % of a core, synthesizer rendering {100.0 * render / wall:.1f} %, "
+          f"other threads {100.0 * rest / wall:.2f} %")
 
 
 def start_xvfb():
@@ -75,8 +116,10 @@ def main():
         app = subprocess.Popen([args.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(5.0)
         print(f"songbook at the cover, synthesizer loaded: RSS {rss_mb(app.pid):.1f} MB")
+        sing(app.pid, env)
         app.send_signal(signal.SIGTERM)
         app.wait()
+        print(f"  (peak level of its recording: {wav_peak(env['TIRILO_SYNTH_WAV']):.2f} of full scale, so it sang)")
 
         env = dict(os.environ, TIRILO_SYNTH_WAV=os.path.join(work, "song.wav"), QT_QPA_PLATFORM="offscreen")
         tool = subprocess.Popen([args.tool, "play", args.song], env=env, stdout=subprocess.DEVNULL)
