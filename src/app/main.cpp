@@ -16,6 +16,7 @@
 #include "platform/Priority.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/Screen.h"
+#include "platform/TerminationSignals.h"
 #include "platform/SettingsFile.h"
 #include "platform/TickClock.h"
 
@@ -91,6 +92,12 @@ int main(int argc, char** argv)
             }
         };
         TTirilo form(std::move(services));
+        // The end of the session or a stop from a terminal closes the window
+        // as a click would; should the close fail, the program ends anyway.
+        TTerminationSignals terminationSignals([&form] {
+            if (!form.close())
+                QCoreApplication::quit();
+        });
         // A refused start-up shows nothing but its notice; its quit request
         // ends the message loop at once.
         if (!form.Refused())
