@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
 
 namespace tirilo {
@@ -20,6 +21,12 @@ public:
     public:
         Notification(QEvent::Type type, quintptr value) : QEvent(type), word(value) {}
         quintptr word;
+        // Qt deletes a posted event once it is delivered. Notifications take
+        // their memory from a fixed pool shared by all receivers and give it
+        // back there, so that a timer's tick costs no heap allocation while
+        // fewer than a pool's worth wait; more come from the heap.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p) noexcept;
     };
 
 protected:
