@@ -2,7 +2,18 @@
 // next to memcpy of the same bytes in the same run, and a whole 251-step morph
 // of such a button on the offscreen platform (blend, repaint and event
 // dispatch of every step).
+//
+// Bandwidth is the frame's bytes per second for both: the blend reads two
+// pictures and writes the frame, memcpy reads one and writes it, over the
+// same buffers. At 162 x 48 the blend's three pictures (70 KB) exceed the
+// first-level data cache of the development machine (48 KB) while memcpy's
+// two (47 KB) fit, so in a loop the blend runs from the second-level cache
+// and memcpy from the first. BlendToMemcpy measures the two in alternating
+// batches, so that a machine busy with other work slows both alike, and
+// reports the median ratio; its `rows:16` case is the same on a third of the
+// height, where all three pictures fit the first-level cache.
 //   build/bench/bench_controls_morph
+#include "controls/Bitmap24.h"
 #include "controls/HoverTracker.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MorphBlend.h"
@@ -13,6 +24,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -24,10 +37,18 @@ namespace {
 constexpr int kWidth = 162, kHeight = 48;
 const std::size_t kBytes = std::size_t(RowSize24(kWidth)) * kHeight;
 
+// The button's own bitmaps, allocated once for every case so that the blend
+// and memcpy work on the very same addresses.
 struct Buffers {
-    std::vector<std::uint8_t> start, target, frame;
-    Buffers() : start(kBytes), target(kBytes), frame(kBytes)
+    TBitmap24 startBitmap, targetBitmap, frameBitmap;
+    std::uint8_t *start, *target, *frame;
+    Buffers()
     {
+        for (TBitmap24* b : {&startBitmap, &targetBitmap, &frameBitmap})
+            b->SetSize(kWidth, kHeight);
+        start = startBitmap.Bits();
+        target = targetBitmap.Bits();
+        frame = frameBitmap.Bits();
         std::mt19937 rng(1);
         for (std::size_t i = 0; i < kBytes; ++i) {
             start[i] = std::uint8_t(rng());
@@ -36,13 +57,19 @@ struct Buffers {
     }
 };
 
+Buffers& Shared()
+{
+    static Buffers buffers;
+    return buffers;
+}
+
 void Blend(benchmark::State& state)
 {
-    Buffers b;
+    Buffers& b = Shared();
     int weight = 1;
     for (auto _ : state) {
-        BlendPixels(b.start.data(), b.target.data(), b.frame.data(), kWidth, kHeight, weight);
-        benchmark::DoNotOptimize(b.frame.data());
+        BlendPixels(b.start, b.target, b.frame, kWidth, kHeight, weight);
+        benchmark::DoNotOptimize(b.frame);
         benchmark::ClobberMemory();
         weight = weight % 31 + 1; // 1..31: every call blends
     }
@@ -53,11 +80,11 @@ BENCHMARK(Blend);
 // The word-wise lane form, for comparison.
 void BlendLanes(benchmark::State& state)
 {
-    Buffers b;
+    Buffers& b = Shared();
     int weight = 1;
     for (auto _ : state) {
-        BlendPixelsLanes(b.start.data(), b.target.data(), b.frame.data(), kWidth, kHeight, weight);
-        benchmark::DoNotOptimize(b.frame.data());
+        BlendPixelsLanes(b.start, b.target, b.frame, kWidth, kHeight, weight);
+        benchmark::DoNotOptimize(b.frame);
         benchmark::ClobberMemory();
         weight = weight % 31 + 1;
     }
@@ -68,15 +95,59 @@ BENCHMARK(BlendLanes);
 // What the memory allows: copying the frame's bytes.
 void Memcpy(benchmark::State& state)
 {
-    Buffers b;
+    Buffers& b = Shared();
     for (auto _ : state) {
-        std::memcpy(b.frame.data(), b.target.data(), kBytes);
-        benchmark::DoNotOptimize(b.frame.data());
+        std::memcpy(b.frame, b.target, kBytes);
+        benchmark::DoNotOptimize(b.frame);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 BENCHMARK(Memcpy);
+
+// Blend and memcpy of the same `rows` rows of the same buffers in alternating
+// batches of 1000 calls (each settles into its own cache state within a
+// batch); ratio_pct is the median of memcpy's time over the blend's time per
+// pair of batches, the bandwidths are the medians of each.
+void BlendToMemcpy(benchmark::State& state)
+{
+    Buffers& b = Shared();
+    const int rows = int(state.range(0));
+    const std::size_t bytes = std::size_t(RowSize24(kWidth)) * rows;
+    constexpr int kCalls = 1000;
+    std::vector<double> ratios, blendRates, copyRates;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        int weight = 1;
+        const auto t0 = Clock::now();
+        for (int k = 0; k < kCalls; ++k) {
+            BlendPixels(b.start, b.target, b.frame, kWidth, rows, weight);
+            benchmark::DoNotOptimize(b.frame);
+            benchmark::ClobberMemory();
+            weight = weight % 31 + 1;
+        }
+        const auto t1 = Clock::now();
+        for (int k = 0; k < kCalls; ++k) {
+            std::memcpy(b.frame, b.target, bytes);
+            benchmark::DoNotOptimize(b.frame);
+            benchmark::ClobberMemory();
+        }
+        const auto t2 = Clock::now();
+        const double blendSeconds = std::chrono::duration<double>(t1 - t0).count();
+        const double copySeconds = std::chrono::duration<double>(t2 - t1).count();
+        ratios.push_back(copySeconds / blendSeconds);
+        blendRates.push_back(double(bytes) * kCalls / blendSeconds / 1e9);
+        copyRates.push_back(double(bytes) * kCalls / copySeconds / 1e9);
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ratio_pct"] = 100 * median(ratios);
+    state.counters["blend_GBps"] = median(blendRates);
+    state.counters["memcpy_GBps"] = median(copyRates);
+}
+BENCHMARK(BlendToMemcpy)->ArgName("rows")->Arg(kHeight)->Arg(16)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 QByteArray Jpeg(int w, int h, QColor a, QColor b)
 {

@@ -1,5 +1,6 @@
 #include "MorphBlend.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -67,21 +68,49 @@ __attribute__((target("avx2"))) void BlendAvx2(const std::uint8_t* s, const std:
 }
 
 // 64 bytes per round with AVX-512BW, the same steps as the AVX2 form on
-// twice the width: fewer instructions per byte, which is what bounds the
-// blend on pictures that sit in the cache.
-__attribute__((target("avx512bw"))) void BlendAvx512(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f,
-                                                    std::size_t n, unsigned weight)
+// twice the width. At a button's size the two pictures and the frame do not
+// fit the first-level cache together, so the blend waits on the cache lines
+// more than on the arithmetic: the frame's stores are aligned to whole cache
+// lines (a store that straddles two lines costs both), the ragged start and
+// end are done with byte masks instead of narrower forms, and two rounds per
+// loop keep more loads in flight.
+__attribute__((target("avx512bw"))) inline __m512i Blend64(__m512i sv, __m512i tv, __m512i w)
+{
+    const __m512i lo = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(sv, tv), w), 5);
+    const __m512i hi = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(sv, tv), w), 5);
+    return _mm512_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx512bw"))) inline void BlendMasked(const std::uint8_t* s, const std::uint8_t* t,
+                                                          std::uint8_t* f, std::size_t n, __m512i w)
+{
+    const __mmask64 m = (std::uint64_t{1} << n) - 1; // n < 64
+    _mm512_mask_storeu_epi8(f, m, Blend64(_mm512_maskz_loadu_epi8(m, s), _mm512_maskz_loadu_epi8(m, t), w));
+}
+
+__attribute__((target("avx512bw"))) void BlendAvx512(const std::uint8_t* s, const std::uint8_t* t,
+                                                          std::uint8_t* f, std::size_t n, unsigned weight)
 {
     const __m512i w = _mm512_set1_epi16(static_cast<short>(((weight) << 8) | (32 - weight)));
-    std::size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const __m512i sv = _mm512_loadu_si512(s + i);
-        const __m512i tv = _mm512_loadu_si512(t + i);
-        const __m512i lo = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(sv, tv), w), 5);
-        const __m512i hi = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(sv, tv), w), 5);
-        _mm512_storeu_si512(f + i, _mm512_packus_epi16(lo, hi));
+    std::size_t i = (64 - (reinterpret_cast<std::uintptr_t>(f) & 63)) & 63; // bytes up to the first line
+    if (i >= n) {
+        BlendMasked(s, t, f, n, w);
+        return;
     }
-    BlendAvx2(s + i, t + i, f + i, n - i, weight);
+    if (i > 0)
+        BlendMasked(s, t, f, i, w);
+    for (; i + 128 <= n; i += 128) {
+        const __m512i a = Blend64(_mm512_loadu_si512(s + i), _mm512_loadu_si512(t + i), w);
+        const __m512i b = Blend64(_mm512_loadu_si512(s + i + 64), _mm512_loadu_si512(t + i + 64), w);
+        _mm512_store_si512(f + i, a);
+        _mm512_store_si512(f + i + 64, b);
+    }
+    if (i + 64 <= n) {
+        _mm512_store_si512(f + i, Blend64(_mm512_loadu_si512(s + i), _mm512_loadu_si512(t + i), w));
+        i += 64;
+    }
+    if (i < n)
+        BlendMasked(s + i, t + i, f + i, n - i, w);
 }
 
 using BlendFn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t, unsigned);

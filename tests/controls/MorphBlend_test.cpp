@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -79,6 +80,37 @@ TEST(MorphBlend, BothFormsMatchThePerByteFormulaOnRandomBuffers)
                 ASSERT_EQ(lanes, expected) << w << "x" << h << " weight " << weight;
             }
         }
+}
+
+// The fast form works in whole cache lines of the frame and does the bytes
+// before the first and after the last line apart: every start of the frame
+// within a line, against sources at other offsets, for buffers shorter than a
+// line, of a line and a bit, and of many lines, changes exactly the frame's
+// bytes and those as the formula says.
+TEST(MorphBlend, EveryFrameOffsetWithinACacheLineBlendsExactlyItsBytes)
+{
+    std::mt19937 rng(64);
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {5, 3}, {21, 1}, {162, 1}, {162, 48}};
+    constexpr std::size_t kGuard = 64;
+    for (const auto& size : sizes) {
+        const std::size_t n = std::size_t(RowSize24(size.width)) * size.height;
+        const Bytes s = Random(rng, n + 128), t = Random(rng, n + 128), garbage = Random(rng, n + 2 * kGuard + 64);
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const int weight = 1 + int(offset % 31);
+            const std::size_t sourceOffset = (offset * 7 + 3) % 64;
+            const Bytes source(s.begin() + sourceOffset, s.begin() + sourceOffset + n);
+            const Bytes target(t.begin() + sourceOffset, t.begin() + sourceOffset + n);
+            Bytes frame = garbage;
+            BlendPixels(s.data() + sourceOffset, t.data() + sourceOffset, frame.data() + kGuard + offset, size.width,
+                        size.height, weight);
+            Bytes expected = garbage;
+            const Bytes blended = Expected(source, target, Bytes(n), weight);
+            std::copy(blended.begin(), blended.end(), expected.begin() + kGuard + offset);
+            ASSERT_EQ(frame, expected) << size.width << "x" << size.height << " at offset " << offset;
+        }
+    }
 }
 
 TEST(MorphBlend, BuffersOfNoBytesAreLeftAlone)
