@@ -30,7 +30,7 @@ struct TLineAlignedAllocator {
     template <class U>
     TLineAlignedAllocator(const TLineAlignedAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-    void deallocate(T* p, std::size_t n) noexcept { ::operator delete(p, n * sizeof(T), kAlignment); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
     template <class U>
     bool operator==(const TLineAlignedAllocator<U>&) const noexcept { return true; }
 };
