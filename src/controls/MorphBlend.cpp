@@ -68,12 +68,14 @@ __attribute__((target("avx2"))) void BlendAvx2(const std::uint8_t* s, const std:
 }
 
 // 64 bytes per round with AVX-512BW, the same steps as the AVX2 form on
-// twice the width. At a button's size the two pictures and the frame do not
-// fit the first-level cache together, so the blend waits on the cache lines
-// more than on the arithmetic: the frame's stores are aligned to whole cache
-// lines (a store that straddles two lines costs both), the ragged start and
-// end are done with byte masks instead of narrower forms, and two rounds per
-// loop keep more loads in flight.
+// twice the width. The frame's stores fall on whole cache lines (a store
+// that straddles two lines costs both; the morph button's bitmaps start on a
+// line, so then the loads do too), the ragged start and end take byte masks
+// instead of the narrower forms, and two rounds a loop keep more loads in
+// flight. On pictures that fit the first-level cache that is about 1.5 times
+// the speed of one unaligned round a loop; at a cover button's size the two
+// pictures and the frame (70 KB) do not fit it together, and the blend waits
+// on refilling it from the second level whatever the form.
 __attribute__((target("avx512bw"))) inline __m512i Blend64(__m512i sv, __m512i tv, __m512i w)
 {
     const __m512i lo = _mm512_srli_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(sv, tv), w), 5);
@@ -82,14 +84,14 @@ __attribute__((target("avx512bw"))) inline __m512i Blend64(__m512i sv, __m512i t
 }
 
 __attribute__((target("avx512bw"))) inline void BlendMasked(const std::uint8_t* s, const std::uint8_t* t,
-                                                          std::uint8_t* f, std::size_t n, __m512i w)
+                                                            std::uint8_t* f, std::size_t n, __m512i w)
 {
     const __mmask64 m = (std::uint64_t{1} << n) - 1; // n < 64
     _mm512_mask_storeu_epi8(f, m, Blend64(_mm512_maskz_loadu_epi8(m, s), _mm512_maskz_loadu_epi8(m, t), w));
 }
 
-__attribute__((target("avx512bw"))) void BlendAvx512(const std::uint8_t* s, const std::uint8_t* t,
-                                                          std::uint8_t* f, std::size_t n, unsigned weight)
+__attribute__((target("avx512bw"))) void BlendAvx512(const std::uint8_t* s, const std::uint8_t* t, std::uint8_t* f,
+                                                    std::size_t n, unsigned weight)
 {
     const __m512i w = _mm512_set1_epi16(static_cast<short>(((weight) << 8) | (32 - weight)));
     std::size_t i = (64 - (reinterpret_cast<std::uintptr_t>(f) & 63)) & 63; // bytes up to the first line

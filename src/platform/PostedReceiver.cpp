@@ -46,8 +46,8 @@ void* TPostedReceiver::Notification::operator new(std::size_t size)
         std::uint64_t available = freeSlots.load(std::memory_order_relaxed);
         while (available != 0) {
             const int i = __builtin_ctzll(available);
-            if (freeSlots.compare_exchange_weak(available, available & ~(std::uint64_t{1} << i), std::memory_order_acquire,
-                                                std::memory_order_relaxed))
+            const std::uint64_t rest = available & ~(std::uint64_t{1} << i);
+            if (freeSlots.compare_exchange_weak(available, rest, std::memory_order_acquire, std::memory_order_relaxed))
                 return pool[i].bytes;
         }
     }
