@@ -10,7 +10,10 @@
 // posting it and a real Qt event loop (offscreen) delivering it, on the real
 // millisecond clock; counted over --ticks ticks (default 3000) after 100
 // warm-up ticks, at the program's 10 ms period or --period-ms.
-// The figure to look at is allocs_per_tick (0 is the target).
+// The figure to look at is allocs_per_tick (0 is the target). On a busy
+// machine the UI thread may fall behind by more ticks than ever before; Qt's
+// posted-event list then grows once to hold them (it keeps its capacity),
+// which shows as a rare allocation here.
 //   build/bench/bench_tick_allocations [--song FILE] [--ticks N] [--period-ms P]
 #include "midi/MidiFile.h"
 #include "midi/MidiOutput.h"
