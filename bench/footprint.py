@@ -20,6 +20,8 @@ import subprocess
 import tempfile
 import time
 
+import xscreen
+
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -80,22 +82,6 @@ def sing(pid, env, seconds=30.0):
           f"other threads {100.0 * rest / wall:.2f} %")
 
 
-def start_xvfb():
-    """A private X server on a display number it picks itself."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise SystemExit("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return xvfb, ":" + number.decode().strip()
-
-
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -104,7 +90,7 @@ def main():
     ap.add_argument("--song", default=os.path.join(root, "resources", "compiled", "1SOUND"))
     args = ap.parse_args()
     work = tempfile.mkdtemp(prefix="footprint.")
-    xvfb, display = start_xvfb()
+    xvfb, display = xscreen.start_xvfb(1280, 1024)
     try:
         env = dict(os.environ, DISPLAY=display, TIRILO_REGISTRY_DIR=work,
                    TIRILO_SYNTH_WAV=os.path.join(work, "cover.wav"))

@@ -12,8 +12,6 @@ polled straight from the X server (libX11) as fast as it can be grabbed,
 so every figure carries the time of one grab (printed too) as its
 resolution. Needs Xvfb and xdotool.
 """
-import ctypes
-import ctypes.util
 import os
 import shutil
 import signal
@@ -23,58 +21,17 @@ import sys
 import tempfile
 import time
 
+import xscreen
+from xscreen import is_page_colour, region
+
 SW, SH = 1024, 768
 OX, OY = (SW - 790) // 2, (SH - 570) // 2
 TIMEOUT = 60.0
 
 
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-X11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-X11.XOpenDisplay.restype = ctypes.c_void_p
-X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-X11.XDefaultRootWindow.restype = ctypes.c_ulong
-X11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-X11.XGetImage.restype = ctypes.POINTER(XImage)
-X11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                          ctypes.c_ulong, ctypes.c_int]
-X11.XFree.argtypes = [ctypes.c_void_p]
-DISPLAYS = {}
-
-
 def grab(display):
     """The page's pixels straight from the X server (a few milliseconds)."""
-    if display not in DISPLAYS:
-        DISPLAYS[display] = X11.XOpenDisplay(display.encode())
-    dpy = DISPLAYS[display]
-    image = X11.XGetImage(dpy, X11.XDefaultRootWindow(dpy), OX, OY, 790, 570, 0xFFFFFFFF, 2)  # ZPixmap
-    img = image.contents
-    if img.bits_per_pixel != 32:
-        raise SystemExit("%d bits per pixel not handled" % img.bits_per_pixel)
-    data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
-    line = img.bytes_per_line
-    X11.XFree(img.data)
-    X11.XFree(ctypes.cast(image, ctypes.c_void_p))
-
-    def pixel(x, y):  # little-endian B, G, R, unused
-        i = y * line + x * 4
-        return data[i + 2], data[i + 1], data[i]
-
-    return pixel
-
-
-def region(pixel, x, y, w, h, step=2):
-    return [pixel(x + i, y + j) for j in range(0, h, step) for i in range(0, w, step)]
-
-
-def is_page_colour(rgb):
-    r, g, b = rgb
-    return abs(r - 245) <= 8 and abs(g - 245) <= 8 and abs(b - 180) <= 10
+    return xscreen.grab(display, OX, OY, 790, 570)
 
 
 def is_cover(pixel):
@@ -126,11 +83,7 @@ def main():
             raise SystemExit(tool + " is missing")
 
     work = tempfile.mkdtemp()
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (SW, SH), "-nolisten", "tcp"],
-                            pass_fds=(wfd,), stderr=subprocess.DEVNULL)
-    os.close(wfd)
-    display = ":" + os.read(rfd, 16).decode().split()[0]
+    xvfb, display = xscreen.start_xvfb(SW, SH)
     figures = {"start": [], "preview": [], "ready": [], "grab": []}
     try:
         for run in range(runs):
