@@ -176,15 +176,14 @@ void TPageLayout::Add(const std::string& name, QWidget* widget)
     order_.push_back(widget);
 }
 
-void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, TPageLayout& layout,
-                const TPictureSource& pictures)
+void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, TPageLayout& layout)
 {
     // A picture shown twice on a page is decoded once.
     std::map<std::string, QImage> decoded;
-    auto pictureOf = [&decoded, &pictures](const std::string& resource) {
+    auto pictureOf = [&decoded](const std::string& resource) {
         auto it = decoded.find(resource);
         if (it == decoded.end())
-            it = decoded.emplace(resource, pictures ? pictures(resource) : PagePicture(resource)).first;
+            it = decoded.emplace(resource, PagePicture(resource)).first;
         return it->second;
     };
     for (const TPageElement& row : table) {

@@ -92,17 +92,12 @@ private:
     std::vector<QWidget*> order_;
 };
 
-// The decoded picture of a resource by name, or a null image.
-using TPictureSource = std::function<QImage(const std::string& resource)>;
-
 // Makes the rows of `table` as children of `parent`, in table order, and
 // adds them to `layout`. `hover` (may be null) tells buttons and hover
-// labels when the pointer enters and leaves them. The pictures come from
-// `pictures`, by default PagePicture. A picture resource that is missing or
-// broken leaves its element empty: a page without one of its pictures still
-// works.
-void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, TPageLayout& layout,
-                const TPictureSource& pictures = {});
+// labels when the pointer enters and leaves them. A picture resource that
+// is missing or broken leaves its element empty: a page without one of its
+// pictures still works.
+void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, TPageLayout& layout);
 
 // The decoded picture of a resource, or a null image when it is missing or
 // cannot be decoded.

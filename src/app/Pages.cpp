@@ -139,25 +139,14 @@ TPageTable AboutPanelTable(const TPageHandlers& h)
     return table;
 }
 
-std::vector<std::string> CoverPictureNames()
-{
-    std::vector<std::string> names;
-    for (const TPageElement& row : CoverTable({}))
-        for (const std::string& name : {row.Picture, row.Picture2})
-            if (!name.empty())
-                names.push_back(name);
-    return names;
-}
-
-TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers, bool contentsNow,
-               const TPictureSource& coverPictures)
+TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers, bool contentsNow)
     : hover_(hover), handlers_(handlers)
 {
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
     Lied1 = MakePage(form, "Lied1");
 
-    LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover, coverPictures);
+    LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover);
     Titelbild = Cover.Label("Titelbild");
     LiederButton = Cover.Button("LiederButton");
     beendenButton = Cover.Button("beendenButton");

@@ -42,8 +42,6 @@ TPageTable CoverTable(const TPageHandlers& handlers);
 TPageTable ContentsTable(const TPageHandlers& handlers);
 TPageTable HelpPanelTable();
 TPageTable AboutPanelTable(const TPageHandlers& handlers);
-// The resources of the cover's pictures, the first one shown first.
-std::vector<std::string> CoverPictureNames();
 
 class TPages {
 public:
@@ -52,9 +50,7 @@ public:
     // enters and leaves them. The contents page with its panels is laid out
     // now or, when not `contentsNow`, by LayOutContents; until then its
     // pointers below are null and the page is empty.
-    // The cover's pictures come from `coverPictures`, by default PagePicture.
-    TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers = {}, bool contentsNow = true,
-           const TPictureSource& coverPictures = {});
+    TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers = {}, bool contentsNow = true);
     // Lays out the contents page and its panels, once.
     void LayOutContents();
 

@@ -51,7 +51,7 @@ std::string ScreenWidthNotice()
 TTirilo::TTirilo(TTiriloServices services)
     : MidiOutput1(services.Midi),
       MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
-      Pages(this, services.Hover, Handlers(), false, services.CoverPictures),
+      Pages(this, services.Hover, Handlers(), false),
       services_(std::move(services))
 {
     if (!services_.Terminate)

@@ -64,8 +64,6 @@ struct TTiriloServices {
     // Registers the songbook's faces before the first text is laid out (the
     // cover has none); may be empty.
     std::function<void()> RegisterFonts = {};
-    // The cover's pictures by resource name; by default decoded when needed.
-    TPictureSource CoverPictures = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with

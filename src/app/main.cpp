@@ -2,7 +2,6 @@
 // Here, and only here, the Linux services are chosen. `--version` and
 // `--help` answer on the terminal before any window; other arguments are
 // ignored.
-#include "app/PicturePrefetch.h"
 #include "app/TTirilo.h"
 #include "controls/HoverTracker.h"
 #include "platform/Application.h"
@@ -52,8 +51,6 @@ int main(int argc, char** argv)
         std::fputs(HelpText, stdout);
         return 0;
     }
-    // Decoded on the other core while Qt connects to the screen.
-    TPicturePrefetch coverPictures(CoverPictureNames());
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
     // The desktop entry the window belongs to (Wayland's app id), and the
@@ -82,7 +79,6 @@ int main(int argc, char** argv)
                                  clock,    priority, versePause, tempFiles, &links};
         // The window shows its cover first; the rest follows.
         services.BuildPagesAfterCover = true;
-        services.CoverPictures = [&coverPictures](const std::string& name) { return coverPictures.Take(name); };
         services.RegisterFonts = [] {
             try {
                 RegisterSongbookFonts();
