@@ -115,6 +115,9 @@ public:
     // by, at the current tempo. Equals the start time plus the event's
     // time in milliseconds while the tempo stays.
     double DueTime(const TMidiEvent& event) const;
+    // Millisecond count of the tick clock at which song position 0 stands:
+    // set by PlayFromStart, moved on by the pause at Resume.
+    uint32_t StartTime() const { return startTime_; }
 
     // The handling of one timer tick on the UI thread; the timer posts it.
     // Public so that tests can tick by hand. An exception escaping the

@@ -99,6 +99,8 @@ bool TMidiOutput::Open()
             return false;
         deviceHandle_ = std::move(port);
         opened_ = true;
+        if (timelineSet_)
+            deviceHandle_->SetTimeline(timelineStartMs_, timelineMsPerTick_);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -133,6 +135,15 @@ void TMidiOutput::PutEvent(const TMyMidiEvent& event, double dueMs)
         PutShortAt(event.Status, event.Data1, event.Data2, dueMs);
     else
         PutLong(event.LongData.get(), event.LongLength);
+}
+
+void TMidiOutput::SetTimeline(double startMs, double msPerTick)
+{
+    timelineSet_ = true;
+    timelineStartMs_ = startMs;
+    timelineMsPerTick_ = msPerTick;
+    if (deviceHandle_)
+        deviceHandle_->SetTimeline(startMs, msPerTick);
 }
 
 void TMidiOutput::PutShortAt(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, double dueMs)

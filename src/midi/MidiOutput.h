@@ -64,6 +64,10 @@ public:
     // short message at that time plus its fixed latency; long messages go
     // out at once.
     void PutEvent(const TMyMidiEvent& event, double dueMs);
+    // The song's time line for the due times that follow (see
+    // IMidiOutPort::SetTimeline): handed to the open device, and to a
+    // device opened later.
+    void SetTimeline(double startMs, double msPerTick);
     void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Copies the bytes; the copy lives until the device reports it done.
     void PutLong(const std::uint8_t* data, std::uint16_t length);
@@ -87,6 +91,8 @@ private:
     std::unique_ptr<TPostedReceiver> receiver_;
     MidiOutResult lastResult_ = MidiOutOk;
     std::set<TMyMidiHdr*> pending_;
+    bool timelineSet_ = false;
+    double timelineStartMs_ = 0, timelineMsPerTick_ = 0;
 };
 
 } // namespace tirilo

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,10 +38,41 @@ std::int64_t SteadyNs()
         .count();
 }
 
-std::int64_t FramesToNs(std::uint64_t frames)
+constexpr std::int64_t LatencyNs = std::int64_t{TMidiOutFluidSynth::LatencyMs} * 1000000;
+// A due time this far (in ticks) from a whole tick of the time line is not
+// on it: the tempo changed without a new time line.
+constexpr double TickTolerance = 1e-3;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
-    return static_cast<std::int64_t>(frames / SampleRate) * NsPerSecond +
-           static_cast<std::int64_t>(frames % SampleRate) * NsPerSecond / SampleRate;
+    const std::int64_t q = a / b;
+    return a % b != 0 && (a < 0) != (b < 0) ? q - 1 : q;
+}
+
+// Nanoseconds from frame 0 to `frames` (negative before it), truncated.
+std::int64_t FramesToNs(std::int64_t frames)
+{
+    const std::int64_t seconds = FloorDiv(frames, SampleRate);
+    return seconds * NsPerSecond + (frames - seconds * SampleRate) * NsPerSecond / SampleRate;
+}
+
+// The last frame that starts at or before `ns` from frame 0.
+std::int64_t NsToFrames(std::int64_t ns)
+{
+    const std::int64_t seconds = FloorDiv(ns, NsPerSecond);
+    return seconds * SampleRate + (ns - seconds * NsPerSecond) * SampleRate / NsPerSecond;
+}
+
+// `laterMs` less `earlierMs` on the tick clock, which wraps at 32 bits:
+// in [-2^31, 2^31) milliseconds.
+double WrappedDiffMs(double laterMs, double earlierMs)
+{
+    double diff = std::fmod(laterMs - earlierMs, 4294967296.0);
+    if (diff >= 2147483648.0)
+        diff -= 4294967296.0;
+    else if (diff < -2147483648.0)
+        diff += 4294967296.0;
+    return diff;
 }
 
 // A due time on the tick clock (milliseconds of CLOCK_MONOTONIC, wrapping
@@ -49,12 +81,7 @@ std::int64_t DueNs(double dueMs)
 {
     const std::int64_t now = SteadyNs();
     const double nowMs = std::fmod(static_cast<double>(now) / 1e6, 4294967296.0);
-    double diff = std::fmod(dueMs - nowMs, 4294967296.0);
-    if (diff >= 2147483648.0)
-        diff -= 4294967296.0;
-    else if (diff < -2147483648.0)
-        diff += 4294967296.0;
-    return now + std::llround(diff * 1e6);
+    return now + std::llround(WrappedDiffMs(dueMs, nowMs) * 1e6);
 }
 // How often the WAV renderer catches up with the clock.
 constexpr std::chrono::milliseconds RenderPeriod{5};
@@ -158,7 +185,8 @@ public:
             if (!wav_.Open(owner_->wavPath_))
                 return MidiOutErrWriteFailed;
             startTime_ = std::chrono::steady_clock::now();
-            origin_ = std::chrono::duration_cast<std::chrono::nanoseconds>(startTime_.time_since_epoch()).count();
+            origin_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startTime_.time_since_epoch()).count(),
+                          std::memory_order_release);
             if (!StartLoading())
                 return MidiOutErrNoSoundFont;
             renderer_ = std::thread([this] { Render(); });
@@ -190,9 +218,23 @@ public:
 
     MidiOutResult ShortMsg(std::uint32_t message) override { return Send(message, TDueEventQueue::Now); }
 
-    MidiOutResult ShortMsgAt(std::uint32_t message, double dueMs) override
+    MidiOutResult ShortMsgAt(std::uint32_t message, double dueMs) override { return Send(message, Place(dueMs)); }
+
+    // Sending thread. The file player's song start is fixed on the output's
+    // block grid here, once for every message until the next call.
+    void SetTimeline(double startMs, double msPerTick) override
     {
-        return Send(message, DueNs(dueMs) + std::int64_t{LatencyMs} * 1000000);
+        timeline_ = false;
+        const std::int64_t origin = origin_.load(std::memory_order_acquire);
+        if (!opened_ || origin == UnknownOrigin || !(msPerTick > 0) || !std::isfinite(msPerTick) ||
+            !std::isfinite(startMs))
+            return;
+        const std::int64_t songStart = DueNs(startMs) + LatencyNs;
+        songFrame_ = FloorDiv(NsToFrames(songStart - origin), BlockFrames) * BlockFrames;
+        timelineOrigin_ = origin;
+        timelineStartMs_ = startMs;
+        msPerTick_ = msPerTick;
+        timeline_ = true;
     }
 
     MidiOutResult LongMsg(MidiOutHeader& header) override
@@ -225,6 +267,20 @@ public:
     }
 
 private:
+    // When a message due at `dueMs` is to start, in steady_clock nanoseconds.
+    std::int64_t Place(double dueMs) const
+    {
+        if (timeline_) {
+            const double ticks = WrappedDiffMs(dueMs, timelineStartMs_) / msPerTick_;
+            const double tick = std::nearbyint(ticks);
+            if (tick >= 0 && tick < 2147483648.0 && std::abs(ticks - tick) < TickTolerance) {
+                const std::int64_t block = FilePlayerBlock(static_cast<std::int64_t>(tick), msPerTick_);
+                return timelineOrigin_ + FramesToNs(songFrame_ + block * BlockFrames);
+            }
+        }
+        return DueNs(dueMs) + LatencyNs;
+    }
+
     // Resolves running status and queues the message for the renderer.
     MidiOutResult Send(std::uint32_t message, std::int64_t due)
     {
@@ -293,7 +349,9 @@ private:
                 if (!sounding_)
                     sounding_ = loaded_.load(std::memory_order_acquire);
                 if (sounding_)
-                    queue_.TakeDue(origin_ + FramesToNs(at) + HalfBlockNs, apply);
+                    queue_.TakeDue(origin_.load(std::memory_order_relaxed) + FramesToNs(static_cast<std::int64_t>(at)) +
+                                       HalfBlockNs,
+                                   apply);
             }
             const std::uint64_t n = std::min<std::uint64_t>(BlockFrames - inBlock, frames - done);
             write(done, n, sounding_);
@@ -386,7 +444,7 @@ private:
     // callback comes when the device wants the frames, or later.
     void TrackOrigin(std::int64_t now)
     {
-        const std::int64_t candidate = now - FramesToNs(frames_);
+        const std::int64_t candidate = now - FramesToNs(static_cast<std::int64_t>(frames_));
         if (!originKnown_) {
             originKnown_ = true;
             windowStart_ = now;
@@ -398,7 +456,7 @@ private:
             windowStart_ = now;
         }
         windowMin_ = std::min(windowMin_, candidate);
-        origin_ = std::min(windowMin_, previousMin_);
+        origin_.store(std::min(windowMin_, previousMin_), std::memory_order_release);
     }
 
     MidiOutResult Usable()
@@ -491,11 +549,19 @@ private:
     bool sounding_ = false; // rendering thread: Loaded, seen at a block boundary
     fluid_audio_driver_t* driver_ = nullptr;
     int runningStatus_ = 0; // on the sending thread
+    // Sending thread: the song's time line, when given and the output's
+    // time is known. The file player's frame 0 stands at frame songFrame_
+    // of the output (a block boundary), reckoned with the origin of then.
+    bool timeline_ = false;
+    double timelineStartMs_ = 0, msPerTick_ = 0;
+    std::int64_t timelineOrigin_ = 0, songFrame_ = 0;
 
     // From the sending thread to the one that renders.
     TDueEventQueue queue_;
-    // Rendering thread: steady_clock nanoseconds of frame 0.
-    std::int64_t origin_ = 0;
+    // Steady_clock nanoseconds of frame 0: written by the rendering thread
+    // (live output) or at the start (WAV file), read by both.
+    static constexpr std::int64_t UnknownOrigin = std::numeric_limits<std::int64_t>::min();
+    std::atomic<std::int64_t> origin_{UnknownOrigin};
     bool originKnown_ = false;
     std::int64_t windowStart_ = 0, windowMin_ = 0, previousMin_ = 0;
 
@@ -565,6 +631,28 @@ MidiOutResult TMidiOutFluidSynth::SetVolume(int device, std::uint32_t volume)
     if (openPort_)
         openPort_->ApplyVolume(volume);
     return MidiOutOk;
+}
+
+std::int64_t TMidiOutFluidSynth::FilePlayerBlock(std::int64_t tick, double msPerTick)
+{
+    // The player takes the time at the start of each block as whole
+    // milliseconds (block k: k * 64000 / 44100, truncated), turns that into
+    // ticks rounded half up and plays the events up to that tick, which
+    // sound from the next block on. So an event waits for the first block
+    // whose millisecond count reaches half a tick before it. Found by
+    // rendering single notes with the fluidsynth program (2.3).
+    const double threshold = (static_cast<double>(tick) - 0.5) * msPerTick;
+    if (!(threshold > 0))
+        return 1;
+    // A count exactly at the threshold rounds up to the tick, so it plays;
+    // the margin (ms) keeps that so through the threshold's rounding.
+    constexpr double Tie = 1e-9;
+    constexpr double MaxMs = 1e15;
+    const auto ms = static_cast<std::int64_t>(std::min(std::ceil(threshold - Tie), MaxMs));
+    // The first block k with k * PerBlock / SampleRate >= ms.
+    constexpr std::int64_t PerBlock = std::int64_t{BlockFrames} * 1000;
+    const std::int64_t first = ms / PerBlock * SampleRate + ((ms % PerBlock) * SampleRate + PerBlock - 1) / PerBlock;
+    return first + 1;
 }
 
 float TMidiOutFluidSynth::GainFor(std::uint32_t volume)

@@ -3,9 +3,13 @@
 // device. It plays through FluidSynth's audio output, or, when a WAV path is
 // given, renders in real time into that file (the file's length is the time
 // the device was open). The synthesizer is made at Open, so listing devices
-// stays quick. A message with a due time starts LatencyMs after it, at the
-// synthesizer's block boundary nearest to that moment (64 frames, 1.45 ms);
-// one without, or one that comes later than that, at the next boundary.
+// stays quick. The synthesizer starts a message at one of its block
+// boundaries (64 frames, 1.45 ms). A message with a due time on the song's
+// time line (SetTimeline) starts in the block where FluidSynth's own file
+// player would start it, that player's song start being the boundary at or
+// at most one block before LatencyMs after the time line's start; another
+// one with a due time at the boundary nearest to LatencyMs after it; one
+// without, or one that comes later than its block, at the next boundary.
 #include "platform/MidiOutSystem.h"
 
 #include <atomic>
@@ -50,6 +54,10 @@ public:
 
     // Synthesizer gain for a volume value: the mean of both sides.
     static float GainFor(std::uint32_t volume);
+    // The block (of 64 frames, counted from the song's first frame) in
+    // which FluidSynth's file player starts an event at `tick` of a song
+    // whose ticks last `msPerTick` milliseconds.
+    static std::int64_t FilePlayerBlock(std::int64_t tick, double msPerTick);
 
 private:
     class Port;

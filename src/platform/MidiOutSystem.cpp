@@ -35,6 +35,8 @@ MidiOutResult IMidiOutPort::ShortMsgAt(std::uint32_t message, double)
     return ShortMsg(message);
 }
 
+void IMidiOutPort::SetTimeline(double, double) {}
+
 MidiOutResult IMidiOutPort::PrepareHeader(MidiOutHeader& header)
 {
     if (header.Data == nullptr && header.BufferLength != 0)

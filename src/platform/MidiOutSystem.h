@@ -75,6 +75,12 @@ public:
     // ITickClock::Now), fraction included. A device that can schedule plays
     // it at that time plus its fixed latency; this default sends at once.
     virtual MidiOutResult ShortMsgAt(std::uint32_t message, double dueMs);
+    // The song's time line, given when it starts or goes on playing: due
+    // times that follow are `startMs` (tick clock, as above) plus the
+    // event's tick times `msPerTick`. A device that schedules to the sample
+    // places each message where a file player would that starts the song
+    // its latency after `startMs`; this default ignores it.
+    virtual void SetTimeline(double startMs, double msPerTick);
     virtual MidiOutResult PrepareHeader(MidiOutHeader& header);
     virtual MidiOutResult UnprepareHeader(MidiOutHeader& header);
     // Sends a prepared header; its done callback follows, perhaps before

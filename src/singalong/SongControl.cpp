@@ -185,6 +185,9 @@ void TSongControl::StartSinging()
     } else {
         s_.MidiFile1.Resume();
     }
+    // Where the due times of this stretch count from, so that a device that
+    // schedules to the sample places the notes as a file player would.
+    s_.MidiOutput1.SetTimeline(s_.MidiFile1.StartTime(), s_.MidiFile1.MicrosecondsPerTick() / 1000.0);
     s_.Page.ShowPlayButton(false);
 }
 

@@ -164,6 +164,7 @@ int CmdPlay(const Args& args)
     progress.start();
 
     midi.PlayFromStart();
+    out.SetTimeline(midi.StartTime(), midi.MicrosecondsPerTick() / 1000.0);
     int rc = app.exec();
     progress.stop();
     midi.Halt();
