@@ -170,6 +170,25 @@ TEST_F(MidiOutputTest, DueTimeTravelsWithShortMessagesOnly)
     EXPECT_EQ(log[2].Kind, TMidiOutTestDouble::Record::Long);
 }
 
+// The song's time line reaches the open device, and a device opened later
+// (another one chosen while a song plays) gets the latest one.
+TEST_F(MidiOutputTest, TimelineReachesTheOpenDeviceAndOnesOpenedLater)
+{
+    TMidiOutput out(System);
+    out.SetTimeline(100.0, 2.5);
+    EXPECT_TRUE(System.Timelines().empty());
+    ASSERT_TRUE(out.Open());
+    out.SetTimeline(700.0, 3.0);
+    ASSERT_TRUE(out.Close());
+    out.SetDeviceID(1);
+    ASSERT_TRUE(out.Open());
+    const auto t = System.Timelines();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ((std::vector<double>{t[0].StartMs, t[1].StartMs, t[2].StartMs}), (std::vector<double>{100, 700, 700}));
+    EXPECT_EQ(t[2].MsPerTick, 3.0);
+    EXPECT_EQ(t[2].Device, 1);
+}
+
 TEST_F(MidiOutputTest, DeviceErrorsRaiseTheirTexts)
 {
     TMidiOutput out(System);

@@ -229,6 +229,36 @@ TEST_F(SongControlTest, PlayPauseResumeVersePausesAndEnd)
     EXPECT_EQ(Sent(), Messages{Short(0x90, 60, 100)}); // from the beginning
 }
 
+// Each stretch of singing hands the device the time line its due times
+// stand on: after a pause they count from a later start.
+TEST_F(SongControlTest, PlayAndResumeHandTheDeviceTheTimelineOfTheDueTimes)
+{
+    StartReady();
+    system.ClearLog();
+    song.midiplay();
+    Run(100);
+    song.midiplay(); // pause
+    Run(5000);
+    song.midiplay();
+    Run(3500);
+    const auto timelines = system.Timelines();
+    ASSERT_EQ(timelines.size(), 2u);
+    std::vector<double> songMs; // each due time on the latest time line
+    std::size_t shorts = 0;
+    for (const auto& r : system.Log()) {
+        if (r.Kind != TMidiOutTestDouble::Record::Short || r.DueMs < 0)
+            continue;
+        // The first message is the only one before the pause.
+        const auto& t = timelines[shorts++ == 0 ? 0 : 1];
+        EXPECT_DOUBLE_EQ(t.MsPerTick, 500.0 / 192);
+        songMs.push_back(r.DueMs - t.StartMs);
+    }
+    ASSERT_EQ(songMs.size(), 4u);
+    const double expected[] = {0, 500, 3000, 3500}; // the two notes' starts and ends
+    for (std::size_t i = 0; i < songMs.size(); ++i)
+        EXPECT_NEAR(songMs[i], expected[i], 1e-6) << "message " << i;
+}
+
 // Stop from every state leads to a new silent pass; the rows stay until it
 // has ended, then the first lines return and play starts from the beginning.
 TEST_F(SongControlTest, StopFromEveryStateCollectsAgain)

@@ -53,6 +53,12 @@ public:
         return MidiOutOk;
     }
 
+    void SetTimeline(double startMs, double msPerTick) override
+    {
+        std::lock_guard lock(owner_.mutex_);
+        owner_.timelines_.push_back({device_, startMs, msPerTick});
+    }
+
     MidiOutResult PrepareHeader(MidiOutHeader& header) override
     {
         if (MidiOutResult r = Check(owner_.Fail.Prepare))
@@ -129,6 +135,12 @@ std::vector<std::uint32_t> TMidiOutTestDouble::ShortMessages() const
         if (r.Kind == Record::Short)
             out.push_back(r.Value);
     return out;
+}
+
+std::vector<TMidiOutTestDouble::Timeline> TMidiOutTestDouble::Timelines() const
+{
+    std::lock_guard lock(mutex_);
+    return timelines_;
 }
 
 void TMidiOutTestDouble::ClearLog()

@@ -47,6 +47,14 @@ public:
     // When true, long messages stay in the device until FinishLongMessages.
     bool HoldLongMessages = false;
 
+    // A song time line handed to a port (IMidiOutPort::SetTimeline).
+    struct Timeline {
+        int Device;
+        double StartMs, MsPerTick;
+    };
+    // Every time line handed to a port, in order (ClearLog keeps them).
+    std::vector<Timeline> Timelines() const;
+
     // Everything that reached a device, in order. Guarded for tests that
     // finish long messages on another thread.
     std::vector<Record> Log() const;
@@ -83,6 +91,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Record> records_;
+    std::vector<Timeline> timelines_;
     std::vector<Held> heldMessages_;
     std::vector<int> unplugged_;
     int openPorts_ = 0;
