@@ -6,10 +6,11 @@
 // stays quick. The synthesizer starts a message at one of its block
 // boundaries (64 frames, 1.45 ms). A message with a due time on the song's
 // time line (SetTimeline) starts in the block where FluidSynth's own file
-// player would start it, that player's song start being the boundary at or
-// at most one block before LatencyMs after the time line's start; another
-// one with a due time at the boundary nearest to LatencyMs after it; one
-// without, or one that comes later than its block, at the next boundary.
+// player would start it, had that player started the song at the last
+// boundary at or before LatencyMs after the time line's start; so the
+// sound is the offline render's, up to LatencyMs later. Another message
+// with a due time starts at the boundary nearest to LatencyMs after it;
+// one without, or one that comes later than its block, at the next one.
 #include "platform/MidiOutSystem.h"
 
 #include <atomic>
