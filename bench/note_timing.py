@@ -19,6 +19,11 @@ Usage:
 
 --seconds N plays only the first N seconds of the melody (default: all of
 it); --busy keeps one core spinning while it plays. Standard library only.
+
+The built-in synthesizer starts each note in the block where the offline
+player starts it, so every offset is the same and spread, std and drift are
+0. An onset whole blocks late is a note dispatched later than the
+synthesizer's latency allows (seen with both cores busy building).
 """
 import argparse
 import array
