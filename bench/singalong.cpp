@@ -4,7 +4,6 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiOutput.h"
 #include "platform/Fonts.h"
-#include "platform/PrivateTempDir.h"
 #include "platform/Resources.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
@@ -13,9 +12,8 @@
 #include "support/CountingAllocator.h"
 #include "support/GuiApplication.h"
 #include "support/ManualClock.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/MidiOutTestDouble.h"
 #include "support/SilentSongPage.h"
+#include "support/SongDoubles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,23 +54,17 @@ void BM_LiedstartToReady(benchmark::State& state)
     EnsureGuiApplication();
     RegisterSongbookFonts();
     const auto [number, melody] = LongestMelody();
-    ManualClockServices clock;
-    TMidiOutTestDouble system;
-    TMidiOutput device(system);
-    device.Open();
-    TMidiFile midiFile(clock.Get());
-    TManualIntervalTimer pause;
-    TPrivateTempDir temp;
-    TLyricsDisplay box;
+    TSongDoubles d;
+    d.out.Open();
     TSilentSongPage page;
-    TSongControl song({midiFile, device, pause, temp, box, page, [&, number = number, melody = melody](const std::string& name) {
+    TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page, [&, number = number, melody = melody](const std::string& name) {
                            return name == std::to_string(number) + "Sound" ? melody : LoadResource(name);
                        }});
     for (auto _ : state) {
         song.Liedstart(number);
         while (!song.AudiblePass) {
-            clock.clock.value += 10;
-            midiFile.Tick();
+            d.clock.clock.value += 10;
+            d.midi.Tick();
         }
         song.zurueckinhalt();
     }

@@ -42,28 +42,33 @@ long CountedTicks = 3000;
 uint32_t PeriodMs = 10;
 constexpr long kWarmUpTicks = 100; // the first second warms the device's log
 
-// Sends every channel event of `midi` to `out` with its due time; counts them.
-void SendChannelEvents(TMidiFile& midi, TMidiOutput& out, long& sent)
-{
-    midi.SetOnMidiEvent([&midi, &out, &sent](PMidiEvent e) {
-        if (e->Status >= 0x80 && e->Status < 0xF0) {
-            out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2), midi.DueTime(*e));
-            ++sent;
-        }
-    });
-}
+// Song 1 on a clock with the given services, every channel event sent with
+// its due time to an opened device double and counted in `sent`.
+struct TSongOnDouble {
+    explicit TSongOnDouble(TClockServices services) : midi(services)
+    {
+        midi.Filename = SongFile;
+        midi.Load();
+        out.Open();
+        midi.SetOnMidiEvent([this](PMidiEvent e) {
+            if (e->Status >= 0x80 && e->Status < 0xF0) {
+                out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2), midi.DueTime(*e));
+                ++sent;
+            }
+        });
+    }
+
+    TMidiFile midi;
+    TMidiOutTestDouble system;
+    TMidiOutput out{system};
+    long sent = 0;
+};
 
 void ClockTick(benchmark::State& state)
 {
     ManualClockServices services;
-    TMidiFile midi(services.Get());
-    midi.Filename = SongFile;
-    midi.Load();
-    TMidiOutTestDouble system;
-    TMidiOutput out(system);
-    out.Open();
-    long sent = 0;
-    SendChannelEvents(midi, out, sent);
+    TSongOnDouble song(services.Get());
+    auto& [midi, system, out, sent] = song;
     // The clock copies its update handler at every tick (a handler may
     // replace itself); a handler holding one pointer, as a song control's
     // `this`, is copied within std::function's own small buffer, while one
@@ -127,14 +132,8 @@ void TimerToEventLoop(benchmark::State& state)
     TMonotonicTickClock clock;
     TRecordedPriority priority;
     TRecordedDialogs dialogs;
-    TMidiFile midi({timer, clock, priority, dialogs});
-    midi.Filename = SongFile;
-    midi.Load();
-    TMidiOutTestDouble system;
-    TMidiOutput out(system);
-    out.Open();
-    long sent = 0;
-    SendChannelEvents(midi, out, sent);
+    TSongOnDouble song({timer, clock, priority, dialogs});
+    auto& [midi, system, out, sent] = song;
     struct Control {
         TMidiFile& clock;
         TMidiOutTestDouble& device;

@@ -9,10 +9,9 @@
 #include "singalong/SilentPass.h"
 
 #include "support/GuiApplication.h"
-#include "support/ManualClock.h"
-#include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
 #include "support/SmfWriter.h"
+#include "support/SongDoubles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,7 +78,7 @@ Messages AllSoundOff()
     return m;
 }
 
-class SongControlTest : public ::testing::Test {
+class SongControlTest : public ::testing::Test, protected TSongDoubles {
 protected:
     static void SetUpTestSuite()
     {
@@ -87,14 +86,6 @@ protected:
         RegisterSongbookFonts();
     }
 
-    ManualClockServices clock;
-    TMidiOutTestDouble system;
-    TMidiOutput out{system};
-    TMidiFile midi{clock.Get()};
-    TManualIntervalTimer pause;
-    QTemporaryDir tempBase;
-    TPrivateTempDir temp{tempBase.path().toStdString()};
-    TLyricsDisplay box;
     FakePage page;
     std::map<std::string, QByteArray> melodies{{"1Sound", ToBytes(TwoVerses())}, {"6Sound", ToBytes(TwoVerses())}};
     TSongControl song{{midi, out, pause, temp, box, page, [this](const std::string& name) {

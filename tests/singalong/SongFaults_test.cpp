@@ -9,11 +9,9 @@
 #include "singalong/LyricsDisplay.h"
 
 #include "support/GuiApplication.h"
-#include "support/ManualClock.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/MidiOutTestDouble.h"
 #include "support/SmfWriter.h"
 #include "support/SilentSongPage.h"
+#include "support/SongDoubles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,18 +38,11 @@ QByteArray TwoVerses()
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-class SongFaults : public ::testing::Test {
+class SongFaults : public ::testing::Test, protected TSongDoubles {
 protected:
+    SongFaults() : TSongDoubles({"A", "B"}) {}
     static void SetUpTestSuite() { EnsureGuiApplication(); }
 
-    ManualClockServices clock;
-    TMidiOutTestDouble system{{"A", "B"}};
-    TMidiOutput out{system};
-    TMidiFile midi{clock.Get()};
-    TManualIntervalTimer pause;
-    QTemporaryDir tempBase;
-    TPrivateTempDir temp{tempBase.path().toStdString()};
-    TLyricsDisplay box;
     TSilentSongPage page;
     std::map<std::string, QByteArray> resources;
     TSongControl song{{midi, out, pause, temp, box, page, [this](const std::string& name) {

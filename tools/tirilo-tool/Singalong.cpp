@@ -7,15 +7,12 @@
 #include "midi/MidiOutput.h"
 #include "platform/Cp1252.h"
 #include "platform/Fonts.h"
-#include "platform/PrivateTempDir.h"
 #include "platform/Resources.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
 
-#include "support/ManualClock.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/MidiOutTestDouble.h"
 #include "support/SilentSongPage.h"
+#include "support/SongDoubles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,16 +77,10 @@ int CmdSingalong(const Args& args)
     QApplication app(argc, argv);
     RegisterSongbookFonts();
 
-    ManualClockServices clock;
-    TMidiOutTestDouble system;
-    TMidiOutput device(system);
-    device.Open();
-    TMidiFile midiFile(clock.Get());
-    TManualIntervalTimer pause;
-    TPrivateTempDir temp;
-    TLyricsDisplay box;
+    TSongDoubles d;
+    d.out.Open();
     TSilentSongPage page;
-    TSongControl song({midiFile, device, pause, temp, box, page, [&](const std::string& resource) {
+    TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page, [&](const std::string& resource) {
                            if (resource.size() > 5 && resource.substr(resource.size() - 5) == "Sound")
                                return melody;
                            // The picture is not what the tool looks at; any song's will do.
@@ -98,9 +89,9 @@ int CmdSingalong(const Args& args)
 
     uint32_t playedAt = 0;
     bool ready = false, ended = false;
-    auto rows = [&] { return "[" + Json(box.RowText(0)) + ", " + Json(box.RowText(1)) + "]"; };
+    auto rows = [&] { return "[" + Json(d.box.RowText(0)) + ", " + Json(d.box.RowText(1)) + "]"; };
     auto line = [&](const std::string& fields) {
-        const std::string out = "{\"t\": " + std::to_string(ready ? clock.clock.value - playedAt : 0) + ", " + fields + "}\n";
+        const std::string out = "{\"t\": " + std::to_string(ready ? d.clock.clock.value - playedAt : 0) + ", " + fields + "}\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
     };
     song.OnStep = [&](TSongStep step) {
@@ -111,8 +102,8 @@ int CmdSingalong(const Args& args)
             ready = true;
             break;
         case TSongStep::Syllable:
-            line("\"event\": \"syllable\", \"syllable\": " + Json(box.CurrentSyllable) + ", \"row\": "
-                 + (box.LineTop == 0 ? "0" : "1") + ", \"left\": " + std::to_string(box.TextLeft) + ", \"rows\": " + rows());
+            line("\"event\": \"syllable\", \"syllable\": " + Json(d.box.CurrentSyllable) + ", \"row\": "
+                 + (d.box.LineTop == 0 ? "0" : "1") + ", \"left\": " + std::to_string(d.box.TextLeft) + ", \"rows\": " + rows());
             break;
         case TSongStep::VersePause:
             line("\"event\": \"versepause\"");
@@ -130,23 +121,23 @@ int CmdSingalong(const Args& args)
         song.Liedstart(number);
         // Ten milliseconds a tick, as the real timer runs, for at most an hour.
         for (int tick = 0; tick < 360000 && !ended; ++tick) {
-            if (!clock.dialogs.boxes.empty())
+            if (!d.clock.dialogs.boxes.empty())
                 break;
             // The verse pause counts from the tick that started it.
-            clock.clock.value += 10;
-            pause.Advance(10);
-            if (midiFile.Playing())
-                midiFile.Tick();
-            if (ready && !ended && page.play && !midiFile.Playing()) {
-                playedAt = clock.clock.value;
+            d.clock.clock.value += 10;
+            d.pause.Advance(10);
+            if (d.midi.Playing())
+                d.midi.Tick();
+            if (ready && !ended && page.play && !d.midi.Playing()) {
+                playedAt = d.clock.clock.value;
                 song.midiplay();
             }
         }
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    if (!clock.dialogs.boxes.empty())
-        return Fail(clock.dialogs.boxes.front().text);
+    if (!d.clock.dialogs.boxes.empty())
+        return Fail(d.clock.dialogs.boxes.front().text);
     if (!ended)
         return Fail("Die Melodie endet nicht");
     return 0;

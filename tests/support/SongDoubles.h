@@ -1,0 +1,34 @@
+#pragma once
+// What the song playback control runs on, as doubles: hand-driven clock
+// services, a MIDI device double (not yet opened), the verse-pause timer, a
+// private temporary folder of its own and a lyrics display. The song page
+// and the resources stay the user's, as they differ.
+#include "midi/MidiFile.h"
+#include "midi/MidiOutput.h"
+#include "platform/PrivateTempDir.h"
+#include "singalong/LyricsDisplay.h"
+
+#include "support/ManualClock.h"
+#include "support/ManualIntervalTimer.h"
+#include "support/MidiOutTestDouble.h"
+
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+namespace tirilo {
+
+struct TSongDoubles {
+    explicit TSongDoubles(std::vector<std::string> devices = {"Test Synth"}) : system(std::move(devices)) {}
+
+    ManualClockServices clock;
+    TMidiOutTestDouble system;
+    TMidiOutput out{system};
+    TMidiFile midi{clock.Get()};
+    TManualIntervalTimer pause;
+    QTemporaryDir tempBase;
+    TPrivateTempDir temp{tempBase.path().toStdString()};
+    TLyricsDisplay box;
+};
+
+} // namespace tirilo
