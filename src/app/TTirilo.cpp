@@ -327,12 +327,11 @@ void TTirilo::MyLabelemailClick()
 
 bool TTirilo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && watched == Pages.Titelbild && !pagesQueued_ && !Song) {
-        // After this paint the cover reaches the screen; the other pages
-        // are built next, before the next input is handled.
-        pagesQueued_ = true;
+    // After this paint the cover reaches the screen; the other pages are
+    // built next, before the next input is handled (a second request before
+    // then finds them built).
+    if (event->type() == QEvent::Paint && watched == Pages.Titelbild && !Song)
         QMetaObject::invokeMethod(this, &TTirilo::BuildPages, Qt::QueuedConnection);
-    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);

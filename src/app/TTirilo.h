@@ -154,7 +154,6 @@ private:
 
     TTiriloServices services_;
     bool refused_ = false;
-    bool pagesQueued_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;
 };
