@@ -2,7 +2,8 @@
 # Installs the built songbook into a temporary prefix and checks the tree,
 # validates the desktop entry and the AppStream metadata, starts the
 # installed program under Xvfb (window class and icon, where Xvfb is there),
-# and builds the Debian package.
+# builds the Debian package and, where lintian is installed, has it checked:
+# no error, no warning.
 # usage: check-install.sh BUILD_DIR APP_ID VERSION
 # Exits 77 (skipped) when a validator or dpkg-shlibdeps is not installed.
 set -eu
@@ -24,7 +25,8 @@ cat >"$work/expected" <<EOF
 bin/tirilo
 bin/tirilo-tool
 share/applications/$id.desktop
-share/doc/tirilo/LICENSE-FreeFont
+share/doc/tirilo/README.md
+share/doc/tirilo/changelog.Debian.gz
 share/doc/tirilo/copyright
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
@@ -32,6 +34,8 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
+share/man/man1/tirilo-tool.1.gz
+share/man/man1/tirilo.1.gz
 share/metainfo/$id.metainfo.xml
 EOF
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/found"
@@ -84,13 +88,26 @@ fi
 # The package: its name, version, files and declared dependencies.
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; fail "cpack"; }
-deb=$work/package/tirilo_${version}_amd64.deb
+deb=$work/package/tirilo_${version}-1_amd64.deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
-dpkg-deb -f "$deb" Package Version Depends
+dpkg-deb -f "$deb" Package Version Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
-for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins timgm6mb-soundfont; do
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins \
+    fonts-freefont-ttf timgm6mb-soundfont; do
   echo "$depends" | grep -Eq "(^|, )$pkg( |,|$)" || fail "Depends lacks $pkg"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = "fluid-soundfont-gm" ] || fail "Recommends is not fluid-soundfont-gm"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/packaged"
 diff -u "$work/expected" "$work/packaged" || fail "package files differ from the installed tree"
+
+# Debian's package checker: no error and no warning. Its overrides, each
+# with its reason, travel in the package (packaging/lintian-overrides).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian"; }
+  cat "$work/lintian.log"
+  echo "lintian: no error, no warning"
+else
+  echo "lintian is not installed: the package is not checked by it"
+fi
 echo "install tree, desktop entry, metadata and package are fine"

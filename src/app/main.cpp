@@ -79,14 +79,8 @@ int main(int argc, char** argv)
                                  clock,    priority, versePause, tempFiles, &links};
         // The window shows its cover first; the rest follows.
         services.BuildPagesAfterCover = true;
-        services.RegisterFonts = [] {
-            try {
-                RegisterSongbookFonts();
-            } catch (const std::exception& e) {
-                // The pages still work in the system's default face.
-                std::fprintf(stderr, "tirilo: %s\n", e.what());
-            }
-        };
+        // A missing face is told on the terminal; the pages then use the desktop's.
+        services.RegisterFonts = [] { RegisterSongbookFonts(); };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
         // as a click would; should the close fail, the program ends anyway.
