@@ -4,10 +4,11 @@
 # installed program under Xvfb (window class and icon, where Xvfb is there),
 # builds the Debian package and, where lintian is installed, has it checked:
 # no error, no warning.
-# usage: check-install.sh BUILD_DIR APP_ID VERSION
+# usage: check-install.sh BUILD_DIR APP_ID VERSION [MAINTAINER_GUESSED]
+#   MAINTAINER_GUESSED  ON when the build names no maintainer (user@host)
 # Exits 77 (skipped) when a validator or dpkg-shlibdeps is not installed.
 set -eu
-build=$1 id=$2 version=$3
+build=$1 id=$2 version=$3 guessed=${4:-OFF}
 
 for tool in desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb file identify; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
@@ -34,6 +35,7 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
+share/lintian/overrides/tirilo
 share/man/man1/tirilo-tool.1.gz
 share/man/man1/tirilo.1.gz
 share/metainfo/$id.metainfo.xml
@@ -102,8 +104,14 @@ diff -u "$work/expected" "$work/packaged" || fail "package files differ from the
 
 # Debian's package checker: no error and no warning. Its overrides, each
 # with its reason, travel in the package (packaging/lintian-overrides).
+# A build that names no maintainer signs with user@host, which lintian
+# finds no real address: a release names one (TIRILO_PACKAGE_MAINTAINER,
+# DEBEMAIL or TIRILO_SUPPORT_EMAIL); only then are those tags errors here.
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+  suppress=""
+  [ "$guessed" = ON ] && suppress="--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog,root-in-contact,maintainer-address-is-on-localhost"
+  # shellcheck disable=SC2086
+  lintian --fail-on error,warning --display-info $suppress "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log"; fail "lintian"; }
   cat "$work/lintian.log"
   echo "lintian: no error, no warning"
