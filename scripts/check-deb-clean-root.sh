@@ -38,6 +38,9 @@ cp "$deb" "$root/tmp/"
 name=$(basename "$deb")
 echo "== apt-get install ./$name (no recommends: the declared Depends alone)"
 in_root apt-get update -qq
+# A root kept from an earlier run starts without the songbook and what it pulled in.
+in_root apt-get purge -y -qq tirilo fluid-soundfont-gm >/dev/null 2>&1 || true
+in_root apt-get autoremove -y -qq --purge >/dev/null 2>&1 || true
 in_root apt-get install -y -qq --no-install-recommends "./tmp/$name" >"$root/tmp/apt.log" 2>&1 ||
   { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 grep -c '^Setting up' "$root/tmp/apt.log" | sed 's/^/packages set up: /'
@@ -95,7 +98,8 @@ echo "== start the program under Xvfb and sing song 1 (Depends alone: TimGM6mb)"
 start depends
 sung depends
 
-echo "== apt-get install ./$name with its recommends"
+echo "== apt-get install ./$name with its recommends (removed first, so apt weighs them)"
+in_root apt-get purge -y -qq tirilo >/dev/null
 in_root apt-get install -y -qq "./tmp/$name" >"$root/tmp/apt.log" 2>&1 ||
   { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 grep '^Setting up' "$root/tmp/apt.log" | sed 's/^/  /'
@@ -105,6 +109,7 @@ start recommends
 sung recommends
 
 echo "== again without any sound font (both moved aside)"
-for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$root/usr/share/sounds/sf2/$font" "$root/usr/share/sounds/sf2/$font.aside"; done
+sf2=$root/usr/share/sounds/sf2
+for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$sf2/$font" "$sf2/$font.aside"; done
 start nofont
-for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$root/usr/share/sounds/sf2/$font.aside" "$root/usr/share/sounds/sf2/$font"; done
+for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$sf2/$font.aside" "$sf2/$font"; done

@@ -34,6 +34,8 @@ constexpr const char* HelpText =
     "Environment:\n"
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
     "                       instead of the sound card\n"
+    "  TIRILO_SOUNDFONT     the built-in synthesizer's sound font (default:\n"
+    "                       FluidR3_GM where installed, else TimGM6mb)\n"
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
