@@ -7,6 +7,7 @@
 #include "app/HoverPreview.h"
 #include "app/KeyCommands.h"
 #include "app/Pages.h"
+#include "app/SheetPrinting.h"
 #include "app/SongPage.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiOutput.h"
@@ -64,6 +65,9 @@ struct TTiriloServices {
     // Registers the songbook's faces before the first text is laid out (the
     // cover has none); may be empty.
     std::function<void()> RegisterFonts = {};
+    // Shows the print dialog before a sheet or the songbook prints; by
+    // default the system's.
+    TAskPrinter AskPrinter = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -123,6 +127,11 @@ public:
     // The contents page's info area and the number of the label under the
     // pointer; null until BuildPages.
     std::unique_ptr<THoverPreview> Preview;
+    // The parents' printing from the contents page; null until BuildPages.
+    std::unique_ptr<TSheetPrinting> Printing;
+    // The song a sheet is printed of: the one whose preview is shown (the
+    // title last under the pointer, so also the song last opened).
+    int ShownSong() const;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
     // The lyrics display keeps its own copies (SongPage->PaintBox1).

@@ -61,6 +61,13 @@ std::vector<TEngravedText> ReadTexts(const QByteArray& svg)
 
 } // namespace
 
+QFont PrintFont(int pixels, bool bold)
+{
+    QFont font = SongbookFont(-pixels, bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 TEngraving::TEngraving(const QByteArray& svg)
 {
     texts_ = ReadTexts(svg);
@@ -86,7 +93,7 @@ void TEngraving::Paint(QPainter& painter, const QRectF& target) const
     const double scale = target.width() / box.width();
     painter.save();
     for (const TEngravedText& t : texts_) {
-        painter.setFont(SongbookFont(-qRound(t.Size * scale), t.Bold));
+        painter.setFont(PrintFont(qRound(t.Size * scale), t.Bold));
         painter.drawText(target.topLeft() + (t.Baseline - box.topLeft()) * scale, t.Text);
     }
     painter.restore();

@@ -4,6 +4,7 @@
 // its texts (syllables, chord names, verse number), which the sheet sets
 // itself in the songbook's face, so they are text in the PDF.
 #include <QByteArray>
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -22,6 +23,10 @@ struct TEngravedText {
     bool Bold = false;
     QString Text;
 };
+
+// The songbook's face at `pixels` for paper: without ligatures, so a PDF's
+// text reads "fi" as two letters (for search, copy and screen readers).
+QFont PrintFont(int pixels, bool bold = false);
 
 class TEngraving {
 public:

@@ -63,7 +63,7 @@ public:
     double Px(double mm) const { return mm * dpi_ / 25.4; }
     double Mm(double px) const { return px * 25.4 / dpi_; }
     QRectF Rect(double x, double y, double w, double h) const { return {Px(x), Px(y), Px(w), Px(h)}; }
-    QFont Font(double pt, bool bold = false) const { return SongbookFont(-qRound(pt * dpi_ / 72.0), bold); }
+    QFont Font(double pt, bool bold = false) const { return PrintFont(qRound(pt * dpi_ / 72.0), bold); }
 
 private:
     double dpi_;
@@ -121,6 +121,7 @@ struct TSongSheets::TPlan {
     double EngravingHeight = 0; // mm
     double EngravingWidth = 0;  // mm
     std::vector<double> VerseHeights; // mm, verses 2.. at the column width
+    bool SingleColumn = false;        // the verses across the page
     struct TPage {
         double VersesTop = 0; // mm
         std::vector<std::vector<int>> Columns; // indices into the song's verses
@@ -191,18 +192,39 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
     const QFontMetricsF fm(verseFont, &device);
     const double column = (contentWidth - kColumnGap) / 2;
     const double indent = u.Mm(fm.horizontalAdvance(QStringLiteral("12. ")));
-    for (std::size_t v = 1; v < song.Verses.size(); ++v) {
-        double h = 0;
-        for (const QString& line : song.Verses[v])
-            h += u.Mm(fm.boundingRect(QRectF(0, 0, u.Px(column - indent), 1e9), Qt::TextWordWrap, line).height());
-        plan.VerseHeights.push_back(h + kVerseGap);
-    }
+    auto verseHeights = [&](double width) {
+        std::vector<double> heights;
+        for (std::size_t v = 1; v < song.Verses.size(); ++v) {
+            double h = 0;
+            for (const QString& line : song.Verses[v])
+                h += u.Mm(fm.boundingRect(QRectF(0, 0, u.Px(width - indent), 1e9), Qt::TextWordWrap, line).height());
+            heights.push_back(h + kVerseGap);
+        }
+        return heights;
+    };
+    plan.VerseHeights = verseHeights(column);
 
     auto versesTop = [&] {
         const double picture = plan.PictureHeight > 0 ? plan.PictureHeight + kGap : 0;
         const double notes = plan.EngravingHeight > 0 ? plan.EngravingHeight + kGap : 0;
         return head + picture + notes;
     };
+    // Long lines that would wrap in two columns stand in one across the page
+    // where they all fit below the notation.
+    const std::vector<double> across = verseHeights(contentWidth);
+    const bool wraps = across != plan.VerseHeights;
+    if (wraps && std::accumulate(across.begin(), across.end(), 0.0) <= bottom - versesTop()) {
+        plan.SingleColumn = true;
+        plan.VerseHeights = across;
+        TPlan::TPage page;
+        page.VersesTop = versesTop();
+        std::vector<int> all;
+        for (std::size_t i = 0; i < across.size(); ++i)
+            all.push_back(static_cast<int>(i + 1));
+        page.Columns = {all};
+        plan.Pages.push_back(page);
+        return plan;
+    }
     // the picture gives way first, then the notation shrinks to the page
     std::size_t split = 0;
     auto fits = [&] {
@@ -308,10 +330,11 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
         for (std::size_t c = 0; c < page.Columns.size(); ++c) {
             double vy = page.VersesTop;
             const double x = kSide + c * (column + kColumnGap);
+            const double width = plan.SingleColumn ? contentWidth : column;
             for (int v : page.Columns[c]) {
                 painter.drawText(u.Rect(x, vy, indent, 20), Qt::AlignLeft | Qt::AlignTop, QString("%1.").arg(v + 1));
                 for (const QString& line : song.Verses[static_cast<std::size_t>(v)]) {
-                    const QRectF box = u.Rect(x + indent, vy, column - indent, 200);
+                    const QRectF box = u.Rect(x + indent, vy, width - indent, 200);
                     const QRectF used = painter.boundingRect(box, Qt::TextWordWrap, line);
                     painter.drawText(box, Qt::TextWordWrap, line);
                     vy += u.Mm(used.height());

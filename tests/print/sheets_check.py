@@ -50,8 +50,11 @@ def squash(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
-def text_of(pdf, first=None, last=None):
-    args = ["pdftotext", "-enc", "UTF-8"]
+def text_of(pdf, first=None, last=None, layout=False):
+    """The text; with `layout` line by line as on the page (lyrics of a system
+    on one line, contents entries with their page numbers), else block by
+    block (a column's verse as one block)."""
+    args = ["pdftotext", "-enc", "UTF-8"] + (["-layout"] if layout else [])
     if first:
         args += ["-f", str(first), "-l", str(last or first)]
     return run(*(args + [pdf, "-"]))
@@ -61,9 +64,10 @@ def pages_of(pdf):
     return int(re.search(r"^Pages:\s+(\d+)", run("pdfinfo", pdf), re.M).group(1))
 
 
-def verse_problems(text, verses, number):
+def verse_problems(text, lines, verses, number):
+    """`text` block by block, `lines` line by line."""
     problems = []
-    flat = re.sub(r"\s+", "", text)
+    flat = re.sub(r"\s+", "", lines)
     # the first verse: its syllables under the notes, in order
     at = 0
     for syl in verses[0]:
@@ -118,7 +122,7 @@ def main():
         for needed in ("Melodie: traditionell", "Tirilo"):
             if needed not in text:
                 problems.append("song %d: no %r" % (number, needed))
-        problems += verse_problems(text, melody_verses(number), number)
+        problems += verse_problems(text, text_of(pdf, layout=True), melody_verses(number), number)
 
     number, shift, key = SHIFTED
     pdf = os.path.join(out, "song%d%+d.pdf" % (number, shift))
@@ -130,7 +134,7 @@ def main():
     run(tool, "sheet", "--all", "-o", book)
     problems += fonts_problems(book)
     total = pages_of(book)
-    contents = [squash(l) for l in text_of(book, 2).splitlines() if squash(l)]
+    contents = [squash(l) for l in text_of(book, 2, layout=True).splitlines() if squash(l)]
     entries = [m.groups() for m in (re.match(r"^(.*\S) (\d+)$", l) for l in contents) if m]
     titles = [run("sed", "-n", "s/^title: *//p",
                   os.path.join(source, "resources", "songs", f)).strip()
@@ -149,8 +153,9 @@ def main():
         if first_line != title:
             problems.append("page %s begins with %r, not %r" % (page, first_line, title))
         if i < len(numbers):
-            problems += verse_problems(text_of(book, starts[i], starts[i + 1] - 1), melody_verses(numbers[i]),
-                                       numbers[i])
+            pages = (starts[i], starts[i + 1] - 1)
+            problems += verse_problems(text_of(book, *pages), text_of(book, *pages, layout=True),
+                                       melody_verses(numbers[i]), numbers[i])
     if len(entries) != 18:
         problems.append("%d songs in the contents, not 18" % len(entries))
 
