@@ -1,7 +1,7 @@
 #include "SheetPrinting.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "system/Dialogs.h"
+#include "base/Errors.h"
 #include "print/PrintSource.h"
 
 #include <QPrintDialog>

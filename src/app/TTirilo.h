@@ -10,7 +10,7 @@
 #include "app/SheetPrinting.h"
 #include "app/SongPage.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/SongControl.h"
 
 #include <QWidget>

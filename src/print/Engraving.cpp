@@ -1,7 +1,7 @@
 #include "Engraving.h"
 
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
+#include "base/Errors.h"
+#include "media/Fonts.h"
 
 #include <QPainter>
 #include <QRegularExpression>

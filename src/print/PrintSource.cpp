@@ -1,6 +1,6 @@
 #include "PrintSource.h"
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "SheetIndex.h"
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

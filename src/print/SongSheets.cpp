@@ -3,9 +3,9 @@
 #include "Engraving.h"
 #include "PrintSource.h"
 
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/JpegDecoder.h"
+#include "base/Errors.h"
+#include "media/Fonts.h"
+#include "media/JpegDecoder.h"
 
 #include <QFile>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 // The song sheets and the songbook as PDF: every song fits one or two pages in
 // every key, and a missing picture or damaged engraving is named with its
 // song while the rest prints.
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
+#include "base/Errors.h"
+#include "media/Fonts.h"
 #include "print/SheetIndex.h"
 #include "print/SongSheets.h"
 

@@ -2,7 +2,7 @@
 // The songbook's printed matter with items taken away or replaced, for the
 // tests of what a missing picture or a damaged engraving does. Header only:
 // whoever includes it links tirilo_print.
-#include "platform/Errors.h"
+#include "base/Errors.h"
 #include "print/PrintSource.h"
 
 #include <map>

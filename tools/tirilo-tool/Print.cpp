@@ -1,8 +1,8 @@
 // sheet and export: the songbook on paper and for notation programs.
 #include "Commands.h"
 
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
+#include "base/Errors.h"
+#include "media/Fonts.h"
 #include "print/PrintSource.h"
 #include "print/SheetIndex.h"
 #include "print/SongSheets.h"
