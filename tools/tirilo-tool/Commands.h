@@ -13,5 +13,7 @@ int CmdLyrics(const Args& args);
 int CmdDevices(const Args& args);
 int CmdPlay(const Args& args);
 int CmdSingalong(const Args& args);
+int CmdSheet(const Args& args);
+int CmdExport(const Args& args);
 
 } // namespace tirilo
