@@ -99,9 +99,14 @@ TPageTable ContentsTable(const TPageHandlers& h)
     table.push_back({.Name = "MyLabel20", .Kind = K::HoverLabel, .Left = 777, .Top = 496, .Text = "Hilfe",
                      .Tag = 101, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    table.push_back({.Name = "MyLabel21", .Kind = K::HoverLabel, .Left = 777, .Top = 512, .Text = "Für Eltern",
+                     .Tag = 103, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
+                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
     table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
                      .Height = kPanelHeight, .Hidden = true});
     table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
+                     .Height = kPanelHeight, .Hidden = true});
+    table.push_back({.Name = "ElternPanel", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
                      .Height = kPanelHeight, .Hidden = true});
     return table;
 }
@@ -168,6 +173,8 @@ void TPages::LayOutContents()
     MyLabel20 = Contents.HoverLabel("MyLabel20");
     HilfePanel = Contents.Widget("HilfePanel");
     Hinweis = Contents.Widget("Hinweis");
+    MyLabel21 = Contents.HoverLabel("MyLabel21");
+    ElternPanel = Contents.Widget("ElternPanel");
 
     LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
     Label11 = Help.Label("Label11");

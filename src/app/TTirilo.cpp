@@ -52,8 +52,24 @@ TTirilo::TTirilo(TTiriloServices services)
     : MidiOutput1(services.Midi),
       MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
       Pages(this, services.Hover, Handlers(), false),
+      SongSettings(services.Settings),
       services_(std::move(services))
 {
+    Notice = std::make_unique<TNotice>(this);
+    Parents = std::make_unique<TParentsControls>(
+        SongSettings, MidiOutput1,
+        TParentsView{.ShowNotice = [this](const std::string& text) { Notice->Show(text, NoticeArea()); },
+                     .ShowMarkers =
+                         [this](const std::string& text) {
+                             if (Markers)
+                                 ShowMarkers(*Markers, text);
+                         },
+                     .Changed =
+                         [this] {
+                             if (ParentsPanel)
+                                 ParentsPanel->RefreshShown();
+                         },
+                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }});
     if (!services_.Terminate)
         services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -93,6 +109,19 @@ void TTirilo::BuildPages()
     Preview = std::make_unique<THoverPreview>(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services_.DecodePreview);
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
                                                         services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
+    Parents->SetSong(Song.get());
+    Markers = MakeMarkers(Pages.Lied1);
+    ParentsPanel = std::make_unique<TParentsPanel>(
+        Pages.ElternPanel, services_.Hover, *Parents, [this](QObject* sender) { mousedrueber(sender); },
+        [this](QObject* sender) { mouserunter(sender); },
+        [this] { return Devices ? Devices->DeviceName : std::string(); });
+    Preview->ElternPanel = Pages.ElternPanel;
+}
+
+QRect TTirilo::NoticeArea() const
+{
+    const QRect page = Pages.Deckblatt->geometry();
+    return {page.left() + 5, page.top() + 4, 780, 470};
 }
 
 void TTirilo::ApplyLyricsLook()
@@ -171,11 +200,22 @@ void TTirilo::beimstart()
     if (!Devices->DeviceNames.empty()) {
         Devices->DeviceOpen = false;
         OpenDevice();
+        RestoreVolume();
     }
     if (Devices->WriteFailure)
         std::rethrow_exception(std::exchange(Devices->WriteFailure, nullptr));
     if (!Devices->SettingsFailure.empty())
         throw ERegistryException(Devices->SettingsFailure + "; sie bleibt unverändert.");
+}
+
+void TTirilo::RestoreVolume()
+{
+    // A device that refuses its volume plays at its own; the volume keys
+    // tell about such a device.
+    try {
+        Parents->RestoreVolume();
+    } catch (const std::exception&) {
+    }
 }
 
 void TTirilo::OpenDevice()
@@ -229,6 +269,8 @@ void TTirilo::Liedstart(QObject* Sender)
     else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
         number = button->Tag();
     BuildPages();
+    Parents->SongOpening(number);
+    ParentsPanel->SetSong(number);
     Song->Liedstart(number);
 }
 
@@ -270,18 +312,18 @@ void TTirilo::zwischenstrofe()
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
 {
-    switch (KeyCommandOf(key, shift)) {
+    const TKeyCommand command = KeyCommandOf(key, shift);
+    switch (command) {
     case TKeyCommand::None:
         break;
     case TKeyCommand::NextDevice:
-        if (Devices)
+        if (Devices) {
             Devices->NextDevice();
+            RestoreVolume();
+        }
         break;
-    case TKeyCommand::Quieter:
-        MidiOutput1.StepVolume(VolumeStep, VolumeStep, false);
-        break;
-    case TKeyCommand::Louder:
-        MidiOutput1.StepVolume(VolumeStep, VolumeStep, true);
+    default:
+        Parents->Command(command, Pages.Lied1 && !Pages.Lied1->isHidden());
         break;
     }
 }
@@ -303,8 +345,13 @@ void TTirilo::Deckblattaufrufen()
 
 void TTirilo::mousedrueber(QObject* Sender)
 {
-    if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview)
+    if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
+        if (ParentsPanel)
+            ParentsPanel->SetSong(label->Tag());
+        if (ParentsPanel && label == Pages.MyLabel21)
+            ParentsPanel->Refresh();
+    }
 }
 
 void TTirilo::mouserunter(QObject* Sender)
