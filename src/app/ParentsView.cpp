@@ -142,6 +142,15 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
         row.Align = width > 0 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignTop);
         t.push_back(row);
     };
+    // A setting's name, in the middle of its row like the value beside it.
+    auto name = [&t](const std::string& rowName, int top, const std::string& caption, TColor color) {
+        TPageElement row{.Name = rowName, .Kind = K::Text, .Left = kNameLeft, .Top = top,
+                         .Width = kMinusLeft - kNameLeft, .Height = kRowHeight};
+        row.Text = caption;
+        row.Color = color;
+        row.Align = int(Qt::AlignLeft | Qt::AlignVCenter);
+        t.push_back(row);
+    };
     auto link = [&](const std::string& name, int left, int top, int width, const std::string& caption,
                     TNotifyEvent click) {
         TPageElement row{.Name = name, .Kind = K::HoverLabel, .Left = left, .Top = top, .Width = width,
@@ -161,24 +170,24 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
     };
 
     text("ElternTitel", kNameLeft, 8, "Für Eltern :", clText, 0, true, -13);
-    text("ElternGeraetName", kNameLeft, 27, "Gerät:", clText);
+    text("ElternGeraetName", kNameLeft, 28, "Gerät:", clText);
     text("ElternGeraet", 50, 27, "", clHighlight, 192);
-    text("ElternLautstaerkeName", kNameLeft, 45, "Lautstärke", clText);
+    name("ElternLautstaerkeName", 45, "Lautstärke", clText);
     stepper("ElternLautstaerke", 45, [this](bool up) { controls_.StepVolume(up); });
     text("ElternLied", kNameLeft, 68, "", clText, 234, true);
-    text("ElternTonartName", kNameLeft, 86, "Tonart", clAnswer);
+    name("ElternTonartName", 86, "Tonart", clAnswer);
     stepper("ElternTonart", 86, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
-    text("ElternTempoName", kNameLeft, 102, "Tempo", clAnswer);
+    name("ElternTempoName", 102, "Tempo", clAnswer);
     stepper("ElternTempo", 102, [this](bool up) {
         ChangeSong([up](TPlaybackSettings& s) {
             s.TempoPercent += up ? TPlaybackSettings::TempoStep : -TPlaybackSettings::TempoStep;
         });
     });
-    text("ElternMelodieName", kNameLeft, 118, "Melodie", clAnswer);
+    name("ElternMelodieName", 118, "Melodie", clAnswer);
     link("ElternMelodie", kValueLeft, 118, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Melody = !s.Melody; });
     });
-    text("ElternNochEinmalName", kNameLeft, 134, "Noch einmal", clAnswer);
+    name("ElternNochEinmalName", 134, "Noch einmal", clAnswer);
     link("ElternNochEinmal", kValueLeft, 134, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Repeat = !s.Repeat; });
     });

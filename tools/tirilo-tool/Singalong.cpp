@@ -58,8 +58,10 @@ int CmdSingalong(const Args& args)
     std::string problem;
     for (size_t i = 0; i < args.size(); ++i) {
         if (PlaybackOption(args, i, settings, problem)) {
-            if (!problem.empty())
-                return Fail("tirilo-tool: " + problem);
+            if (!problem.empty()) {
+                Fail("tirilo-tool: " + problem);
+                return 2;
+            }
         } else if (args[i] == "--song" && i + 1 < args.size())
             number = std::atoi(args[++i].c_str());
         else if (path.empty())
