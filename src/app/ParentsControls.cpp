@@ -1,6 +1,6 @@
 #include "ParentsControls.h"
 
-#include "midi/MidiOutput.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/SongControl.h"
 
 #include <algorithm>
@@ -123,6 +123,7 @@ void TParentsControls::ShowMarkers()
 
 void TParentsControls::SongOpening(int song)
 {
+    RestoreVolume();
     if (song_)
         song_->SetPlayback(settings_.For(song));
     ShowMarkers();
@@ -184,12 +185,18 @@ bool TParentsControls::Command(TKeyCommand command, bool songPageShown)
 
 void TParentsControls::RestoreVolume()
 {
-    if (const std::optional<std::uint32_t> volume = settings_.Volume())
-        device_.SetVolume(*volume);
+    if (std::exchange(volumeRestored_, true))
+        return;
+    try {
+        if (const std::optional<std::uint32_t> volume = settings_.Volume())
+            device_.SetVolume(*volume);
+    } catch (const std::exception&) {
+    }
 }
 
 void TParentsControls::StepVolume(bool up)
 {
+    RestoreVolume();
     const std::uint32_t before = device_.Volume();
     const std::uint32_t volume = SteppedVolume(before, up);
     // At an end nothing is written; the notice tells where the volume stands.
@@ -206,6 +213,7 @@ void TParentsControls::StepVolume(bool up)
 
 int TParentsControls::VolumeShown()
 {
+    RestoreVolume();
     try {
         return VolumePercent(device_.Volume());
     } catch (const std::exception&) {

@@ -71,8 +71,13 @@ public:
     void Change(int song, const TPlaybackSettings& settings, const std::string& notice = {});
     void ResetAllSongs();
 
-    // The remembered volume goes to the device opened.
+    // The remembered volume goes to the device in use before the volume is
+    // first used (a song opened, a volume key, the panel), so that the
+    // start-up reads the settings once. A device that refuses it plays at
+    // its own volume.
     void RestoreVolume();
+    // Another device is in use: it gets the remembered volume in turn.
+    void DeviceChanged() { volumeRestored_ = false; }
     void StepVolume(bool up);
     // The device's volume in percent, or -1 when it cannot be read.
     int VolumeShown();
@@ -86,6 +91,7 @@ private:
     TParentsView view_;
     TSongControl* song_ = nullptr;
     bool toldStoreFailure_ = false;
+    bool volumeRestored_ = false;
 };
 
 } // namespace tirilo

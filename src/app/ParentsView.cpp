@@ -5,7 +5,7 @@
 #include "app/PanelTexts.h"
 #include "controls/Color.h"
 #include "controls/MyLabel.h"
-#include "platform/Fonts.h"
+#include "media/Fonts.h"
 
 #include <QFontMetrics>
 #include <QLabel>

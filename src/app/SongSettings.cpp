@@ -1,7 +1,7 @@
 #include "SongSettings.h"
 
 #include "app/DeviceChoice.h"
-#include "platform/Settings.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <functional>

@@ -6,7 +6,7 @@
 // A song without values plays as it is written. Values out of range are
 // brought into range when read. Settings that cannot be read give the
 // defaults for the rest of the run and are never written over.
-#include "platform/Settings.h"
+#include "settings/Settings.h"
 #include "singalong/PlaybackFilter.h"
 
 #include <cstdint>

@@ -1,15 +1,15 @@
 #include "TTirilo.h"
 
 #include "app/PanelTexts.h"
+#include "base/Errors.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/LinkOpener.h"
-#include "platform/MidiOutSystem.h"
-#include "platform/Screen.h"
+#include "midiout/MidiOutSystem.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/Application.h"
+#include "system/Dialogs.h"
+#include "system/LinkOpener.h"
+#include "system/Screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -200,22 +200,11 @@ void TTirilo::beimstart()
     if (!Devices->DeviceNames.empty()) {
         Devices->DeviceOpen = false;
         OpenDevice();
-        RestoreVolume();
     }
     if (Devices->WriteFailure)
         std::rethrow_exception(std::exchange(Devices->WriteFailure, nullptr));
     if (!Devices->SettingsFailure.empty())
         throw ERegistryException(Devices->SettingsFailure + "; sie bleibt unverändert.");
-}
-
-void TTirilo::RestoreVolume()
-{
-    // A device that refuses its volume plays at its own; the volume keys
-    // tell about such a device.
-    try {
-        Parents->RestoreVolume();
-    } catch (const std::exception&) {
-    }
 }
 
 void TTirilo::OpenDevice()
@@ -319,7 +308,7 @@ void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
     case TKeyCommand::NextDevice:
         if (Devices) {
             Devices->NextDevice();
-            RestoreVolume();
+            Parents->DeviceChanged();
         }
         break;
     default:

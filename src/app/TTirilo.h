@@ -12,7 +12,7 @@
 #include "app/SongSettings.h"
 #include "app/SongPage.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/SongControl.h"
 
 #include <QWidget>
@@ -90,8 +90,6 @@ public:
     // Asks the window to close.
     void beenden();
     void OpenDevice();
-    // The remembered volume goes to the device in use.
-    void RestoreVolume();
     void CloseDevice();
     // A key press with its virtual key code and shift state (TShiftFlag).
     void FormKeyDown(std::uint16_t key, unsigned shift);

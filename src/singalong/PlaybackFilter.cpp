@@ -1,7 +1,7 @@
 #include "PlaybackFilter.h"
 
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
+#include "midiout/MidiOutput.h"
 
 #include <algorithm>
 #include <cmath>

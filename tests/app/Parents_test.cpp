@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace tirilo {
@@ -36,6 +37,7 @@ struct Book : TServiceDoubles {
     {
         form->Liedstart(form->Pages.Title(song));
         for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
             clock.value += 10;
             if (form->MidiFile1.Playing())
                 form->MidiFile1.Tick();
@@ -214,6 +216,7 @@ TEST(ParentsKeys, VolumeShowsANoticeStopsAudiblyAndIsRemembered)
     Book again(&store);
     again.midi.Volumes[0] = 0xFFFFFFFF;
     again.Start();
+    again.Open(1); // the first use of the volume brings the remembered one
     EXPECT_EQ(again.midi.Volumes[0], (TSongSettings::MinVolume + 2000) * 0x10001u);
 }
 

@@ -3,9 +3,9 @@
 #include "singalong/PlaybackFilter.h"
 #include "singalong/SongControl.h"
 
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/Resources.h"
+#include "base/Errors.h"
+#include "media/Fonts.h"
+#include "base/Resources.h"
 
 #include "support/GuiApplication.h"
 #include "support/SmfWriter.h"
@@ -89,11 +89,8 @@ protected:
     void Run(int milliseconds)
     {
         for (int t = 0; t < milliseconds; t += 10) {
-            clock.clock.value += 10;
             now += 10;
-            pause.Advance(10);
-            if (midi.Playing())
-                midi.Tick();
+            Step();
         }
     }
     Messages Sent()
