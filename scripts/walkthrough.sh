@@ -1,8 +1,10 @@
 #!/bin/bash
 # A new user's path through the songbook, on the real program under Xvfb:
 # cover, contents, three titles under the pointer, "über Tirilo", "Hilfe",
-# song 1 played, paused, played and stopped, back, song 19 played, back,
-# "zurück", "schliessen". The built-in synthesizer renders into a WAV file.
+# song 1 played, paused, played and stopped, a grown-up's keys on song 1
+# (key, tempo, melody: notice and markers), back, song 19 played, back,
+# "Für Eltern", "zurück", "schliessen"; started again, song 1 still has
+# its settings. The built-in synthesizer renders into a WAV file.
 # Every step saves a screenshot and checks what it must show; the script ends
 # with the name of the first step that fails (exit 1), or 0 when all passed.
 #
@@ -11,7 +13,8 @@
 # PROGRAM defaults to build/src/app/tirilo, SHOT_DIR to build/walkthrough.
 # --docs refreshes the README's pictures in docs/screenshots (or DIR): the
 # cover, contents and song pages cut to the page (cover.png, contents.png,
-# song.png) and the lyrics while sung, twice their size (lyrics-crop.png).
+# song.png), the lyrics while sung, twice their size (lyrics-crop.png), and
+# the notice and the "Für Eltern" panel (notice.png, parents.png).
 # Exit code 77: Xvfb, xdotool, ImageMagick or sox is missing (skipped).
 set -u
 
@@ -248,6 +251,20 @@ stopped=$(mark)
 grown "$stopped" 2
 silent "$stopped" "$(mark)"
 
+# The notice lies over the middle of the picture: page colour, dark blue text.
+NOTICE="200,210,390,60" MARKERS="545,4,240,18"
+step="grown-ups' keys on song 1"
+markers_before=$(count $MARKERS:text)
+for key in alt+Right alt+Right alt+Down alt+Down; do xdotool key $key; sleep 0.1; done
+await notice-tempo '[ "$(count $NOTICE:page)" -ge 4000 ] && [ "$(count $NOTICE:text)" -ge 100 ]' \
+  "no notice over the picture after Alt+arrows"
+xdotool key alt+m
+await notice-melody '[ "$(count $NOTICE:page)" -ge 4000 ] && [ "$(count $MARKERS:text)" -ge $((markers_before + 100)) ]' \
+  "no notice or no markers after Alt+M"
+[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/notice.png"
+await notice-gone '[ "$(count $NOTICE:page)" -lt 1000 ] && [ "$(count $MARKERS:text)" -ge $((markers_before + 100)) ]' \
+  "the notice does not go after a moment, or the markers go with it"
+
 step="back from song 1"
 click $BACK_SONG
 await back1 '[ "$(count 45,46,300,20:text)" -ge 40 ] && [ "$(look $PREVIEW:hash)" = "$h1" ]' \
@@ -270,6 +287,13 @@ step="back from song 19"
 click $BACK_SONG
 await back19 '[ "$(count 45,397,300,20:text)" -ge 40 ]' "the contents page is not shown again"
 
+step="Für Eltern"
+point 760 518
+# The panel: page colour over the info area, its values in red.
+await parents '[ "$(count $PREVIEW:page)" -ge 40000 ] && [ "$(count 479,67,242,16:red)" -ge 20 ] && [ "$(count 639,56,65,49:yellow)" -lt 50 ]' \
+  "the Für Eltern panel is not shown"
+[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/parents.png"
+
 step="zurück"
 click 394 514
 await cover-again '[ "$(count 300,60,200,100:dark)" -ge 10000 ]' "the cover is not shown again"
@@ -286,5 +310,22 @@ code=$?
 app_pid=""
 [ "$code" -eq 0 ] || fail "the program ended with code $code: $(tail -n5 "$work/program.log")"
 say "the program ended"
+
+step="started again: song 1 keeps its settings"
+"$program" >"$work/program2.log" 2>&1 &
+app_pid=$!
+await cover2 '[ "$(count 155,506,162,48:yellow)" -ge 1000 ]' "the cover is not shown again"
+click 236 530
+await contents2 '[ "$(count 45,46,300,20:text)" -ge 40 ]' "the contents page is not shown again"
+point $TITLE1
+sleep 0.3
+xdotool click 1
+await song1-remembered '[ "$(count $LYRICS:text)" -ge 100 ] && [ "$(count $MARKERS:text)" -ge $((markers_before + 100)) ]' \
+  "song 1 does not show its remembered settings"
+xdotool key alt+0
+await song1-own '[ "$(count $MARKERS:text)" -le $((markers_before + 20)) ]' "Alt+0 leaves the markers"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
 
 echo "walkthrough: all steps passed in $(( $(date +%s) - started ))s; screenshots in $shots"

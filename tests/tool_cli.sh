@@ -15,11 +15,17 @@ for c in $commands; do
   echo "$out" | grep -q "^Example: .*tirilo-tool $c" || fail "$c --help has no example"
 done
 
-for args in "" "bogus" "events" "events a b" "lyrics a --bogus" "lyrics a --song" "devices extra" "play a --device"; do
+for args in "" "bogus" "events" "events a b" "lyrics a --bogus" "lyrics a --song" "devices extra" "play a --device" "play a --key" "singalong a --tempo"; do
   # shellcheck disable=SC2086 # the words are the arguments
   err=$("$tool" $args 2>&1 >/dev/null)
   rc=$?
   [ "$rc" -eq 2 ] || fail "'$args' exits $rc, not 2"
   echo "$err" | grep -q "^usage: tirilo-tool" || fail "'$args' prints no usage"
+done
+for args in "play a --key 8" "play a --tempo 40" "singalong a --key x" "singalong a --tempo 151"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  "$tool" $args >/dev/null 2>&1
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "'$args' exits $rc, not 2"
 done
 echo "tirilo-tool command line is fine"

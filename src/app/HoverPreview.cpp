@@ -41,7 +41,17 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
     } else if (SongNumber == kHelpLabelNumber) {
         HilfePanel->show();
         Hinweis->hide();
+    } else if (SongNumber == kParentsNumber && ElternPanel) {
+        ElternPanel->show();
+        ElternPanel->raise();
+        Hinweis->hide();
+        HilfePanel->hide();
+        return;
+    } else {
+        return;
     }
+    if (ElternPanel)
+        ElternPanel->hide();
 }
 
 void THoverPreview::MouseLeave(QLabel& label, int textColor)

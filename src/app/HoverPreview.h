@@ -26,6 +26,7 @@ QImage DecodeResourcePicture(const std::string& resourceName);
 inline constexpr int kAboutLabelNumber = 200; // "über Tirilo"
 inline constexpr int kHelpLabelNumber = 201;  // "Hilfe"
 inline constexpr int kFirstNonTitleNumber = 120;
+inline constexpr int kParentsNumber = 203;    // "Für Eltern"
 
 class THoverPreview {
 public:
@@ -46,6 +47,8 @@ public:
     // The number (title number plus 100) of the preview last loaded; 0 at
     // first, though the info area starts with the preview of song 1.
     int PreviewNumber = 0;
+    // The "Für Eltern" panel, over the info area like the other two; may be null.
+    QWidget* ElternPanel = nullptr;
 
 private:
     QLabel* Image4;

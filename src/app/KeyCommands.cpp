@@ -13,6 +13,10 @@ std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
     case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
     case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
     default: return 0;
     }
 }
@@ -33,6 +37,8 @@ unsigned ShiftStateOf(Qt::KeyboardModifiers modifiers)
 
 TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift)
 {
+    if (shift == (ssAlt | ssShift) && (key == VK_OEM_PLUS || key == VK_ADD))
+        return TKeyCommand::Louder;
     if (shift != ssAlt)
         return TKeyCommand::None;
     switch (key) {
@@ -41,6 +47,13 @@ TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift)
     case VK_OEM_MINUS: return TKeyCommand::Quieter;
     case VK_ADD:
     case VK_OEM_PLUS: return TKeyCommand::Louder;
+    case VK_RIGHT: return TKeyCommand::KeyUp;
+    case VK_LEFT: return TKeyCommand::KeyDown;
+    case VK_UP: return TKeyCommand::Faster;
+    case VK_DOWN: return TKeyCommand::Slower;
+    case VK_M: return TKeyCommand::MelodyOnOff;
+    case VK_W: return TKeyCommand::RepeatOnOff;
+    case VK_0: return TKeyCommand::SongsOwn;
     default: return TKeyCommand::None;
     }
 }

@@ -18,6 +18,14 @@ enum : std::uint16_t {
     VK_OEM_MINUS = 189, // minus on the main keyboard
     VK_ADD = 107,       // plus on the numeric keypad
     VK_OEM_PLUS = 187,  // the main keyboard's plus key ("=+" on US keyboards)
+    // The grown-ups' song keys, with Alt.
+    VK_LEFT = 37,
+    VK_UP = 38,
+    VK_RIGHT = 39,
+    VK_DOWN = 40,
+    VK_0 = 48,
+    VK_M = 77,
+    VK_W = 87,
 };
 
 // The virtual key code of a Qt key, 0 for keys no command uses. Letters and
@@ -28,9 +36,14 @@ std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // Shift, Alt and Ctrl; AltGr (Qt's group switch) counts as Ctrl and Alt.
 unsigned ShiftStateOf(Qt::KeyboardModifiers modifiers);
 
-enum class TKeyCommand { None, NextDevice, Quieter, Louder };
+enum class TKeyCommand {
+    None, NextDevice, Quieter, Louder,
+    // The song's key, tempo, melody and once-more, and all back to the song's own.
+    KeyUp, KeyDown, Faster, Slower, MelodyOnOff, RepeatOnOff, SongsOwn,
+};
 
-// What a key press asks for: only with Alt alone held.
+// What a key press asks for: only with Alt alone held, but for plus, which
+// some layouts type with Shift (Alt+Shift+= on a US keyboard).
 TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift);
 
 // The step of Alt+plus and Alt+minus on each channel (of 65535).

@@ -99,18 +99,23 @@ TPageTable ContentsTable(const TPageHandlers& h)
     table.push_back({.Name = "MyLabel20", .Kind = K::HoverLabel, .Left = 777, .Top = 496, .Text = "Hilfe",
                      .Tag = 101, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    table.push_back({.Name = "MyLabel21", .Kind = K::HoverLabel, .Left = 777, .Top = 512, .Text = "Für Eltern",
+                     .Tag = 103, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
+                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
     // The parents' printing, below them in the same look (tags that show no panel).
-    table.push_back({.Name = "MyLabelLiedblatt", .Kind = K::HoverLabel, .Left = 777, .Top = 512,
-                     .Click = h.LiedblattDrucken, .Text = "Liedblatt drucken …", .Tag = 103,
+    table.push_back({.Name = "MyLabelLiedblatt", .Kind = K::HoverLabel, .Left = 777, .Top = 528,
+                     .Click = h.LiedblattDrucken, .Text = "Liedblatt drucken …", .Tag = 105,
                      .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true, .Enter = h.mousedrueber,
                      .Leave = h.mouserunter});
-    table.push_back({.Name = "MyLabelLiederheft", .Kind = K::HoverLabel, .Left = 777, .Top = 528,
-                     .Click = h.LiederheftDrucken, .Text = "Liederheft drucken …", .Tag = 104,
+    table.push_back({.Name = "MyLabelLiederheft", .Kind = K::HoverLabel, .Left = 777, .Top = 544,
+                     .Click = h.LiederheftDrucken, .Text = "Liederheft drucken …", .Tag = 106,
                      .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true, .Enter = h.mousedrueber,
                      .Leave = h.mouserunter});
     table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
                      .Height = kPanelHeight, .Hidden = true});
     table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
+                     .Height = kPanelHeight, .Hidden = true});
+    table.push_back({.Name = "ElternPanel", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
                      .Height = kPanelHeight, .Hidden = true});
     return table;
 }
@@ -179,6 +184,8 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     MyLabelLiederheft = Contents.HoverLabel("MyLabelLiederheft");
     HilfePanel = Contents.Widget("HilfePanel");
     Hinweis = Contents.Widget("Hinweis");
+    MyLabel21 = Contents.HoverLabel("MyLabel21");
+    ElternPanel = Contents.Widget("ElternPanel");
 
     LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
     Label11 = Help.Label("Label11");

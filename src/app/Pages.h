@@ -81,6 +81,8 @@ public:
     TMyLabel* MyLabelLiederheft = nullptr; // "Liederheft drucken …"
     QWidget* HilfePanel = nullptr;
     QWidget* Hinweis = nullptr;
+    TMyLabel* MyLabel21 = nullptr;  // "Für Eltern"
+    QWidget* ElternPanel = nullptr; // laid out by the grown-ups' controls (ParentsView.h)
     QLabel* Label11 = nullptr;      // the device line of the help panel
     TMyLabel* MyLabelhp = nullptr;
     TMyLabel* MyLabelemail = nullptr;

@@ -53,10 +53,26 @@ TTirilo::TTirilo(TTiriloServices services)
     : MidiOutput1(services.Midi),
       MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
       Pages(this, services.Hover, Handlers(), false),
+      SongSettings(services.Settings),
       services_(std::move(services))
 {
     if (!services_.About)
         services_.About = AboutAddressesOfThisBuild();
+    Notice = std::make_unique<TNotice>(this);
+    Parents = std::make_unique<TParentsControls>(
+        SongSettings, MidiOutput1,
+        TParentsView{.ShowNotice = [this](const std::string& text) { Notice->Show(text, NoticeArea()); },
+                     .ShowMarkers =
+                         [this](const std::string& text) {
+                             if (Markers)
+                                 ShowMarkers(*Markers, text);
+                         },
+                     .Changed =
+                         [this] {
+                             if (ParentsPanel)
+                                 ParentsPanel->RefreshShown();
+                         },
+                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }});
     if (!services_.Terminate)
         services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -97,6 +113,19 @@ void TTirilo::BuildPages()
     Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter);
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
                                                         services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
+    Parents->SetSong(Song.get());
+    Markers = MakeMarkers(Pages.Lied1);
+    ParentsPanel = std::make_unique<TParentsPanel>(
+        Pages.ElternPanel, services_.Hover, *Parents, [this](QObject* sender) { mousedrueber(sender); },
+        [this](QObject* sender) { mouserunter(sender); },
+        [this] { return Devices ? Devices->DeviceName : std::string(); });
+    Preview->ElternPanel = Pages.ElternPanel;
+}
+
+QRect TTirilo::NoticeArea() const
+{
+    const QRect page = Pages.Deckblatt->geometry();
+    return {page.left() + 5, page.top() + 4, 780, 470};
 }
 
 void TTirilo::ApplyLyricsLook()
@@ -241,6 +270,8 @@ void TTirilo::Liedstart(QObject* Sender)
     else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
         number = button->Tag();
     BuildPages();
+    Parents->SongOpening(number);
+    ParentsPanel->SetSong(number);
     Song->Liedstart(number);
 }
 
@@ -282,18 +313,18 @@ void TTirilo::zwischenstrofe()
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
 {
-    switch (KeyCommandOf(key, shift)) {
+    const TKeyCommand command = KeyCommandOf(key, shift);
+    switch (command) {
     case TKeyCommand::None:
         break;
     case TKeyCommand::NextDevice:
-        if (Devices)
+        if (Devices) {
             Devices->NextDevice();
+            Parents->DeviceChanged();
+        }
         break;
-    case TKeyCommand::Quieter:
-        MidiOutput1.StepVolume(VolumeStep, VolumeStep, false);
-        break;
-    case TKeyCommand::Louder:
-        MidiOutput1.StepVolume(VolumeStep, VolumeStep, true);
+    default:
+        Parents->Command(command, Pages.Lied1 && !Pages.Lied1->isHidden());
         break;
     }
 }
@@ -315,8 +346,13 @@ void TTirilo::Deckblattaufrufen()
 
 void TTirilo::mousedrueber(QObject* Sender)
 {
-    if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview)
+    if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
+        if (ParentsPanel)
+            ParentsPanel->SetSong(label->Tag());
+        if (ParentsPanel && label == Pages.MyLabel21)
+            ParentsPanel->Refresh();
+    }
 }
 
 void TTirilo::mouserunter(QObject* Sender)

@@ -8,6 +8,9 @@
 #include "app/KeyCommands.h"
 #include "app/Pages.h"
 #include "app/SheetPrinting.h"
+#include "app/ParentsControls.h"
+#include "app/ParentsView.h"
+#include "app/SongSettings.h"
 #include "app/SongPage.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
@@ -149,6 +152,15 @@ public:
     // null until BuildPages.
     std::unique_ptr<TSongControl> Song;
 
+    // The grown-ups' key, tempo, melody, once-more and volume: remembered
+    // settings, the controls, their notice, the song page's markers (null
+    // until BuildPages) and the "Für Eltern" panel (null until BuildPages).
+    TSongSettings SongSettings;
+    std::unique_ptr<TNotice> Notice;
+    std::unique_ptr<TParentsControls> Parents;
+    QLabel* Markers = nullptr;
+    std::unique_ptr<TParentsPanel> ParentsPanel;
+
     // The start-up showed a notice and asked the application to end.
     bool Refused() const { return refused_; }
 
@@ -162,6 +174,8 @@ private:
     TPageHandlers Handlers();
     // Hands the lyrics geometry and colours to the song page's display.
     void ApplyLyricsLook();
+    // Where a notice shows: over the pages' picture, in window coordinates.
+    QRect NoticeArea() const;
 
     TTiriloServices services_;
     bool refused_ = false;

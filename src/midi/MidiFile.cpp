@@ -386,6 +386,15 @@ double TMidiFile::DueTime(const TMidiEvent& event) const
     return wrapped < 0 ? wrapped + 4294967296.0 : wrapped;
 }
 
+double TMidiFile::TimelineStart() const
+{
+    // The clock read startTime_ + lastElapsed_ at the latest tick (Resume
+    // moves startTime_ by the pause).
+    const double start = static_cast<double>(startTime_) + lastElapsed_ - tickPosition_ * microsecondsPerTick_ / 1000.0;
+    const double wrapped = std::fmod(start, 4294967296.0);
+    return wrapped < 0 ? wrapped + 4294967296.0 : wrapped;
+}
+
 void TMidiFile::Tick()
 {
     try {

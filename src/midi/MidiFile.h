@@ -95,6 +95,10 @@ public:
     // per quarter note it implies (so 25000000 reads back as 30000000).
     void SetBpm(int value);
     double MicrosecondsPerTick() const { return microsecondsPerTick_; }
+    // Sets the tempo as the length of a quarter note, for a tempo that whole
+    // beats per minute cannot give; Bpm reads back the whole beats. Like a
+    // Bpm change it applies from the next tick on and keeps the position.
+    void SetMicrosecondsPerQuarter(uint32_t microseconds) { SetTempo(microseconds); }
 
     const TOnMidiEvent& OnMidiEvent() const { return onMidiEvent_; }
     // Also copied into every track loaded now; later loads take the handler in force.
@@ -118,6 +122,10 @@ public:
     // Millisecond count of the tick clock at which song position 0 stands:
     // set by PlayFromStart, moved on by the pause at Resume.
     uint32_t StartTime() const { return startTime_; }
+    // Millisecond count of the tick clock at which song position 0 would
+    // stand had the song run at the current tempo all along: the time line
+    // of the position reached, also after a tempo change or a pause.
+    double TimelineStart() const;
 
     // The handling of one timer tick on the UI thread; the timer posts it.
     // Public so that tests can tick by hand. An exception escaping the

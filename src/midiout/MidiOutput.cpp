@@ -230,4 +230,16 @@ void TMidiOutput::StepVolume(std::uint16_t leftStep, std::uint16_t rightStep, bo
     Check(system_.SetVolume(deviceId_, left | (right << 16)));
 }
 
+std::uint32_t TMidiOutput::Volume()
+{
+    std::uint32_t volume = 0;
+    Check(system_.GetVolume(deviceId_, volume));
+    return volume;
+}
+
+void TMidiOutput::SetVolume(std::uint32_t volume)
+{
+    Check(system_.SetVolume(deviceId_, volume));
+}
+
 } // namespace tirilo

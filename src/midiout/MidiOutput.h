@@ -74,6 +74,10 @@ public:
     // Raises or lowers each channel's volume by its step, stopping at 0 and
     // 65535; works on the selected device whether it is open or not.
     void StepVolume(std::uint16_t leftStep, std::uint16_t rightStep, bool up);
+    // The selected device's volume, left channel in the low 16 bits and
+    // right in the high 16 bits (0 to 65535 each), open or not.
+    std::uint32_t Volume();
+    void SetVolume(std::uint32_t volume);
 
 private:
     std::string ErrorText(MidiOutResult code);

@@ -9,6 +9,7 @@
 #include "system/IntervalTimer.h"
 #include "system/PrivateTempDir.h"
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -34,7 +35,7 @@ std::string NoSoundText(const std::string& reason)
 
 TSongControl::TSongControl(TSongServices services)
     : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer),
-      collect_([this](QEvent*) { CollectLines(); })
+      filter_(s_.MidiFile1, s_.MidiOutput1), collect_([this](QEvent*) { CollectLines(); })
 {
     if (!s_.Resource)
         s_.Resource = [](const std::string& name) { return LoadResource(name); };
@@ -75,6 +76,7 @@ void TSongControl::Liedstart(int songNumber)
     collecting_ = false;
     playRequested_ = false;
     toldNoSound_ = false;
+    StopRepeat();
     SongNumber = songNumber;
     SongNumberText = std::to_string(songNumber);
     builder_.SongNumber = songNumber;
@@ -119,14 +121,24 @@ void TSongControl::CollectLines()
     // the events at the melody's first tick that a rewind skips.
     midi.Filename = SongFile;
     midi.Load();
-    midi.SetBpm(SongBpm);
+    songQuarterUs_ = static_cast<std::uint32_t>(std::llround(midi.MicrosecondsPerTick() * midi.TicksPerQuarter()));
+    filter_.LearnMelodyChannel(midi);
     AudiblePass = true;
+    ApplyTempo();
     const std::exception_ptr failure = Silence();
     s_.PaintBox1.CurrentSyllable.clear();
     s_.PaintBox1.MoveHighlight();
     Step(TSongStep::Ready);
-    if (std::exchange(playRequested_, false))
-        StartSinging();
+    if (std::exchange(playRequested_, false)) {
+        if (std::exchange(repeatNext_, false)) {
+            // Once more: after the same pause as between verses.
+            repeatWaiting_ = true;
+            s_.pause.SetEnabled(true);
+            s_.Page.ShowPlayButton(false);
+        } else {
+            StartSinging();
+        }
+    }
     // Shown by the application's exception box, as from any handler.
     if (failure)
         std::rethrow_exception(failure);
@@ -145,8 +157,7 @@ void TSongControl::midievent(PMidiEvent event)
         try {
             // With the time it was due, so that a device that schedules
             // plays it at that time, however late this tick came.
-            s_.MidiOutput1.PutEvent(TMyMidiEvent(event->Status, event->Data1, event->Data2),
-                                    s_.MidiFile1.DueTime(*event));
+            filter_.Send(*event, s_.MidiFile1.DueTime(*event));
         } catch (const std::exception& e) {
             if (std::exchange(toldNoSound_, true))
                 return;
@@ -177,6 +188,8 @@ void TSongControl::updateevent()
     midi.Halt();
     const std::exception_ptr failure = Silence();
     Step(TSongStep::End);
+    if (filter_.Settings().Repeat)
+        repeatNext_ = playRequested_ = true;
     StartSilentPass();
     s_.Page.ShowPlayButton(true);
     if (failure)
@@ -190,6 +203,7 @@ void TSongControl::StartSinging()
         VersePauseHeld = false;
     }
     if (RewindOnPlay) {
+        filter_.Restart();
         s_.MidiFile1.PlayFromStart();
         RewindOnPlay = false;
     } else {
@@ -197,8 +211,54 @@ void TSongControl::StartSinging()
     }
     // Where the due times of this stretch count from, so that a device that
     // schedules to the sample places the notes as a file player would.
-    s_.MidiOutput1.SetTimeline(s_.MidiFile1.StartTime(), s_.MidiFile1.MicrosecondsPerTick() / 1000.0);
+    s_.MidiOutput1.SetTimeline(s_.MidiFile1.TimelineStart(), s_.MidiFile1.MicrosecondsPerTick() / 1000.0);
     s_.Page.ShowPlayButton(false);
+}
+
+void TSongControl::ApplyTempo()
+{
+    if (!AudiblePass || songQuarterUs_ == 0)
+        return;
+    TMidiFile& midi = s_.MidiFile1;
+    midi.SetMicrosecondsPerQuarter(filter_.QuarterMicroseconds(songQuarterUs_));
+    // The position goes on from where it is; the device's time line follows.
+    if (midi.Playing())
+        s_.MidiOutput1.SetTimeline(midi.TimelineStart(), midi.MicrosecondsPerTick() / 1000.0);
+}
+
+void TSongControl::StopRepeat()
+{
+    if (std::exchange(repeatWaiting_, false))
+        s_.pause.SetEnabled(false);
+    if (std::exchange(repeatNext_, false))
+        playRequested_ = false;
+}
+
+void TSongControl::SetPlayback(const TPlaybackSettings& settings)
+{
+    const TPlaybackSettings before = filter_.Settings();
+    std::exception_ptr failure;
+    try {
+        filter_.Apply(settings);
+    } catch (...) {
+        // A device that fails is told about by the song itself.
+        failure = std::current_exception();
+    }
+    if (filter_.Settings().TempoPercent != before.TempoPercent)
+        ApplyTempo();
+    if (!filter_.Settings().Repeat && WaitingToRepeat()) {
+        const bool waited = repeatWaiting_;
+        StopRepeat();
+        if (waited)
+            s_.Page.ShowPlayButton(true);
+    }
+    if (failure && !std::exchange(toldNoSound_, true)) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            throw Exception(NoSoundText(e.what()));
+        }
+    }
 }
 
 void TSongControl::midiplay()
@@ -214,6 +274,8 @@ void TSongControl::midiplay()
             StartSinging();
         return;
     }
+    if (repeatWaiting_)
+        StopRepeat(); // play then starts the song from its beginning
     if (s_.pause.Enabled()) {
         s_.pause.SetEnabled(false);
         VersePauseHeld = true;
@@ -231,6 +293,7 @@ void TSongControl::midistop()
         return;
     s_.pause.SetEnabled(false);
     VersePauseHeld = false;
+    StopRepeat();
     playRequested_ = false;
     s_.MidiFile1.Halt();
     const std::exception_ptr failure = Silence();
@@ -242,6 +305,7 @@ void TSongControl::midistop()
 
 void TSongControl::zurueckinhalt()
 {
+    StopRepeat();
     s_.pause.SetEnabled(false);
     playRequested_ = false;
     collecting_ = false;
@@ -258,6 +322,10 @@ void TSongControl::zurueckinhalt()
 void TSongControl::zwischenstrofe()
 {
     s_.pause.SetEnabled(false);
+    if (std::exchange(repeatWaiting_, false)) {
+        StartSinging();
+        return;
+    }
     s_.PaintBox1.NextVerse();
     Step(TSongStep::VerseEnd);
 }
@@ -290,6 +358,7 @@ std::exception_ptr TSongControl::Silence()
 
 void TSongControl::Shutdown()
 {
+    StopRepeat();
     s_.pause.SetEnabled(false);
     playRequested_ = false;
     collecting_ = false;

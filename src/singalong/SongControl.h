@@ -14,6 +14,7 @@
 #include "midi/MidiFile.h"
 #include "base/PostedReceiver.h"
 #include "singalong/LyricLineBuilder.h"
+#include "singalong/PlaybackFilter.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -109,6 +110,15 @@ public:
     bool PlayRequested() const { return playRequested_; }
 
     TLyricLineBuilder& Builder() { return builder_; }
+
+    // Key, tempo, melody and once-more of the songs that follow and of the
+    // song playing: a change applies from the next note on, the position
+    // stays. Switching once-more off also ends a wait for the next round.
+    void SetPlayback(const TPlaybackSettings& settings);
+    const TPlaybackSettings& Playback() const { return filter_.Settings(); }
+    const TPlaybackFilter& Filter() const { return filter_; }
+    // The song has ended with once-more on and starts again after a verse pause.
+    bool WaitingToRepeat() const { return repeatWaiting_ || repeatNext_; }
     std::function<void(TSongStep)> OnStep;
 
 private:
@@ -118,6 +128,9 @@ private:
     // The silent pass, run when its turn comes; then Ready.
     void CollectLines();
     void StartSinging();
+    // The clock's tempo as the playback settings make the song's own.
+    void ApplyTempo();
+    void StopRepeat();
     void Step(TSongStep step);
     // AllNotesOff; a failure is handed back, so that the caller finishes
     // its steps before raising it.
@@ -130,6 +143,13 @@ private:
     bool playRequested_ = false;
     // The user has been told once this song start that the device plays nothing.
     bool toldNoSound_ = false;
+    TPlaybackFilter filter_;
+    // The song's own quarter note, microseconds.
+    std::uint32_t songQuarterUs_ = 0;
+    // Once more: the song has ended and starts again when it is ready
+    // (repeatNext_), after the verse pause (repeatWaiting_).
+    bool repeatNext_ = false;
+    bool repeatWaiting_ = false;
     // Runs CollectLines at the event loop's next turn.
     TPostedReceiver collect_;
 };

@@ -487,7 +487,20 @@ TEST(KeyCommands, QtKeysMapOntoTheCommandsOnGermanAndUsKeyboards)
         {Qt::Key_Plus, alt, TKeyCommand::Louder},       // German main keyboard
         {Qt::Key_Plus, alt | pad, TKeyCommand::Louder},
         {Qt::Key_Equal, alt, TKeyCommand::Louder},      // US "=+" key
-        {Qt::Key_Plus, alt | Qt::ShiftModifier, TKeyCommand::None}, // US Shift+=
+        {Qt::Key_Plus, alt | Qt::ShiftModifier, TKeyCommand::Louder}, // US Shift+=
+        {Qt::Key_Plus, alt | pad | Qt::ShiftModifier, TKeyCommand::Louder},
+        {Qt::Key_Minus, alt | Qt::ShiftModifier, TKeyCommand::None},
+        {Qt::Key_Right, alt, TKeyCommand::KeyUp},
+        {Qt::Key_Left, alt, TKeyCommand::KeyDown},
+        {Qt::Key_Up, alt, TKeyCommand::Faster},
+        {Qt::Key_Down, alt, TKeyCommand::Slower},
+        {Qt::Key_M, alt, TKeyCommand::MelodyOnOff},
+        {Qt::Key_W, alt, TKeyCommand::RepeatOnOff},
+        {Qt::Key_0, alt, TKeyCommand::SongsOwn},
+        {Qt::Key_0, alt | pad, TKeyCommand::None},
+        {Qt::Key_Right, none, TKeyCommand::None},
+        {Qt::Key_Right, alt | Qt::ControlModifier, TKeyCommand::None},
+        {Qt::Key_M, alt | Qt::GroupSwitchModifier, TKeyCommand::None},
         {Qt::Key_Asterisk, alt | Qt::ShiftModifier, TKeyCommand::None},
         {Qt::Key_Underscore, alt | Qt::ShiftModifier, TKeyCommand::None},
         {Qt::Key_Minus, none, TKeyCommand::None},

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -77,10 +78,16 @@ int CmdDevices(const Args& args)
 
 int CmdPlay(const Args& args)
 {
-    std::string file, device;
+    std::string file, device, problem;
     bool byName = false;
+    TPlaybackSettings settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--device" && i + 1 < args.size()) {
+        if (PlaybackOption(args, i, settings, problem)) {
+            if (!problem.empty()) {
+                std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
+                return 2;
+            }
+        } else if (args[i] == "--device" && i + 1 < args.size()) {
             device = args[++i];
             byName = true;
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
@@ -91,7 +98,7 @@ int CmdPlay(const Args& args)
         }
     }
     if (file.empty()) {
-        std::fputs("usage: tirilo-tool play FILE [--device NAME]\n", stderr);
+        std::fputs("usage: tirilo-tool play FILE [--device NAME] [--key N] [--tempo PERCENT] [--no-melody]\n", stderr);
         return 2;
     }
 
@@ -108,6 +115,7 @@ int CmdPlay(const Args& args)
     TStderrDialogs dialogs;
     TMidiFile midi({timer, clock, priority, dialogs});
     midi.Filename = file;
+    TPlaybackFilter filter(midi, out);
 
     double songMs = 0;
     try {
@@ -116,6 +124,11 @@ int CmdPlay(const Args& args)
         else
             out.SetDeviceID(0);
         midi.Load();
+        // Key, melody and tempo as the songbook applies them.
+        filter.LearnMelodyChannel(midi);
+        filter.Apply(settings);
+        const auto ownQuarter = static_cast<std::uint32_t>(std::llround(midi.MicrosecondsPerTick() * midi.TicksPerQuarter()));
+        midi.SetMicrosecondsPerQuarter(filter.QuarterMicroseconds(ownQuarter));
         std::int32_t lastTick = 0;
         for (const auto& track : midi.Tracks)
             if (!track->Events.empty())
@@ -138,7 +151,7 @@ int CmdPlay(const Args& args)
 
     midi.SetOnMidiEvent([&](PMidiEvent e) {
         if (e->Status >= 0x80 && e->Status < 0xF0)
-            out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2), midi.DueTime(*e));
+            filter.Send(*e, midi.DueTime(*e));
     });
     midi.OnUpdateEvent = [&](void*) {
         if (midi.IsFinished()) {

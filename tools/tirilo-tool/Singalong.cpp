@@ -54,8 +54,15 @@ int CmdSingalong(const Args& args)
 {
     std::string path;
     int number = 1;
+    TPlaybackSettings settings;
+    std::string problem;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--song" && i + 1 < args.size())
+        if (PlaybackOption(args, i, settings, problem)) {
+            if (!problem.empty()) {
+                Fail("tirilo-tool: " + problem);
+                return 2;
+            }
+        } else if (args[i] == "--song" && i + 1 < args.size())
             number = std::atoi(args[++i].c_str());
         else if (path.empty())
             path = args[i];
@@ -118,6 +125,7 @@ int CmdSingalong(const Args& args)
         }
     };
     try {
+        song.SetPlayback(settings);
         song.Liedstart(number);
         // Ten milliseconds a tick, as the real timer runs, for at most an hour.
         for (int tick = 0; tick < 360000 && !ended; ++tick) {

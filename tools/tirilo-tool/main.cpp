@@ -2,6 +2,7 @@
 // melodies and for tests.
 #include "Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,13 +44,18 @@ const std::vector<TSubcommand>& Subcommands()
          "Lists the MIDI output devices by number: -1 the mapper, 0 the built-in\n"
          "synthesizer, then the ALSA sequencer ports.",
          "tirilo-tool devices"},
-        {"play", CmdPlay, 1, {"--device"}, "play FILE [--device NAME]",
+        {"play", CmdPlay, 1, {"--device", "--key", "--tempo", "--no-melody"},
+         "play FILE [--device NAME] [--key N] [--tempo PERCENT] [--no-melody]",
          "play a melody on a MIDI output device",
          "Plays a melody in real time and shows the position once a second.\n"
-         "  --device NAME  the output device's product name (default: the\n"
-         "                 built-in synthesizer)",
+         "  --device NAME    the output device's product name (default: the\n"
+         "                   built-in synthesizer)\n"
+         "  --key N          every note but the drums' N semitones up (-7 to 7)\n"
+         "  --tempo PERCENT  the song's own tempo times PERCENT/100 (50 to 150)\n"
+         "  --no-melody      the melody's channel silent, all else playing",
          "TIRILO_SYNTH_WAV=song.wav tirilo-tool play resources/compiled/1SOUND"},
-        {"singalong", CmdSingalong, 1, {"--song"}, "singalong FILE [--song N]",
+        {"singalong", CmdSingalong, 1, {"--song", "--key", "--tempo", "--no-melody"},
+         "singalong FILE [--song N] [--key N] [--tempo PERCENT] [--no-melody]",
          "follow a whole sing-along step by step as JSON lines",
          "Runs the songbook's song playback control on a melody (in place of the\n"
          "song's resource) over a clock driven by hand, a test device and an\n"
@@ -58,7 +64,8 @@ const std::vector<TSubcommand>& Subcommands()
          "JSON object per step: ready, syllable (with the row and left edge of\n"
          "the highlight and both rows' texts), versepause, verseend, end; \"t\"\n"
          "is milliseconds of song time since play.\n"
-         "  --song N  the song's number (default 1; song 6 has no verse pauses)",
+         "  --song N  the song's number (default 1; song 6 has no verse pauses)\n"
+         "  --key N, --tempo PERCENT, --no-melody  as for play",
          "tirilo-tool singalong resources/compiled/1SOUND --song 1"},
         {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o FILE.pdf",
          "print a song sheet or the whole songbook as PDF",
@@ -140,6 +147,8 @@ std::string ArgumentProblem(const TSubcommand& c, const Args& args)
                 continue;
             if (!known)
                 return "unknown option " + a + " for " + c.name;
+            if (std::find(PlaybackFlags.begin(), PlaybackFlags.end(), a) != PlaybackFlags.end())
+                continue;
             if (++i == args.size())
                 return a + " needs a value";
         } else {

@@ -1,0 +1,97 @@
+#pragma once
+// The grown-ups' controls: the keys Alt+→/← (key), Alt+↑/↓ (tempo), Alt+M
+// (melody), Alt+W (once more), Alt+0 (all back to the song's own) and
+// Alt+plus/minus (volume). Each change goes to the song playing, is
+// remembered (TSongSettings) and shown in a short notice; markers on the
+// song page show while a song sounds other than written.
+#include "app/KeyCommands.h"
+#include "app/SongSettings.h"
+#include "singalong/PlaybackFilter.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tirilo {
+
+class TMidiOutput;
+class TSongControl;
+
+// The notice for a key of `key` semitones from the song's own.
+std::string KeyNotice(int key);
+std::string TempoNotice(int percent);
+std::string MelodyNotice(bool on);
+std::string RepeatNotice(bool on);
+std::string SongsOwnNotice();
+// The volume in percent of full, the mean of both channels, rounded.
+int VolumePercent(std::uint32_t volume);
+std::string VolumeNotice(std::uint32_t volume);
+// The song page's quiet markers: "" while the song sounds as written.
+std::string MarkersText(const TPlaybackSettings& settings);
+
+// What a key command makes of a song's settings, and its notice; nullopt
+// for commands that do not touch them.
+std::optional<TPlaybackSettings> CommandedPlayback(TKeyCommand command, const TPlaybackSettings& settings);
+std::string PlaybackNotice(TKeyCommand command, const TPlaybackSettings& after);
+
+// A volume one step (VolumeStep on each channel) louder or quieter, never
+// below the audible minimum.
+std::uint32_t SteppedVolume(std::uint32_t volume, bool up);
+
+// What the controls show, handed in by the window.
+struct TParentsView {
+    std::function<void(const std::string&)> ShowNotice;
+    std::function<void(const std::string&)> ShowMarkers;
+    // Something the "Für Eltern" panel shows has changed.
+    std::function<void()> Changed;
+    // A setting could not be stored: told once per run.
+    std::function<void(const std::string&)> StoreFailed;
+};
+
+class TParentsControls {
+public:
+    TParentsControls(TSongSettings& settings, TMidiOutput& device, TParentsView view);
+
+    // The song control, once it exists.
+    void SetSong(TSongControl* song) { song_ = song; }
+
+    // A song is being opened: its remembered settings go to the control.
+    void SongOpening(int song);
+    // A key command; the song keys act only while a song page is shown.
+    // False when the command is none of these.
+    bool Command(TKeyCommand command, bool songPageShown);
+
+    // The settings of `song`: those of the control for its song, else the
+    // remembered ones.
+    TPlaybackSettings SettingsOf(int song) const;
+    // Gives `song` new settings (remembered, and played from the next note
+    // when it is the song in the control), with a notice when `notice` is
+    // not empty.
+    void Change(int song, const TPlaybackSettings& settings, const std::string& notice = {});
+    void ResetAllSongs();
+
+    // The remembered volume goes to the device in use before the volume is
+    // first used (a song opened, a volume key, the panel), so that the
+    // start-up reads the settings once. A device that refuses it plays at
+    // its own volume.
+    void RestoreVolume();
+    // Another device is in use: it gets the remembered volume in turn.
+    void DeviceChanged() { volumeRestored_ = false; }
+    void StepVolume(bool up);
+    // The device's volume in percent, or -1 when it cannot be read.
+    int VolumeShown();
+
+private:
+    void Store(const std::string& error);
+    void ShowMarkers();
+
+    TSongSettings& settings_;
+    TMidiOutput& device_;
+    TParentsView view_;
+    TSongControl* song_ = nullptr;
+    bool toldStoreFailure_ = false;
+    bool volumeRestored_ = false;
+};
+
+} // namespace tirilo

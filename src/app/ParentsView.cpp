@@ -1,0 +1,245 @@
+#include "ParentsView.h"
+
+#include "app/Catalogue.h"
+#include "app/ParentsControls.h"
+#include "app/PanelTexts.h"
+#include "controls/Color.h"
+#include "controls/MyLabel.h"
+#include "media/Fonts.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRect>
+#include <QWidget>
+
+namespace tirilo {
+
+namespace {
+
+constexpr int kNoticeFontHeight = -22;
+constexpr int kNoticePadding = 14; // pixels around the text
+// The pictures of the song page as the notice and the markers lie over them.
+constexpr int kPictureLeft = 5, kPictureTop = 4, kPictureWidth = 780;
+// The panel's columns: names at the left, then "−", the value and "+".
+constexpr int kNameLeft = 8;
+constexpr int kMinusLeft = 128;
+constexpr int kValueLeft = 146, kValueWidth = 70;
+constexpr int kPlusLeft = 220;
+constexpr int kStepWidth = 16;
+constexpr int kRowHeight = 16;
+// Tag of the panel's links: the hover look without switching the info area.
+constexpr int kLinkTag = 102;
+
+void StyleText(QLabel& label, int height, bool bold, TColor color)
+{
+    label.setFont(SongbookFont(height, bold));
+    label.setTextFormat(Qt::PlainText);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color));
+    palette.setColor(QPalette::Window, ToQColor(clPage));
+    label.setPalette(palette);
+}
+
+std::string OnOff(bool on)
+{
+    return on ? "an" : "aus";
+}
+
+std::string KeyValue(int key)
+{
+    if (key == 0)
+        return "wie im Lied";
+    return (key > 0 ? "+" : "−") + std::to_string(std::abs(key));
+}
+
+std::string SongTitle(int song)
+{
+    const TCatalogueEntry* entry = FindCatalogueEntry(song);
+    if (!entry)
+        return {};
+    std::string title(entry->Caption);
+    const auto first = title.find_first_not_of(' ');
+    const auto last = title.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
+}
+
+} // namespace
+
+TNotice::TNotice(QWidget* form) : Label(new QLabel(form))
+{
+    Label->setObjectName("Hinweisblase");
+    StyleText(*Label, kNoticeFontHeight, true, clText);
+    Label->setAlignment(Qt::AlignCenter);
+    Label->setAutoFillBackground(true);
+    Label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label->setLineWidth(2);
+    Label->setMargin(kNoticePadding);
+    Label->hide();
+    timer_.setSingleShot(true);
+    timer_.setInterval(ShowMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Expire(); });
+}
+
+void TNotice::Show(const std::string& text, const QRect& picture)
+{
+    Label->setText(QString::fromStdString(text));
+    Label->adjustSize();
+    const QSize size = Label->size();
+    Label->move(picture.left() + (picture.width() - size.width()) / 2,
+                picture.top() + (picture.height() - size.height()) / 2);
+    Label->raise();
+    Label->show();
+    timer_.start();
+}
+
+void TNotice::Expire()
+{
+    timer_.stop();
+    Label->hide();
+}
+
+QLabel* MakeMarkers(QWidget* page)
+{
+    auto* markers = new QLabel(page);
+    markers->setObjectName("Markierungen");
+    StyleText(*markers, -11, false, clText);
+    markers->setAutoFillBackground(true);
+    markers->setMargin(3);
+    markers->hide();
+    return markers;
+}
+
+void ShowMarkers(QLabel& markers, const std::string& text)
+{
+    markers.setText(QString::fromStdString(text));
+    markers.adjustSize();
+    markers.move(kPictureLeft + kPictureWidth - markers.width(), kPictureTop);
+    markers.setVisible(!text.empty());
+    markers.raise();
+}
+
+TParentsPanel::TParentsPanel(QWidget* panel, THoverTracker* hover, TParentsControls& controls, TNotifyEvent enter,
+                             TNotifyEvent leave, std::function<std::string()> deviceName)
+    : controls_(controls), deviceName_(std::move(deviceName))
+{
+    LayOutPage(panel, Table(std::move(enter), std::move(leave)), hover, Layout);
+    panel_ = panel;
+}
+
+TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
+{
+    using K = TElementKind;
+    TPageTable t;
+    auto text = [&t](const std::string& name, int left, int top, const std::string& caption, TColor color,
+                     int width = 0, bool bold = false, int height = -11) {
+        TPageElement row{.Name = name, .Kind = K::Text, .Left = left, .Top = top, .Width = width,
+                         .Height = kRowHeight};
+        row.Text = caption;
+        row.Color = color;
+        row.Bold = bold;
+        row.FontHeight = height;
+        row.Box = width > 0 ? TTextBox::Fixed : TTextBox::FollowText;
+        row.Align = width > 0 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignTop);
+        t.push_back(row);
+    };
+    // A setting's name, in the middle of its row like the value beside it.
+    auto name = [&t](const std::string& rowName, int top, const std::string& caption, TColor color) {
+        TPageElement row{.Name = rowName, .Kind = K::Text, .Left = kNameLeft, .Top = top,
+                         .Width = kMinusLeft - kNameLeft, .Height = kRowHeight};
+        row.Text = caption;
+        row.Color = color;
+        row.Align = int(Qt::AlignLeft | Qt::AlignVCenter);
+        t.push_back(row);
+    };
+    auto link = [&](const std::string& name, int left, int top, int width, const std::string& caption,
+                    TNotifyEvent click) {
+        TPageElement row{.Name = name, .Kind = K::HoverLabel, .Left = left, .Top = top, .Width = width,
+                         .Height = kRowHeight, .Click = std::move(click)};
+        row.Text = caption;
+        row.Tag = kLinkTag;
+        row.FontHeight = -13;
+        row.Align = int(Qt::AlignCenter);
+        row.Enter = enter;
+        row.Leave = leave;
+        t.push_back(row);
+    };
+    auto stepper = [&](const std::string& name, int top, std::function<void(bool up)> step) {
+        link(name + "Minus", kMinusLeft, top, kStepWidth, "−", [step](QObject*) { step(false); });
+        text(name + "Wert", kValueLeft, top, "", clHighlight, kValueWidth);
+        link(name + "Plus", kPlusLeft, top, kStepWidth, "+", [step](QObject*) { step(true); });
+    };
+
+    text("ElternTitel", kNameLeft, 8, "Für Eltern :", clText, 0, true, -13);
+    text("ElternGeraetName", kNameLeft, 28, "Gerät:", clText);
+    text("ElternGeraet", 50, 27, "", clHighlight, 192);
+    name("ElternLautstaerkeName", 45, "Lautstärke", clText);
+    stepper("ElternLautstaerke", 45, [this](bool up) { controls_.StepVolume(up); });
+    text("ElternLied", kNameLeft, 68, "", clText, 234, true);
+    name("ElternTonartName", 86, "Tonart", clAnswer);
+    stepper("ElternTonart", 86, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
+    name("ElternTempoName", 102, "Tempo", clAnswer);
+    stepper("ElternTempo", 102, [this](bool up) {
+        ChangeSong([up](TPlaybackSettings& s) {
+            s.TempoPercent += up ? TPlaybackSettings::TempoStep : -TPlaybackSettings::TempoStep;
+        });
+    });
+    name("ElternMelodieName", 118, "Melodie", clAnswer);
+    link("ElternMelodie", kValueLeft, 118, kValueWidth, "", [this](QObject*) {
+        ChangeSong([](TPlaybackSettings& s) { s.Melody = !s.Melody; });
+    });
+    name("ElternNochEinmalName", 134, "Noch einmal", clAnswer);
+    link("ElternNochEinmal", kValueLeft, 134, kValueWidth, "", [this](QObject*) {
+        ChangeSong([](TPlaybackSettings& s) { s.Repeat = !s.Repeat; });
+    });
+    link("ElternZuruecksetzen", 8, 154, 234, "alle Lieder zurücksetzen", [this](QObject*) {
+        controls_.ResetAllSongs();
+    });
+    text("ElternTasten1", kNameLeft, 176, "Beim Lied mit ' Alt ' und :", clText);
+    text("ElternTasten2", kNameLeft, 192, "' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo", clAnswer);
+    text("ElternTasten3", kNameLeft, 208, "' M ' Melodie,  ' W ' noch einmal", clAnswer);
+    text("ElternTasten4", kNameLeft, 224, "' 0 ' alles wie im Lied", clAnswer);
+    return t;
+}
+
+void TParentsPanel::SetText(const char* name, const std::string& text)
+{
+    if (QLabel* label = Layout.Label(name))
+        label->setText(QString::fromStdString(text));
+}
+
+void TParentsPanel::SetSong(int song)
+{
+    if (!FindCatalogueEntry(song) || song == song_)
+        return;
+    song_ = song;
+    if (!panel_->isHidden())
+        Refresh();
+}
+
+void TParentsPanel::ChangeSong(const std::function<void(TPlaybackSettings&)>& change)
+{
+    TPlaybackSettings s = controls_.SettingsOf(song_);
+    change(s);
+    controls_.Change(song_, s);
+}
+
+void TParentsPanel::RefreshShown()
+{
+    if (!panel_->isHidden())
+        Refresh();
+}
+
+void TParentsPanel::Refresh()
+{
+    SetText("ElternGeraet", deviceName_ ? deviceName_() : std::string());
+    const int volume = controls_.VolumeShown();
+    SetText("ElternLautstaerkeWert", volume < 0 ? "?" : std::to_string(volume) + " %");
+    SetText("ElternLied", SongTitle(song_));
+    const TPlaybackSettings s = controls_.SettingsOf(song_);
+    SetText("ElternTonartWert", KeyValue(s.Key));
+    SetText("ElternTempoWert", std::to_string(s.TempoPercent) + " %");
+    SetText("ElternMelodie", OnOff(s.Melody));
+    SetText("ElternNochEinmal", OnOff(s.Repeat));
+}
+
+} // namespace tirilo

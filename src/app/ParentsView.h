@@ -1,0 +1,79 @@
+#pragma once
+// What the grown-ups' controls show: a short notice over the picture, the
+// quiet markers on the song page, and the "Für Eltern" panel of the
+// contents page with the device, the volume and one song's settings, each
+// changeable with the mouse.
+#include "app/PageTable.h"
+#include "controls/NotifyEvent.h"
+#include "singalong/PlaybackFilter.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QRect;
+class QWidget;
+
+namespace tirilo {
+
+class THoverTracker;
+class TParentsControls;
+
+// A notice in the songbook's look that shows for a moment over a page's
+// picture and goes again by itself.
+class TNotice {
+public:
+    static constexpr int ShowMs = 1500;
+    // Made hidden on `form`.
+    explicit TNotice(QWidget* form);
+    // Shows `text` centred over `picture` (form coordinates) for ShowMs; a
+    // new notice replaces the one shown.
+    void Show(const std::string& text, const QRect& picture);
+    // The notice goes (as its time is up).
+    void Expire();
+    QLabel* Label;
+
+private:
+    QTimer timer_;
+};
+
+// The song page's markers: made hidden on `page`, top right over the
+// picture; shown while `text` is not empty.
+QLabel* MakeMarkers(QWidget* page);
+void ShowMarkers(QLabel& markers, const std::string& text);
+
+// The "Für Eltern" panel. Its song is the title last under the pointer or
+// the song last opened.
+class TParentsPanel {
+public:
+    // Lays the panel out on `panel`; `enter` and `leave` give its links the
+    // hover look; `deviceName` gives the device in use.
+    TParentsPanel(QWidget* panel, THoverTracker* hover, TParentsControls& controls, TNotifyEvent enter,
+                  TNotifyEvent leave, std::function<std::string()> deviceName);
+
+    int Song() const { return song_; }
+    void SetSong(int song);
+    // Shows the current values (read when the panel is shown, so that a
+    // start that is refused reads no settings).
+    void Refresh();
+    // The same while the panel is shown.
+    void RefreshShown();
+
+    TPageLayout Layout;
+
+private:
+    TPageTable Table(TNotifyEvent enter, TNotifyEvent leave);
+    void SetText(const char* name, const std::string& text);
+    // Changes the panel's song by `change`.
+    void ChangeSong(const std::function<void(TPlaybackSettings&)>& change);
+
+    TParentsControls& controls_;
+    std::function<std::string()> deviceName_;
+    int song_ = 1;
+    QWidget* panel_ = nullptr;
+};
+
+
+} // namespace tirilo

@@ -1,0 +1,56 @@
+#pragma once
+// What a grown-up has chosen, remembered in the settings store beside the
+// chosen device (HKEY_LOCAL_MACHINE "Software\Fennek"): per song its key,
+// tempo, melody and once-more ("lied<N>_tonart", "_tempo", "_melodie",
+// "_nocheinmal"), and for the whole songbook the volume ("lautstaerke").
+// A song without values plays as it is written. Values out of range are
+// brought into range when read. Settings that cannot be read give the
+// defaults for the rest of the run and are never written over.
+#include "settings/Settings.h"
+#include "singalong/PlaybackFilter.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tirilo {
+
+class TSongSettings {
+public:
+    // The quietest volume kept: below it a child would hear nothing and
+    // think the songbook broken (each channel, of 65535; about 10 %).
+    static constexpr std::uint32_t MinVolume = 6554;
+
+    explicit TSongSettings(ISettingsStore& store);
+
+    // A song's settings; the song's own when none are stored or the
+    // settings cannot be read.
+    TPlaybackSettings For(int song) const;
+    // Remembers a song's settings; the song's own remove its values. Each
+    // returns "" or why the settings could not be stored.
+    std::string Set(int song, const TPlaybackSettings& settings);
+    // Every song back to its own settings.
+    std::string ResetAll();
+
+    // The remembered volume (left in the low 16 bits, right in the high 16
+    // bits, each at least MinVolume), if any.
+    std::optional<std::uint32_t> Volume() const;
+    std::string SetVolume(std::uint32_t volume);
+
+    // Value names, for tests and the file's readers.
+    static std::string ValueName(int song, const char* setting);
+
+private:
+    // Loads the root; false once it could not be read: for the rest of the
+    // run the defaults hold and nothing is read or written again, so the
+    // damage is told once.
+    bool Load(TRegRootContent& content, std::string* error = nullptr) const;
+
+    ISettingsStore& store_;
+    mutable bool unreadable_ = false;
+};
+
+// Each channel of a volume brought up to TSongSettings::MinVolume.
+std::uint32_t AudibleVolume(std::uint32_t volume);
+
+} // namespace tirilo
