@@ -78,7 +78,7 @@ int CmdEvents(const Args& args)
     try {
         midiFile.Load();
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return Fail(args[0] + ": " + e.what());
     }
     std::string out;
     out += "{\"FileFormat\": " + std::to_string(static_cast<int>(midiFile.FileFormat()));
@@ -140,7 +140,7 @@ int CmdLyrics(const Args& args)
         midiFile.Load();
         StartSilentPass(midiFile, builder, [] { QCoreApplication::quit(); });
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return Fail(path + ": " + e.what());
     }
     // A melody whose events never fall due would keep the loop waiting.
     QTimer::singleShot(60000, [&] { dialogs.ShowException("Die Melodie endet nicht"); QCoreApplication::quit(); });
@@ -154,7 +154,7 @@ int CmdLyrics(const Args& args)
     app.exec();
     midiFile.Halt();
     if (failed || !dialogs.boxes.empty())
-        return Fail(dialogs.boxes.front().text);
+        return Fail(path + ": " + dialogs.boxes.front().text);
     std::string out = "[";
     for (size_t i = 0; i < lines.size(); ++i)
         out += (i ? ",\n " : "\n ") + JsonString(Cp1252ToUtf8(lines[i]));

@@ -110,11 +110,13 @@ int CmdPlay(const Args& args)
     midi.Filename = file;
 
     double songMs = 0;
+    std::string failing; // the file, once the device is chosen
     try {
         if (byName)
             out.SetProductName(device);
         else
             out.SetDeviceID(0);
+        failing = file + ": ";
         midi.Load();
         std::int32_t lastTick = 0;
         for (const auto& track : midi.Tracks)
@@ -122,7 +124,7 @@ int CmdPlay(const Args& args)
                 lastTick = std::max(lastTick, track->Events.back().Time);
         songMs = lastTick * midi.MicrosecondsPerTick() / 1000.0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tirilo-tool: %s\n", e.what());
+        std::fprintf(stderr, "tirilo-tool: %s%s\n", failing.c_str(), e.what());
         return 1;
     }
 
