@@ -6,6 +6,8 @@
 #include "platform/JpegDecoder.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/Resources.h"
+#include "singalong/IntroCue.h"
+#include "singalong/LyricEvents.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SilentPass.h"
 
@@ -16,14 +18,6 @@ namespace tirilo {
 
 namespace {
 
-constexpr uint8_t MetaStatus = 255;
-const std::string VerseMarker = "\r";
-
-bool IsTextType(uint8_t type)
-{
-    return type >= 1 && type <= 14;
-}
-
 std::string NoSoundText(const std::string& reason)
 {
     return "Das Lied läuft ohne Ton weiter (" + reason
@@ -33,7 +27,7 @@ std::string NoSoundText(const std::string& reason)
 } // namespace
 
 TSongControl::TSongControl(TSongServices services)
-    : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer)
+    : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer), intro_(s_.PaintBox1)
 {
     if (!s_.Resource)
         s_.Resource = [](const std::string& name) { return LoadResource(name); };
@@ -138,6 +132,7 @@ void TSongControl::midievent(PMidiEvent event)
         }
         return;
     }
+    intro_.Hide();
     s_.PaintBox1.TakeSyllable(event->Text);
     Step(TSongStep::Syllable);
 }
@@ -145,9 +140,12 @@ void TSongControl::midievent(PMidiEvent event)
 void TSongControl::updateevent()
 {
     TMidiFile& midi = s_.MidiFile1;
+    if (AudiblePass && midi.Playing())
+        intro_.Update(midi.TickPosition());
     if (!midi.IsFinished())
         return;
     midi.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     if (AudiblePass) {
         Step(TSongStep::End);
@@ -163,6 +161,7 @@ void TSongControl::updateevent()
     midi.Load();
     midi.SetBpm(SongBpm);
     AudiblePass = true;
+    intro_.Prepare(midi);
     builder_.FinishPass();
     s_.PaintBox1.CurrentSyllable.clear();
     s_.PaintBox1.MoveHighlight();
@@ -195,13 +194,17 @@ void TSongControl::midiplay()
 {
     if (!songStarted_)
         return;
+    // While the lines are being collected a press is remembered and the
+    // next one takes it back, as play and pause would: the song starts the
+    // moment it is ready if the presses asked for it, and the button shows
+    // what they asked for.
+    if (collecting_) {
+        playRequested_ = !playRequested_;
+        s_.Page.ShowPlayButton(!playRequested_);
+        return;
+    }
     if (s_.Page.PlayButtonVisible()) {
-        // While the lines are being collected the press is remembered: the
-        // song starts the moment it is ready.
-        if (collecting_)
-            playRequested_ = true;
-        else
-            StartSinging();
+        StartSinging();
         return;
     }
     if (s_.pause.Enabled()) {
@@ -209,6 +212,7 @@ void TSongControl::midiplay()
         VersePauseHeld = true;
     }
     s_.MidiFile1.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     s_.Page.ShowPlayButton(true);
     if (failure)
@@ -223,6 +227,7 @@ void TSongControl::midistop()
     VersePauseHeld = false;
     playRequested_ = false;
     s_.MidiFile1.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     s_.Page.ShowPlayButton(true);
     ResetLyrics();
@@ -237,6 +242,7 @@ void TSongControl::zurueckinhalt()
     playRequested_ = false;
     collecting_ = false;
     s_.MidiFile1.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     s_.Page.ShowPlayButton(true);
     s_.Page.ShowContentsPage();
@@ -285,6 +291,7 @@ void TSongControl::Shutdown()
     playRequested_ = false;
     collecting_ = false;
     s_.MidiFile1.Halt();
+    intro_.Hide();
     // The window is closing; a device that cannot take the message is
     // closed next anyway.
     Silence();

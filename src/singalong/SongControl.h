@@ -7,6 +7,7 @@
 // 2-second pause after every verse (not in song 6). After the audible pass
 // the device is silenced and the silent pass runs again.
 #include "midi/MidiFile.h"
+#include "singalong/IntroCue.h"
 #include "singalong/LyricLineBuilder.h"
 
 #include <QByteArray>
@@ -103,6 +104,8 @@ public:
     bool PlayRequested() const { return playRequested_; }
 
     TLyricLineBuilder& Builder() { return builder_; }
+    // The blinking dot before the first syllable of a long intro.
+    const TIntroCue& IntroCue() const { return intro_; }
     std::function<void(TSongStep)> OnStep;
 
 private:
@@ -116,6 +119,7 @@ private:
 
     TSongServices s_;
     TLyricLineBuilder builder_;
+    TIntroCue intro_;
     bool songStarted_ = false;
     bool collecting_ = false;
     bool playRequested_ = false;
