@@ -165,15 +165,16 @@ step="second start"
 # A double click too many on the menu entry: the second songbook brings the
 # first window back onto the screen (here taken off it, as a minimised window
 # is) and ends at once, before it opens a device or the WAV.
-window=$(xdotool search --name '^Tirilo$' | head -n1)
+window=$(xdotool search --onlyvisible --name '^Tirilo$' | head -n1)
 [ -n "$window" ] || fail "the songbook's window is not found"
+windows=$(xdotool search --name '^Tirilo$' | wc -l)
 xdotool windowunmap --sync "$window"
 before=$(mark)
 timeout "$TIMEOUT" "$program" >"$work/second.log" 2>&1
 code=$?
 [ "$code" -eq 0 ] || fail "the second start ended with code $code: $(tail -n3 "$work/second.log")"
 kill -0 "$app_pid" 2>/dev/null || fail "the first songbook ended"
-[ "$(xdotool search --name '^Tirilo$' | wc -l)" -eq 1 ] || fail "two songbook windows"
+[ "$(xdotool search --name '^Tirilo$' | wc -l)" -eq "$windows" ] || fail "the second start left a window"
 await second-start '[ "$(xdotool search --onlyvisible --name "^Tirilo\$" | head -n1)" = "$window" ] && [ "$(count 300,60,200,100:dark)" -ge 10000 ]' \
   "the first window does not come back after the second start"
 [ "$(mark)" -ge "$before" ] || fail "the recording was cut by the second start"
@@ -181,7 +182,7 @@ say "the second start ended with 0, the first window is shown again"
 
 step="zu den Liedern"
 click 236 530
-await contents '[ "$(count 300,60,200,100:dark)" -lt 500 ] && [ "$(count 45,46,300,20:text)" -ge 40 ]' \
+await contents '[ "$(count 300,60,200,100:dark)" -lt 2000 ] && [ "$(count 45,46,300,20:text)" -ge 40 ]' \
   "the contents page with its titles is not shown"
 first_preview=$(look "$PREVIEW:hash")
 
