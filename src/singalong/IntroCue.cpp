@@ -1,12 +1,12 @@
 #include "IntroCue.h"
 
 #include "controls/Color.h"
+#include "platform/Cp1252.h"
 #include "singalong/LyricEvents.h"
 #include "singalong/LyricsDisplay.h"
 
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 namespace tirilo {
@@ -15,13 +15,15 @@ namespace {
 
 constexpr uint8_t TimeSignatureType = 0x58;
 
-class TCueDot : public QWidget {
+// The first syllable drawn in the highlight colour exactly over its place
+// in the first row, as the display draws a sung syllable.
+class TCueSyllable : public QWidget {
 public:
-    TCueDot(QWidget* parent, const TLyricsDisplay& box) : QWidget(parent), box_(box)
+    TCueSyllable(TLyricsDisplay& box, const TIntroCue& cue) : QWidget(&box), box_(box), cue_(cue)
     {
         setObjectName("IntroCue");
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        resize(TIntroCue::DotSize, TIntroCue::DotSize);
+        setGeometry(0, 0, TLyricsDisplay::BoxWidth, TLyricsDisplay::SecondRowTop);
         hide();
     }
 
@@ -29,24 +31,26 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ToQColor(box_.HighlightColor));
-        p.drawEllipse(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
+        const QFont font = LyricsFont();
+        p.setFont(font);
+        p.setPen(ToQColor(box_.HighlightColor));
+        p.drawText(cue_.Left(), QFontMetrics(font).ascent(), QString::fromStdString(Cp1252ToUtf8(cue_.Syllable())));
     }
 
 private:
     const TLyricsDisplay& box_;
+    const TIntroCue& cue_;
 };
 
 } // namespace
 
-TIntroCue::TIntroCue(TLyricsDisplay& box) : box_(box), dot_(new TCueDot(&box, box)) {}
+TIntroCue::TIntroCue(TLyricsDisplay& box) : box_(box), cue_(new TCueSyllable(box, *this)) {}
 
 void TIntroCue::Prepare(const TMidiFile& midi)
 {
     Hide();
     longIntro_ = false;
+    syllable_.clear();
     double first = -1;
     int numerator = 4, denominatorPower = 2;
     bool metreFound = false;
@@ -59,8 +63,10 @@ void TIntroCue::Prepare(const TMidiFile& midi)
                 metreFound = true;
             }
             if (IsSyllable(event)) {
-                if (first < 0 || event.Time < first)
+                if (first < 0 || event.Time < first) {
                     first = event.Time;
+                    syllable_ = event.Text;
+                }
                 break; // later events of this track come later
             }
         }
@@ -85,24 +91,22 @@ void TIntroCue::Update(double tickPosition)
         Hide();
         return;
     }
-    if (!dot_ || !dot_->isHidden())
+    if (!cue_ || !cue_->isHidden())
         return;
-    const std::string& line = box_.LyricLines.empty() ? std::string() : box_.LyricLines.front();
-    const int textLeft = box_.CentredLeft(box_.TextWidth(line));
-    // Centred on the first row's letters (24 pixels high in a 28-pixel row).
-    dot_->move(std::max(0, textLeft - DotGap - DotSize), (TLyricsDisplay::SecondRowTop - DotSize) / 2);
-    dot_->show();
+    // The first row's line starts with the first syllable.
+    left_ = box_.LyricLines.empty() ? 0 : box_.CentredLeft(box_.TextWidth(box_.LyricLines.front()));
+    cue_->show();
 }
 
 void TIntroCue::Hide()
 {
-    if (dot_ && !dot_->isHidden())
-        dot_->hide();
+    if (cue_ && !cue_->isHidden())
+        cue_->hide();
 }
 
 bool TIntroCue::Shown() const
 {
-    return dot_ && !dot_->isHidden();
+    return cue_ && !cue_->isHidden();
 }
 
 } // namespace tirilo

@@ -418,14 +418,14 @@ Bytes WithIntro(int introMs)
 }
 
 // During the last bar before the first syllable of an intro longer than
-// 2 s a dot blinks on each beat (on for its first half) just left of the
-// first row's text; it goes at the first syllable and at pause, and a short
-// intro has none.
+// 2 s that syllable blinks in the highlight colour on each beat (on for its
+// first half) at its place in the first row; the cue goes at the first
+// syllable and at pause, and a short intro has none.
 TEST_F(SongControlTest, IntroCueBlinksInTheLastBarOfALongIntro)
 {
     struct Case {
         int introMs;
-        std::vector<std::pair<int, bool>> shownAt; // ms after play, dot shown
+        std::vector<std::pair<int, bool>> shownAt; // ms after play, cue shown
     };
     const Case cases[] = {
         {3000, {{100, false}, {1900, false}, {2100, true}, {2400, false}, {2600, true}, {2900, false}, {3100, false}}},
@@ -435,9 +435,9 @@ TEST_F(SongControlTest, IntroCueBlinksInTheLastBarOfALongIntro)
         SCOPED_TRACE(c.introMs);
         melodies["1Sound"] = ToBytes(WithIntro(c.introMs));
         StartReady();
-        const QWidget* dot = song.IntroCue().Dot();
-        ASSERT_NE(dot, nullptr);
-        EXPECT_EQ(dot->parentWidget(), &box);
+        const QWidget* cue = song.IntroCue().Widget();
+        ASSERT_NE(cue, nullptr);
+        EXPECT_EQ(cue->parentWidget(), &box);
         song.midiplay();
         int now = 0;
         for (const auto& [at, shown] : c.shownAt) {
@@ -447,13 +447,14 @@ TEST_F(SongControlTest, IntroCueBlinksInTheLastBarOfALongIntro)
             EXPECT_EQ(song.IntroCue().Shown(), shown);
             EXPECT_EQ(box.HighlightedSyllable, at < c.introMs ? "" : "Eins ");
             if (shown) {
-                EXPECT_EQ(dot->geometry().right() + 1 + TIntroCue::DotGap, box.CentredLeft(box.TextWidth(box.RowText(0))));
-                EXPECT_LE(dot->geometry().bottom(), TLyricsDisplay::SecondRowTop);
+                EXPECT_EQ(song.IntroCue().Syllable(), "Eins ");
+                EXPECT_EQ(song.IntroCue().Left(), box.CentredLeft(box.TextWidth(box.RowText(0))));
+                EXPECT_LE(cue->geometry().bottom(), TLyricsDisplay::SecondRowTop);
             }
         }
         song.zurueckinhalt();
     }
-    // Pause in the last bar hides the dot; play brings it back on the beat.
+    // Pause in the last bar hides the cue; play brings it back on the beat.
     melodies["1Sound"] = ToBytes(WithIntro(3000));
     StartReady();
     song.midiplay();
