@@ -1,7 +1,7 @@
 #include "DamagedSettings.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "system/Dialogs.h"
+#include "base/Errors.h"
 
 namespace tirilo {
 

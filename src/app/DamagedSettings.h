@@ -3,7 +3,7 @@
 // (with the first device) but remembers nothing. A grown-up is told so in
 // plain words and, where the file can be put aside, offered to start afresh:
 // the old file stays beside the new one as a dated copy, never lost.
-#include "platform/Settings.h"
+#include "settings/Settings.h"
 
 #include <string>
 

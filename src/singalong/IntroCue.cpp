@@ -1,7 +1,7 @@
 #include "IntroCue.h"
 
+#include "base/Cp1252.h"
 #include "controls/Color.h"
-#include "platform/Cp1252.h"
 #include "singalong/LyricEvents.h"
 #include "singalong/LyricsDisplay.h"
 
