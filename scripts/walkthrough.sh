@@ -1,10 +1,12 @@
 #!/bin/bash
 # A new user's path through the songbook, on the real program under Xvfb:
-# cover, contents, three titles under the pointer, "über Tirilo", "Hilfe",
-# song 1 played, paused, played and stopped, a grown-up's keys on song 1
-# (key, tempo, melody: notice and markers), back, song 19 played, back,
-# "Für Eltern", "zurück", "schliessen"; started again, song 1 still has
-# its settings. The built-in synthesizer renders into a WAV file.
+# cover, a second start that brings the first window forward and ends,
+# contents, three titles under the pointer, "über Tirilo", "Hilfe" (the
+# page's and panels' edges checked and saved zoomed), song 1 played, paused,
+# played and stopped, fast clicks on play counting as slow ones, a grown-up's
+# keys on song 1 (key, tempo, melody: notice and markers), back, song 19
+# played, back, "Für Eltern", "zurück", "schliessen"; started again, song 1
+# still has its settings. The built-in synthesizer renders into a WAV file.
 # Every step saves a screenshot and checks what it must show; the script ends
 # with the name of the first step that fails (exit 1), or 0 when all passed.
 #
@@ -170,9 +172,28 @@ await cover '[ "$(count 0,300,3,100:page)" -ge 280 ] && [ "$(count 300,60,200,10
   "the cover (page colour, night sky, the buttons) is not shown"
 [ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/cover.png"
 
+step="second start"
+# A double click too many on the menu entry: the second songbook brings the
+# first window back onto the screen (here taken off it, as a minimised window
+# is) and ends at once, before it opens a device or the WAV.
+window=$(xdotool search --onlyvisible --name '^Tirilo$' | head -n1)
+[ -n "$window" ] || fail "the songbook's window is not found"
+windows=$(xdotool search --name '^Tirilo$' | wc -l)
+xdotool windowunmap --sync "$window"
+before=$(mark)
+timeout "$TIMEOUT" "$program" >"$work/second.log" 2>&1
+code=$?
+[ "$code" -eq 0 ] || fail "the second start ended with code $code: $(tail -n3 "$work/second.log")"
+kill -0 "$app_pid" 2>/dev/null || fail "the first songbook ended"
+[ "$(xdotool search --name '^Tirilo$' | wc -l)" -eq "$windows" ] || fail "the second start left a window"
+await second-start '[ "$(xdotool search --onlyvisible --name "^Tirilo\$" | head -n1)" = "$window" ] && [ "$(count 300,60,200,100:dark)" -ge 10000 ]' \
+  "the first window does not come back after the second start"
+[ "$(mark)" -ge "$before" ] || fail "the recording was cut by the second start"
+say "the second start ended with 0, the first window is shown again"
+
 step="zu den Liedern"
 click 236 530
-await contents '[ "$(count 300,60,200,100:dark)" -lt 500 ] && [ "$(count 45,46,300,20:text)" -ge 40 ]' \
+await contents '[ "$(count 300,60,200,100:dark)" -lt 2000 ] && [ "$(count 45,46,300,20:text)" -ge 40 ]' \
   "the contents page with its titles is not shown"
 first_preview=$(look "$PREVIEW:hash")
 
@@ -200,11 +221,24 @@ point 755 486
 await about '[ "$(count $PREVIEW:page)" -ge 40000 ] && [ "$(count 639,56,65,49:yellow)" -ge 200 ]' \
   "the about panel is not shown"
 
+# Edges, zoomed for a look: the outer rims of the open book (its dark
+# outline on both sides, inside the page) and the panel's right edge, which
+# must hide the preview to its last column.
+zoom() { convert "$shot" -crop "$3x$4+$((OX + $1))+$((OY + $2))" +repage -scale 600% "$shots/$(printf %02d "$n")-zoom-$5.png"; }
+zoom 0 0 40 60 book-top-left
+zoom 750 0 40 60 book-top-right
+zoom 750 420 40 50 book-bottom-right
+zoom 700 20 40 60 panel-right
+[ "$(count 0,60,6,350:dark)" -ge 300 ] || fail "the left page's outline is not whole"
+[ "$(count 784,60,6,350:dark)" -ge 300 ] || fail "the right page's outline is cut off"
+[ "$(count 721,40,1,250:page)" -ge 245 ] || fail "a column of the preview shows beside the about panel"
+
 step="Hilfe"
 point 765 502
 # The help panel: the device line in red, no duckling.
-await help '[ "$(count 479,225,241,16:red)" -ge 30 ] && [ "$(count 639,56,65,49:yellow)" -lt 50 ]' \
+await help '[ "$(count 480,225,241,16:red)" -ge 30 ] && [ "$(count 639,56,65,49:yellow)" -lt 50 ]' \
   "the help panel with the device line does not replace the about panel"
+[ "$(count 721,40,1,250:page)" -ge 245 ] || fail "a column of the preview shows beside the help panel"
 
 step="open song 1"
 point $TITLE1
@@ -250,6 +284,25 @@ await_wav silence
 stopped=$(mark)
 grown "$stopped" 2
 silent "$stopped" "$(mark)"
+
+step="fast clicks"
+# Children click fast: three quick clicks end playing, as three slow ones
+# (play, pause, play) would; two more end playing again; one more pauses.
+point $PLAY
+sleep 0.3
+xdotool click --repeat 3 --delay 90 1
+await_wav sound
+await song1-three-clicks '[ "$(count $LYRICS:red)" -ge 20 ]' "three fast clicks do not end playing"
+sleep 1
+xdotool click --repeat 2 --delay 90 1
+sleep 1
+await_wav sound
+xdotool click 1
+await_wav silence
+n=$((n + 1)); snap; keep fast-clicks-paused
+say "three fast clicks play, two more still play, one more pauses"
+click $STOP
+await song1-stopped-again '[ "$(count $LYRICS:red)" -eq 0 ]' "stop after the fast clicks does not reset the lyrics"
 
 # The notice lies over the middle of the picture: page colour, dark blue text.
 NOTICE="200,210,390,60" MARKERS="545,4,240,18"

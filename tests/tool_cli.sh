@@ -28,4 +28,19 @@ for args in "play a --key 8" "play a --tempo 40" "singalong a --key x" "singalon
   rc=$?
   [ "$rc" -eq 2 ] || fail "'$args' exits $rc, not 2"
 done
+# Every command's description stands apart from its name.
+"$tool" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF > 1' | grep -v '^  [a-z]*   *[^ ]' &&
+  fail "--help runs a command name into its description"
+for c in $commands; do
+  "$tool" --help | grep -q "^  $c  " || fail "--help does not set $c two spaces from its description"
+done
+
+# A load error names the file it is about.
+short=$(mktemp)
+trap 'rm -f "$short"' EXIT
+printf 'MThd\000\000' >"$short"
+for c in events lyrics singalong; do
+  err=$("$tool" "$c" "$short" 2>&1 >/dev/null | tail -n1)
+  case $err in "$short: "?*) ;; *) fail "$c: the error does not name the file: $err" ;; esac
+done
 echo "tirilo-tool command line is fine"

@@ -76,6 +76,24 @@ void TDeviceChoice::OpenDevice()
     DeviceOpen = true;
 }
 
+void TDeviceChoice::OpenChosenOrFirstWorking()
+{
+    try {
+        OpenDevice();
+        return;
+    } catch (const EmidioutputError&) {
+        const std::exception_ptr failure = std::current_exception();
+        for (const std::string& name : DeviceNames) {
+            DeviceName = name;
+            DeviceOpen = false;
+            OpenDevice();
+            if (device_.Opened())
+                break;
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
 void TDeviceChoice::CloseDevice()
 {
     if (!DeviceOpen)

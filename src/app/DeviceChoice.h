@@ -46,12 +46,20 @@ public:
     // Selects the device named DeviceName (unless the mapper is selected),
     // shows the name and asks the device to open.
     void OpenDevice();
+    // OpenDevice at start-up. When the chosen device is not installed (it
+    // has gone since it was chosen), the first device that opens plays in
+    // its place for this run and becomes DeviceName, and the help panel shows
+    // it; the stored choice stays, so the device plays again once it is
+    // back. The error is raised afterwards, for the caller to show.
+    void OpenChosenOrFirstWorking();
     void CloseDevice();
     // The next name in DeviceNames after DeviceName, wrapping round, or the
     // first one when DeviceName is not in the list (a device that has gone,
     // a setting that could not be read); the choice is remembered and the
     // device closed and opened again. EListError when the list is empty.
     void NextDevice();
+    // Stores DeviceName as the choice (after the settings were begun anew).
+    void StoreChoice() { WriteSetting(); }
 
 private:
     // Writes DeviceName; false when the key cannot be opened. A failed

@@ -70,15 +70,17 @@ TPageTable ContentsTable(const TPageHandlers& h)
     // Pictures first: they lie behind the labels and the button, the
     // preview in front of its frame; the two panels in front of everything.
     TPageTable table{
-        {.Name = "Image2", .Kind = K::Picture, .Left = 8, .Top = 0, .Width = 395, .Height = 470,
+        // The open book fills the page's width exactly, so that both halves
+        // show whole, rims and corner flowers, and it sits in the middle.
+        {.Name = "Image2", .Kind = K::Picture, .Left = 0, .Top = 0, .Width = kBookPageWidth, .Height = 470,
          .Picture = "BUCHSEITE"},
-        {.Name = "Image3", .Kind = K::Picture, .Left = 400, .Top = 0, .Width = 395, .Height = 470,
-         .Picture = "BUCHSEITE"},
+        {.Name = "Image3", .Kind = K::Picture, .Left = kBookPageWidth, .Top = 0, .Width = kBookPageWidth,
+         .Height = 470, .Picture = "BUCHSEITE"},
         {.Name = "Image5", .Kind = K::StretchedPicture, .Left = 448, .Top = 24, .Width = 297, .Height = 281,
          .Picture = "RAHMEN"},
         // Starts with the preview of song 1.
-        {.Name = "Image4", .Kind = K::Picture, .Left = 472, .Top = 40, .Width = 250, .Height = 250,
-         .Picture = SongPreviewName(1)},
+        {.Name = "Image4", .Kind = K::Picture, .Left = kPreviewLeft, .Top = kPreviewTop, .Width = kPanelWidth,
+         .Height = kPanelHeight, .Picture = SongPreviewName(1)},
         {.Name = "Image6", .Kind = K::StretchedPicture, .Left = 32, .Top = 344, .Width = 49, .Height = 81,
          .Picture = "BLUME1"},
         {.Name = "Image7", .Kind = K::StretchedPicture, .Left = 712, .Top = 336, .Width = 49, .Height = 65,
@@ -111,12 +113,13 @@ TPageTable ContentsTable(const TPageHandlers& h)
                      .Click = h.LiederheftDrucken, .Text = "Liederheft drucken …", .Tag = 106,
                      .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true, .Enter = h.mousedrueber,
                      .Leave = h.mouserunter});
-    table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
-                     .Height = kPanelHeight, .Hidden = true});
-    table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
-                     .Height = kPanelHeight, .Hidden = true});
-    table.push_back({.Name = "ElternPanel", .Kind = K::Panel, .Left = 471, .Top = 40, .Width = kPanelWidth,
-                     .Height = kPanelHeight, .Hidden = true});
+    // Each panel covers the preview exactly, leaving none of it showing.
+    table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = kPreviewLeft, .Top = kPreviewTop,
+                     .Width = kPanelWidth, .Height = kPanelHeight, .Hidden = true});
+    table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = kPreviewLeft, .Top = kPreviewTop,
+                     .Width = kPanelWidth, .Height = kPanelHeight, .Hidden = true});
+    table.push_back({.Name = "ElternPanel", .Kind = K::Panel, .Left = kPreviewLeft, .Top = kPreviewTop,
+                     .Width = kPanelWidth, .Height = kPanelHeight, .Hidden = true});
     return table;
 }
 

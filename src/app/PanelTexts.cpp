@@ -85,6 +85,11 @@ std::vector<TPanelLine> HelpPanelLines()
         {TPanelRole::DeviceName, 8, 185, "", -11, false, clHighlight, 241, 16, false},
         Answer(206, "Mit der Tastenkombination ' Alt ' und ' T '"),
         Answer(222, "kann der Treiber geändert werden."),
+        // The least screen the pages fit on, as the start-up checks it.
+        {TPanelRole::Text, 8, 235,
+         "Bildschirm: mindestens " + std::to_string(MinScreenWidth) + "x" + std::to_string(MinScreenHeight)
+             + " Bildpunkte",
+         -11, false, clText},
     };
 }
 

@@ -11,6 +11,10 @@ namespace tirilo {
 // Both panels: 250 by 250 pixels in the page colour, without bevel.
 inline constexpr int kPanelWidth = 250;
 inline constexpr int kPanelHeight = 250;
+// The least screen size in pixels the pages fit on with all their buttons;
+// the start-up refuses a smaller one, and the help panel names it.
+inline constexpr int MinScreenWidth = 800;
+inline constexpr int MinScreenHeight = 600;
 
 enum class TPanelRole {
     Text,         // a plain label

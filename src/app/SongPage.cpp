@@ -43,6 +43,9 @@ TSongPage::TSongPage(QWidget* page, QWidget* contents, THoverTracker* hover, TSo
     stoppButton = Layout.Button("stoppButton");
     zurueckbuttonabspielen = Layout.Button("zurueckbuttonabspielen");
     PaintBox1 = static_cast<TLyricsDisplay*>(Layout.Widget("PaintBox1"));
+    // Children click fast: each click on play, pause and stop counts.
+    for (TLumoMorphButton* button : {pauseButton, playButton, stoppButton})
+        button->SetEveryPressClicks(true);
 }
 
 void TSongPage::ProcessMessages()

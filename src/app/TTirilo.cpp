@@ -1,6 +1,7 @@
 #include "TTirilo.h"
 
 #include "app/Catalogue.h"
+#include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
 #include "controls/LumoMorphButton.h"
@@ -45,7 +46,8 @@ std::string ColorDepthNotice()
 std::string ScreenWidthNotice()
 {
     return Spaces(9) + "Dieses Tirilo können Sie nur mit einer\r"
-        + Spaces(3) + "Auflösung von mindestens 800x600 Bildpunkten starten." + Spaces(7) + "\r"
+        + Spaces(3) + "Auflösung von mindestens " + std::to_string(MinScreenWidth) + "x"
+        + std::to_string(MinScreenHeight) + " Bildpunkten starten." + Spaces(7) + "\r"
         + Spaces(19) + "Bitte stellen Sie die Auflösung um!";
 }
 
@@ -184,7 +186,9 @@ void TTirilo::beimstart()
         return Refuse(NoDeviceNotice());
     if (services_.Screen.ColorDepth() <= 15)
         return Refuse(ColorDepthNotice());
-    if (screenWidth < 800)
+    // The notice names the least size; the pages' buttons would lie off a
+    // lower screen.
+    if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
         return Refuse(ScreenWidthNotice());
     QCoreApplication::processEvents();
 
@@ -211,12 +215,15 @@ void TTirilo::beimstart()
     Devices->LoadSetting();
     if (!Devices->DeviceNames.empty()) {
         Devices->DeviceOpen = false;
-        OpenDevice();
+        Devices->OpenChosenOrFirstWorking();
     }
     if (Devices->WriteFailure)
         std::rethrow_exception(std::exchange(Devices->WriteFailure, nullptr));
-    if (!Devices->SettingsFailure.empty())
-        throw ERegistryException(Devices->SettingsFailure + "; sie bleibt unverändert.");
+    if (!Devices->SettingsFailure.empty()
+        && OfferFreshSettings(services_.Dialogs, services_.Settings, TRegRoot::LocalMachine, Devices->SettingsFailure)) {
+        Devices->SettingsFailure.clear();
+        Devices->StoreChoice();
+    }
 }
 
 void TTirilo::OpenDevice()

@@ -1,7 +1,9 @@
-// The songbook program: takes no arguments and always ends with exit code 0.
-// Here, and only here, the Linux services are chosen. `--version` and
-// `--help` answer on the terminal before any window; other arguments are
-// ignored.
+// The songbook program: takes no arguments and ends with exit code 0, or 1
+// where there is no graphical display to open its window on. Here, and only
+// here, the Linux services are chosen. `--version` and `--help` (`-h`)
+// answer on the terminal before any window; other arguments are ignored.
+// A second start on the same display with the same settings brings the
+// running songbook to the front and ends.
 #include "app/TTirilo.h"
 #include "backends/FluidSynthLibrary.h"
 #include "backends/MidiOutLinux.h"
@@ -16,20 +18,26 @@
 #include "system/Priority.h"
 #include "system/PrivateTempDir.h"
 #include "system/Screen.h"
+#include "system/SingleInstance.h"
 #include "system/TerminationSignals.h"
 #include "system/TickClock.h"
+#include "system/WindowGoneWatch.h"
 
+#include <QDir>
 #include <QIcon>
+#include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tirilo {
 namespace {
 constexpr const char* HelpText =
-    "usage: tirilo [--version | --help]\n"
+    "usage: tirilo [--version | --help | -h]\n"
     "Tirilo, a sing-along songbook of German folk songs for young children.\n"
-    "Started without arguments it opens the songbook's window.\n"
+    "Started without arguments it opens the songbook's window; started\n"
+    "again on the same display, it brings that window to the front.\n"
     "\n"
     "Environment:\n"
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
@@ -39,6 +47,36 @@ constexpr const char* HelpText =
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
+
+constexpr const char* NoDisplayText =
+    "Tirilo braucht eine grafische Oberfläche (DISPLAY oder WAYLAND_DISPLAY ist nicht gesetzt).\n";
+
+QString Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? QString::fromLocal8Bit(value) : QString();
+}
+
+// Qt would abort on a missing display with a message about its plugins;
+// a platform chosen explicitly (offscreen for tests) needs none.
+bool HasDisplay()
+{
+    return !Environment("QT_QPA_PLATFORM").isEmpty() || !Environment("DISPLAY").isEmpty()
+        || !Environment("WAYLAND_DISPLAY").isEmpty();
+}
+
+// The running songbook comes to the front, also from the task bar. A window
+// the window system has taken off the screen (minimised, or unmapped by
+// another program) is put on it afresh.
+void BringToFront(QWidget& window)
+{
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    if (window.windowHandle() && !window.windowHandle()->isExposed())
+        window.hide();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
 } // namespace
 } // namespace tirilo
 
@@ -49,12 +87,28 @@ int main(int argc, char** argv)
         std::printf("Tirilo %s\n", TIRILO_VERSION);
         return 0;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(HelpText, stdout);
         return 0;
     }
+    if (!HasDisplay()) {
+        std::fputs(NoDisplayText, stderr);
+        return 1;
+    }
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
+    // Before any device or recording is opened: a second songbook touches
+    // neither.
+    const std::string settingsDir = DefaultSettingsDir();
+    const QString display = Environment("WAYLAND_DISPLAY").isEmpty() ? Environment("DISPLAY") : Environment("WAYLAND_DISPLAY");
+    TSingleInstance instance(SingleInstanceFolder(Environment("XDG_RUNTIME_DIR"), QDir::tempPath()),
+                             SingleInstanceName(QGuiApplication::platformName() + display, QString::fromStdString(settingsDir)));
+    QWidget* running = nullptr;
+    if (instance.AnotherRuns([&running] {
+            if (running)
+                BringToFront(*running);
+        }))
+        return 0;
     // The desktop entry the window belongs to (Wayland's app id), and the
     // icon the task bar shows; X11's window class is the application name.
     QGuiApplication::setDesktopFileName(TIRILO_APP_ID);
@@ -65,7 +119,7 @@ int main(int argc, char** argv)
     // The synthesizer's library opens beside the window's making, after the
     // platform and picture plugins, which it would otherwise hold up.
     TFluidSynthPreload synthesizerLibrary;
-    TFileSettingsStore settings(DefaultSettingsDir());
+    TFileSettingsStore settings(settingsDir);
     TQtScreen screen;
     TQtLinkOpener links;
     THoverTracker hover(app, [&dialogs](const std::exception& e) { dialogs.ShowException(e.what()); });
@@ -86,15 +140,20 @@ int main(int argc, char** argv)
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
         // as a click would; should the close fail, the program ends anyway.
-        TTerminationSignals terminationSignals([&form] {
+        const auto closeForm = [&form] {
             if (!form.close())
                 QCoreApplication::quit();
-        });
+        };
+        TTerminationSignals terminationSignals(closeForm);
+        // A window destroyed from outside closes as a click would.
+        TWindowGoneWatch windowGone([&form] { return form.internalWinId(); }, closeForm);
+        running = &form;
         // A refused start-up shows nothing but its notice; its quit request
         // ends the message loop at once.
         if (!form.Refused())
             form.show();
         app.exec();
+        running = nullptr;
     }
     return 0;
 }

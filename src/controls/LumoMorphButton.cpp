@@ -288,11 +288,13 @@ void TLumoMorphButton::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
-// The second press of a double click is no click of its own: a double click
-// clicks once, and does not also click whatever the first click put under
-// the pointer (play and pause share one place).
+// Unless every press clicks, the second press of a double click is no click
+// of its own: a double click clicks once, and does not also click whatever
+// the first click put under the pointer.
 void TLumoMorphButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (everyPressClicks_)
+        return mousePressEvent(event);
     event->accept();
 }
 

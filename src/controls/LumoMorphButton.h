@@ -52,6 +52,11 @@ public:
     void SetProcessMsgs(bool value) { processMsgs_ = value; }
 
     TNotifyEvent OnClick;
+    // The second press of a double click clicks as well: for buttons whose
+    // clicks each change a state (play and pause), so that fast clicks count
+    // as slow ones would. Off by default.
+    bool EveryPressClicks() const { return everyPressClicks_; }
+    void SetEveryPressClicks(bool value) { everyPressClicks_ = value; }
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
     // Shown as a tool tip.
@@ -102,6 +107,7 @@ private:
     bool savedStretchToFit_ = true;
     int tag_ = 0;
     bool pressed_ = false;
+    bool everyPressClicks_ = false;
 };
 
 } // namespace tirilo

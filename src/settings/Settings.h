@@ -54,6 +54,17 @@ public:
     // Replaces the root as a whole: either all of `content` is kept or the
     // root stays as it was. False (with `error` set) on failure.
     virtual bool Save(TRegRoot root, const TRegRootContent& content, std::string& error) = 0;
+    // For a root that cannot be read: whether it can be put aside and begun
+    // anew, and doing so. The old content is kept (never deleted), under the
+    // name given in `keptAs`; the root is then empty and written. A store
+    // that cannot do this says so.
+    virtual bool CanStartAfresh(TRegRoot) { return false; }
+    virtual bool StartAfresh(TRegRoot, std::string& keptAs, std::string& error)
+    {
+        keptAs.clear();
+        error = "Die Einstellungen können nicht neu angelegt werden";
+        return false;
+    }
 };
 
 // The accessor: one root, at most one open key at a time.

@@ -1,5 +1,9 @@
 #include "settings/SettingsFile.h"
 
+#include "base/SystemErrorText.h"
+
+#include <QDateTime>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +23,7 @@ constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
 
 std::string SystemError(const std::string& what, const std::string& path)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + path + ": " + SystemErrorText(errno);
 }
 
 // Bytes in the UTF-8 sequence starting at `i`, or 0 when none starts there.
@@ -344,6 +348,31 @@ bool TFileSettingsStore::Load(TRegRoot root, TRegRootContent& content, std::stri
     if (!ok)
         std::fprintf(stderr, "tirilo: %s; sie bleibt unverändert\n", error.c_str());
     return ok;
+}
+
+bool TFileSettingsStore::CanStartAfresh(TRegRoot root)
+{
+    struct stat st {};
+    return ::lstat(FileOf(root).c_str(), &st) == 0;
+}
+
+bool TFileSettingsStore::StartAfresh(TRegRoot root, std::string& keptAs, std::string& error)
+{
+    const std::string path = FileOf(root);
+    const std::string stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss").toStdString();
+    // Beside the file, never over anything that is there.
+    for (int n = 1;; ++n) {
+        keptAs = path + ".beschaedigt-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+        struct stat st {};
+        if (::lstat(keptAs.c_str(), &st) != 0)
+            break;
+    }
+    if (::rename(path.c_str(), keptAs.c_str()) != 0) {
+        error = SystemError("Kann nicht beiseitegelegt werden:", path);
+        keptAs.clear();
+        return false;
+    }
+    return Save(root, {}, error);
 }
 
 bool TFileSettingsStore::Writable(TRegRoot)

@@ -40,6 +40,11 @@ public:
     // The folder (made on the first write) can be written to.
     bool Writable(TRegRoot root) override;
     bool Save(TRegRoot root, const TRegRootContent& content, std::string& error) override;
+    // The file is there (whatever it holds) and can be put aside.
+    bool CanStartAfresh(TRegRoot root) override;
+    // Renames the file to "<ROOT>.reg.beschaedigt-<date>-<time>" beside it
+    // and writes an empty one in its place.
+    bool StartAfresh(TRegRoot root, std::string& keptAs, std::string& error) override;
 
 private:
     std::string folder_;

@@ -4,6 +4,8 @@
 #include "base/Resources.h"
 #include "media/JpegDecoder.h"
 #include "midiout/MidiOutput.h"
+#include "singalong/IntroCue.h"
+#include "singalong/LyricEvents.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SilentPass.h"
 #include "system/IntervalTimer.h"
@@ -17,14 +19,6 @@ namespace tirilo {
 
 namespace {
 
-constexpr uint8_t MetaStatus = 255;
-const std::string VerseMarker = "\r";
-
-bool IsTextType(uint8_t type)
-{
-    return type >= 1 && type <= 14;
-}
-
 std::string NoSoundText(const std::string& reason)
 {
     return "Das Lied läuft ohne Ton weiter (" + reason
@@ -34,8 +28,9 @@ std::string NoSoundText(const std::string& reason)
 } // namespace
 
 TSongControl::TSongControl(TSongServices services)
-    : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer),
-      filter_(s_.MidiFile1, s_.MidiOutput1), collect_([this](QEvent*) { CollectLines(); })
+    : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer), intro_(s_.PaintBox1),
+      filter_(s_.MidiFile1, s_.MidiOutput1),
+      collect_([this](QEvent*) { CollectLines(); })
 {
     if (!s_.Resource)
         s_.Resource = [](const std::string& name) { return LoadResource(name); };
@@ -125,6 +120,7 @@ void TSongControl::CollectLines()
     filter_.LearnMelodyChannel(midi);
     AudiblePass = true;
     ApplyTempo();
+    intro_.Prepare(midi);
     const std::exception_ptr failure = Silence();
     s_.PaintBox1.CurrentSyllable.clear();
     s_.PaintBox1.MoveHighlight();
@@ -175,6 +171,7 @@ void TSongControl::midievent(PMidiEvent event)
         }
         return;
     }
+    intro_.Hide();
     s_.PaintBox1.TakeSyllable(event->Text);
     Step(TSongStep::Syllable);
 }
@@ -182,10 +179,13 @@ void TSongControl::midievent(PMidiEvent event)
 void TSongControl::updateevent()
 {
     TMidiFile& midi = s_.MidiFile1;
+    if (AudiblePass && midi.Playing())
+        intro_.Update(midi.TickPosition());
     // Only the audible pass runs on the clock.
     if (!AudiblePass || !midi.IsFinished())
         return;
     midi.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     Step(TSongStep::End);
     if (filter_.Settings().Repeat)
@@ -265,13 +265,17 @@ void TSongControl::midiplay()
 {
     if (!songStarted_)
         return;
+    // While the lines are being collected a press is remembered and the
+    // next one takes it back, as play and pause would: the song starts the
+    // moment it is ready if the presses asked for it, and the button shows
+    // what they asked for.
+    if (collecting_) {
+        playRequested_ = !playRequested_;
+        s_.Page.ShowPlayButton(!playRequested_);
+        return;
+    }
     if (s_.Page.PlayButtonVisible()) {
-        // While the lines are being collected the press is remembered: the
-        // song starts the moment it is ready.
-        if (collecting_)
-            playRequested_ = true;
-        else
-            StartSinging();
+        StartSinging();
         return;
     }
     if (repeatWaiting_)
@@ -281,6 +285,7 @@ void TSongControl::midiplay()
         VersePauseHeld = true;
     }
     s_.MidiFile1.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     s_.Page.ShowPlayButton(true);
     if (failure)
@@ -296,6 +301,7 @@ void TSongControl::midistop()
     StopRepeat();
     playRequested_ = false;
     s_.MidiFile1.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     s_.Page.ShowPlayButton(true);
     StartSilentPass();
@@ -310,6 +316,7 @@ void TSongControl::zurueckinhalt()
     playRequested_ = false;
     collecting_ = false;
     s_.MidiFile1.Halt();
+    intro_.Hide();
     const std::exception_ptr failure = Silence();
     s_.Page.ShowPlayButton(true);
     s_.Page.ShowContentsPage();
@@ -363,6 +370,7 @@ void TSongControl::Shutdown()
     playRequested_ = false;
     collecting_ = false;
     s_.MidiFile1.Halt();
+    intro_.Hide();
     // The window is closing; a device that cannot take the message is
     // closed next anyway.
     Silence();

@@ -13,6 +13,7 @@
 // and a press of play is remembered.
 #include "midi/MidiFile.h"
 #include "base/PostedReceiver.h"
+#include "singalong/IntroCue.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/PlaybackFilter.h"
 
@@ -119,6 +120,8 @@ public:
     const TPlaybackFilter& Filter() const { return filter_; }
     // The song has ended with once-more on and starts again after a verse pause.
     bool WaitingToRepeat() const { return repeatWaiting_ || repeatNext_; }
+    // The blinking dot before the first syllable of a long intro.
+    const TIntroCue& IntroCue() const { return intro_; }
     std::function<void(TSongStep)> OnStep;
 
 private:
@@ -138,6 +141,7 @@ private:
 
     TSongServices s_;
     TLyricLineBuilder builder_;
+    TIntroCue intro_;
     bool songStarted_ = false;
     bool collecting_ = false;
     bool playRequested_ = false;

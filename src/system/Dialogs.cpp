@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tirilo {
 
@@ -19,6 +20,20 @@ void TQtDialogs::ShowException(const std::string& message)
     // Messages carry names from outside (devices, files): never markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool TQtDialogs::Ask(const std::string& caption, const std::string& text, const std::string& yes,
+                     const std::string& no)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yesButton = box.addButton(QString::fromStdString(yes), QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(QString::fromStdString(no), QMessageBox::RejectRole);
+    // Enter or Escape leaves everything as it is.
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 void TQtDialogs::ShowNotice(const std::string& caption, const std::string& text)

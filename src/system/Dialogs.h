@@ -14,6 +14,15 @@ public:
     virtual void ShowException(const std::string& message) = 0;
     // A box without owner window, information icon and a single OK button.
     virtual void ShowNotice(const std::string& caption, const std::string& text) = 0;
+    // A question with a warning icon and two buttons, `yes` first: true
+    // when `yes` was chosen. Boxes that cannot ask answer no, which changes
+    // nothing.
+    virtual bool Ask(const std::string& caption, const std::string& text, const std::string& yes,
+                     const std::string& no)
+    {
+        (void)caption, (void)text, (void)yes, (void)no;
+        return false;
+    }
 };
 
 // Qt message boxes.
@@ -21,6 +30,8 @@ class TQtDialogs : public IDialogs {
 public:
     void ShowException(const std::string& message) override;
     void ShowNotice(const std::string& caption, const std::string& text) override;
+    bool Ask(const std::string& caption, const std::string& text, const std::string& yes,
+             const std::string& no) override;
 };
 
 } // namespace tirilo

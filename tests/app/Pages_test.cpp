@@ -148,15 +148,15 @@ TEST_F(PagesTest, EveryElementAtItsPlaceAndSize)
         {Pages().Cover, "Titelbild", {3, 17, 780, 470}},
         {Pages().Cover, "LiederButton", {155, 506, 162, 48}},
         {Pages().Cover, "beendenButton", {472, 506, 162, 48}},
-        {Pages().Contents, "Image2", {8, 0, 395, 470}},
-        {Pages().Contents, "Image3", {400, 0, 395, 470}},
+        {Pages().Contents, "Image2", {0, 0, 395, 470}},
+        {Pages().Contents, "Image3", {395, 0, 395, 470}},
         {Pages().Contents, "Image5", {448, 24, 297, 281}},
         {Pages().Contents, "Image4", {472, 40, 250, 250}},
         {Pages().Contents, "zurueckButtoninhalt", {347, 490, 95, 48}},
         {Pages().Contents, "Image6", {32, 344, 49, 81}},
         {Pages().Contents, "Image7", {712, 336, 49, 65}},
-        {Pages().Contents, "HilfePanel", {471, 40, 250, 250}},
-        {Pages().Contents, "Hinweis", {471, 40, 250, 250}},
+        {Pages().Contents, "HilfePanel", {472, 40, 250, 250}},
+        {Pages().Contents, "Hinweis", {472, 40, 250, 250}},
         {Pages().About, "Image8", {168, 16, 65, 49}},
         {Pages().Help, "Label11", {8, 185, 241, 16}},
     };
@@ -176,6 +176,23 @@ TEST_F(PagesTest, EveryElementAtItsPlaceAndSize)
     EXPECT_EQ(Pages().MyLabelemail->y(), 133);
     EXPECT_EQ(Shown(Pages().Image4), Preview(1)) << "starts with the preview of song 1";
     EXPECT_TRUE(decoded.empty()) << "the first preview is the page's own picture";
+}
+
+// Nothing of the contents page is cut at the page's edge, the open book is
+// centred on the page, and the panels hide the whole preview, leaving no
+// column of it showing beside them.
+TEST_F(PagesTest, ContentsPicturesWholeBookCentredPanelsCoverThePreview)
+{
+    const QRect page(0, 0, PageWidth, PageHeight);
+    for (const char* name : {"Image2", "Image3", "Image4", "Image5", "Image6", "Image7"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(page.contains(Pages().Contents.Widget(name)->geometry()));
+    }
+    const QRect book = Pages().Contents.Widget("Image2")->geometry() | Pages().Contents.Widget("Image3")->geometry();
+    EXPECT_EQ(book.left() - page.left(), page.right() - book.right());
+    const QRect preview = Pages().Contents.Widget("Image4")->geometry();
+    for (QWidget* panel : {Pages().Hinweis, Pages().HilfePanel})
+        EXPECT_EQ(panel->geometry(), preview) << panel->objectName().toStdString();
 }
 
 TEST_F(PagesTest, TitlesAreHoverLabelsOfTheCatalogue)

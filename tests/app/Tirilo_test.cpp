@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,8 +97,11 @@ TEST(StartUp, RefusalsShowOnlyTheFirstNoticeAndTouchNothing)
         int devices, width, height, depth;
         std::string notice; // "" when accepted
     } cases[] = {
-        {1, 800, 480, 16, ""},
+        {1, 800, 600, 16, ""},
         {1, 799, 600, 32, ScreenWidthNotice()},
+        // The pages' buttons would lie off a lower screen.
+        {1, 1024, 599, 24, ScreenWidthNotice()},
+        {1, 800, 480, 16, ScreenWidthNotice()},
         {1, 1280, 1024, 15, ColorDepthNotice()},
         {1, 640, 480, 8, ColorDepthNotice()},
         {0, 640, 480, 8, NoDeviceNotice()},
@@ -134,7 +138,7 @@ TEST(StartUp, MaximisesCentresThePagesAndSetsTheValues)
 {
     struct Case {
         int width, height, left, top;
-    } cases[] = {{1280, 1024, 245, 227}, {800, 480, 5, -45}, {800, 565, 5, -2}, {1920, 1080, 565, 255}};
+    } cases[] = {{1280, 1024, 245, 227}, {800, 600, 5, 15}, {1025, 601, 117, 15}, {1920, 1080, 565, 255}};
     for (const Case& c : cases) {
         Songbook book;
         book.screen = TFixedScreen(c.width, c.height, 16);
@@ -276,8 +280,6 @@ TEST(Setting, FailuresAtStartUpAreShownAndTheProgramRuns)
     } cases[] = {
         {"wrong type", [](Songbook& b) { b.settings.Put(HKLM, "Software\\Fennek", "miditreiber", {TRegDataType::Integer, "", 1}); },
          "Ungültiger Datentyp für 'miditreiber'", "", 3}, // no full stop after an apostrophe
-        {"device not installed", [](Songbook& b) { b.Setting("Gone"); },
-         "MIDI output Device Gone not installed.", "Gone", 3},
         {"device list", [](Songbook& b) { b.midi.Fail.Caps = {MidiOutErrNotEnabled, 1}; },
          "The MIDI output device could not be started.", "", 1},
     };
@@ -332,34 +334,47 @@ TEST(Setting, ReadOnlySettingsStillGiveTheChosenDevice)
     EXPECT_EQ(fresh.settings.Saves, 0);
 }
 
+// Settings that cannot be read: the first device plays, a grown-up is told
+// in German what is wrong and what to do, once, and offered to start
+// afresh where the file can be put aside. Declined, nothing is written.
 TEST(Setting, UnreadableFileIsReportedOnceAndLeftUntouchedWhileTheFirstDevicePlays)
 {
     struct Case {
         const char* name;
         std::string text; // the file's bytes; empty for a folder in its place
-        std::string box;
+        std::string reason;
+        bool underAFile = false; // the settings folder lies below a plain file
     } cases[] = {
-        {"damaged", "[Software\\Fennek]\nmiditreiber=B\n", "ist beschädigt (Zeile 2: unbekannter Datentyp); sie bleibt unverändert."},
+        {"damaged", "[Software\\Fennek]\nmiditreiber=B\n", "ist beschädigt (Zeile 2: unbekannter Datentyp)"},
         {"not UTF-8", "[Software\\Fennek]\nmiditreiber=sz:\xC3\n", "ist beschädigt (kein gültiger UTF-8-Text)"},
         {"huge", "[Software\\Fennek]\nmiditreiber=sz:B\n#" + std::string(std::size_t(1) << 20, 'x') + "\n",
-         ": File too large"},
-        {"folder", "", ": Is a directory"},
+         ": Datei zu groß"},
+        {"folder", "", ": Ist ein Verzeichnis"},
+        {"folder under a file", "", ": Kein Verzeichnis", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temp;
-        TFileSettingsStore store(temp.path().toStdString());
+        const std::string folder = temp.path().toStdString() + (c.underAFile ? "/plain/tirilo" : "");
+        if (c.underAFile)
+            std::ofstream(temp.path().toStdString() + "/plain") << "x";
+        TFileSettingsStore store(folder);
         const std::string file = store.FileOf(HKLM);
-        if (c.text.empty())
+        if (!c.underAFile && c.text.empty())
             QDir().mkpath(QString::fromStdString(file));
-        else
+        else if (!c.underAFile)
             std::ofstream(file, std::ios::binary) << c.text;
 
         Songbook book;
         book.Start(&store);
         ASSERT_EQ(book.dialogs.boxes.size(), 1u);
-        EXPECT_NE(book.dialogs.boxes[0].text.find(c.box), std::string::npos) << book.dialogs.boxes[0].text;
-        EXPECT_NE(book.dialogs.boxes[0].text.find(file), std::string::npos);
+        const auto& box = book.dialogs.boxes[0];
+        EXPECT_EQ(box.kind, c.underAFile ? TRecordedDialogs::Box::Exception : TRecordedDialogs::Box::Question);
+        EXPECT_NE(box.text.find("Tirilo kann seine Einstellungen nicht lesen"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(file), std::string::npos);
+        EXPECT_NE(box.text.find(c.underAFile ? "Bitte prüfen Sie den genannten Ordner" : "[Neu beginnen] [Nicht jetzt]"),
+                  std::string::npos) << box.text;
         EXPECT_EQ(book.DeviceCalls(), Strings{"open 0"});
         EXPECT_EQ(book.Label11(), "' A '");
         book.form->FormKeyDown(VK_T, ssAlt); // moves on, stores nothing, says nothing more
@@ -374,51 +389,88 @@ TEST(Setting, UnreadableFileIsReportedOnceAndLeftUntouchedWhileTheFirstDevicePla
     }
 }
 
-TEST(KeyCommands, AltTChoosesTheNextDeviceAndWraps)
+// Agreeing to start afresh keeps the damaged file beside as a dated copy,
+// writes a new one with the device in use, and Alt+T is remembered again.
+TEST(Setting, FreshStartKeepsTheDamagedFileBesideAndWritesANewOne)
 {
-    struct Case {
-        Strings names;
-        std::string chosen, next;
-        int opened; // device number opened after the switch
-    } cases[] = {
-        {{"A", "B", "C"}, "A", "B", 1},
-        {{"A", "B", "C"}, "C", "A", 0},
-        {{"Solo"}, "Solo", "Solo", 0},
-        {{"A", "B", "B"}, "B", "B", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.chosen + " -> " + c.next);
-        Songbook book(c.names);
-        book.Setting(c.chosen);
-        book.Start();
-        book.midi.ClearLog();
+    const std::string damaged = "[Software\\Fennek]\nmiditreiber=B\n";
+    for (const bool folderInItsPlace : {false, true}) {
+        SCOPED_TRACE(folderInItsPlace ? "folder" : "file");
+        QTemporaryDir temp;
+        TFileSettingsStore store(temp.path().toStdString());
+        const std::string file = store.FileOf(HKLM);
+        if (folderInItsPlace)
+            QDir().mkpath(QString::fromStdString(file));
+        else
+            std::ofstream(file, std::ios::binary) << damaged;
+
+        Songbook book;
+        book.dialogs.answer = true;
+        book.Start(&store);
+        ASSERT_EQ(book.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(book.dialogs.boxes[0].kind, TRecordedDialogs::Box::Question);
+        EXPECT_EQ(book.DeviceCalls(), Strings{"open 0"});
+
+        const QStringList kept = QDir(temp.path()).entryList({"HKEY_LOCAL_MACHINE.reg.beschaedigt-*"},
+                                                               QDir::AllEntries | QDir::Hidden);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(QRegularExpression(R"(^HKEY_LOCAL_MACHINE\.reg\.beschaedigt-\d{4}-\d\d-\d\d-\d{6}$)")
+                        .match(kept[0]).hasMatch()) << kept[0].toStdString();
+        const std::string copy = temp.path().toStdString() + "/" + kept[0].toStdString();
+        if (!folderInItsPlace) {
+            std::stringstream text;
+            text << std::ifstream(copy, std::ios::binary).rdbuf();
+            EXPECT_EQ(text.str(), damaged);
+        }
+        TRegistry registry(store, HKLM);
+        ASSERT_TRUE(registry.OpenKeyReadOnly("Software\\Fennek"));
+        EXPECT_EQ(registry.ReadString("miditreiber"), "A");
+        registry.CloseKey();
+
         book.form->FormKeyDown(VK_T, ssAlt);
-        EXPECT_EQ(book.form->Devices->DeviceName, c.next);
-        EXPECT_EQ(book.Stored()->Text, c.next);
-        std::vector<std::string> calls = book.DeviceCalls();
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].rfind("close", 0), 0u);
-        EXPECT_EQ(calls[1], "open " + std::to_string(c.opened));
-        EXPECT_EQ(book.Label11(), "' " + c.next + " '");
-        EXPECT_TRUE(book.dialogs.boxes.empty());
+        ASSERT_TRUE(registry.OpenKeyReadOnly("Software\\Fennek"));
+        EXPECT_EQ(registry.ReadString("miditreiber"), "B");
+        EXPECT_EQ(book.dialogs.boxes.size(), 1u);
     }
 }
 
-TEST(KeyCommands, AltTWithANameOutsideTheListMovesToTheFirstDevice)
+// The chosen device has gone since it was stored: the message says so once,
+// the first device that opens plays in its place and the help panel names
+// it, and the stored choice stays for the next start. Alt+T moves on from
+// the device in use and stores the new choice.
+TEST(Setting, GoneDeviceIsReportedAndTheFirstWorkingOnePlaysForThisRun)
 {
-    // The chosen device has gone since it was stored: one box at the start,
-    // and Alt+T still leads to a device that exists.
-    Songbook book;
-    book.Setting("Gone");
-    book.Start();
-    EXPECT_EQ(book.Boxes(), Strings{"Tirilo: MIDI output Device Gone not installed."});
-    book.dialogs.boxes.clear();
-    book.midi.ClearLog();
-    book.form->FormKeyDown(VK_T, ssAlt);
-    EXPECT_EQ(book.form->Devices->DeviceName, "A");
-    EXPECT_EQ(book.Stored()->Text, "A");
-    EXPECT_EQ(book.DeviceCalls(), Strings{"open 0"});
-    EXPECT_TRUE(book.dialogs.boxes.empty());
+    struct Case {
+        const char* name;
+        MidiOutResult failOpen; // of device 0
+        Strings calls;
+        std::string inUse, next;
+    } cases[] = {
+        {"first device opens", MidiOutOk, {"open 0"}, "A", "B"},
+        {"first device busy", MidiOutErrAllocated, {"open 1"}, "B", "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Songbook book;
+        book.Setting("Gone");
+        book.midi.Fail.Open = {c.failOpen, 0};
+        book.Start();
+        EXPECT_EQ(book.Boxes(), Strings{"Tirilo: MIDI output Device Gone not installed."});
+        EXPECT_EQ(book.DeviceCalls(), c.calls);
+        EXPECT_TRUE(book.form->MidiOutput1.Opened());
+        EXPECT_TRUE(book.form->Devices->DeviceOpen);
+        EXPECT_EQ(book.form->Devices->DeviceName, c.inUse);
+        EXPECT_EQ(book.Label11(), "' " + c.inUse + " '");
+        EXPECT_EQ(book.Stored()->Text, "Gone");
+
+        book.midi.Fail.Open = {};
+        book.dialogs.boxes.clear();
+        book.form->FormKeyDown(VK_T, ssAlt);
+        EXPECT_EQ(book.form->Devices->DeviceName, c.next);
+        EXPECT_EQ(book.Stored()->Text, c.next);
+        EXPECT_EQ(book.Label11(), "' " + c.next + " '");
+        EXPECT_TRUE(book.dialogs.boxes.empty());
+    }
 }
 
 TEST(KeyCommands, AltTWhenTheChoiceCannotBeStored)

@@ -11,6 +11,7 @@ the generator's writer.
 """
 
 import os
+import re
 import sys
 import unittest
 
@@ -156,6 +157,40 @@ class MelodiesMatchSources(unittest.TestCase):
                 notes, lyrics = next(t for t in tracks if t[1])
                 change(notes, lyrics, [n for n in notes if n[0] >= lyrics[0][0]][2])
                 self.assertNotEqual(first_verse_problems(song, tracks), [])
+
+
+def letters(text):
+    return re.sub(r"[^a-zäöüß]", "", text.lower())
+
+
+def sung_words(path):
+    """The first verse as the melody sings it: its syllables joined (a word ends with a space)."""
+    syllables = [s for s in read_song_lyrics(path) if s]
+    return b"".join(syllables).decode("cp1252")
+
+
+def read_song_lyrics(path):
+    song = songgen.read_song(path)
+    return song.verses[0].syllables
+
+
+class TitlesAreSung(unittest.TestCase):
+    """The contents page's title is what the child hears: every song's first verse
+    sings its title's words (punctuation and hyphens aside), and a name that the
+    title writes with hyphens is sung as one word, since a syllable cannot hold a
+    hyphen."""
+
+    def test_every_song_sings_its_title(self):
+        for path in songgen.song_files():
+            with self.subTest(path=os.path.basename(path)):
+                title = songgen.read_song(path).title
+                self.assertIn(letters(title), letters(sung_words(path)))
+
+    def test_names_stay_one_word(self):
+        for number, word in ((8, "Bibabutzemann"), (17, "Kindchen")):
+            path = [p for p in songgen.song_files() if songgen.read_song(p).number == number][0]
+            with self.subTest(song=number):
+                self.assertIn(word, re.findall(r"\w+", sung_words(path)))
 
 
 if __name__ == "__main__":

@@ -6,8 +6,10 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QStyleHints>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -411,6 +413,38 @@ TEST_F(MorphButtonTest, ClickRaisesOnClickWithTheButtonAsSender)
     button->OnClick = [&](QObject*) { ++clicks; };
     QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, button->geometry().topLeft() + QPoint(5, 5));
     EXPECT_EQ(clicks, 1);
+}
+
+// Play and pause share one place, each click showing the other: fast clicks
+// (a double click and one more, as the platform delivers them) change the
+// state as often as slow clicks would when every press clicks.
+TEST_F(MorphButtonTest, FastClicksOnButtonsThatEveryPressClicksCountEachOne)
+{
+    auto* pause = new TLumoMorphButton(tracker.get(), window.get());
+    pause->setGeometry(button->geometry());
+    pause->SetMorphRate(1);
+    button->SetMorphRate(1);
+    int changes = 0;
+    button->OnClick = [&](QObject*) { ++changes, button->hide(), pause->show(); };
+    pause->OnClick = [&](QObject*) { ++changes, pause->hide(), button->show(); };
+    struct Case {
+        bool everyPress;
+        int changes;
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 3}}) {
+        SCOPED_TRACE(c.everyPress);
+        changes = 0;
+        button->SetEveryPressClicks(c.everyPress);
+        pause->SetEveryPressClicks(c.everyPress);
+        pause->hide();
+        Show();
+        const QPoint at = button->geometry().topLeft() + QPoint(5, 5);
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(pause->isVisible(), c.changes % 2 == 1);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
 }
 
 } // namespace

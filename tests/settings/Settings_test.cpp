@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -278,6 +279,38 @@ TEST(SettingsFile, FolderThatCannotBeMadeRefusesFullAccess)
     TFileSettingsStore store(blocker + "/tirilo");
     TRegistry registry(store, HKLM);
     EXPECT_FALSE(registry.OpenKey("Software\\Fennek", true));
+    // Said in German, whatever the locale.
+    std::string error;
+    TRegRootContent content;
+    EXPECT_FALSE(store.Load(HKLM, content, error));
+    EXPECT_EQ(error, "Kann nicht gelesen werden: " + store.FileOf(HKLM) + ": Kein Verzeichnis");
+    EXPECT_FALSE(store.Save(HKLM, {}, error));
+    EXPECT_EQ(error, "Kann nicht angelegt werden: " + blocker + "/tirilo: Kein Verzeichnis");
+    EXPECT_FALSE(store.CanStartAfresh(HKLM));
+}
+
+// A damaged file is put aside under a dated name, byte for byte, and the
+// store starts empty; a second fresh start the same second keeps both.
+TEST(SettingsFile, StartAfreshKeepsTheOldFileBeside)
+{
+    QTemporaryDir temp;
+    TFileSettingsStore store(temp.path().toStdString());
+    const std::string file = store.FileOf(HKLM);
+    EXPECT_FALSE(store.CanStartAfresh(HKLM));
+    std::vector<std::string> kept;
+    for (const std::string damaged : {"[Software\\Fennek]\nmiditreiber=A\n", "[x\n"}) {
+        WriteFile(file, damaged);
+        ASSERT_TRUE(store.CanStartAfresh(HKLM));
+        std::string keptAs, error;
+        ASSERT_TRUE(store.StartAfresh(HKLM, keptAs, error)) << error;
+        EXPECT_EQ(keptAs.rfind(file + ".beschaedigt-", 0), 0u) << keptAs;
+        EXPECT_EQ(ReadFile(keptAs), damaged);
+        kept.push_back(keptAs);
+        TRegRootContent content;
+        EXPECT_TRUE(store.Load(HKLM, content, error)) << error;
+        EXPECT_TRUE(content.empty());
+    }
+    EXPECT_NE(kept[0], kept[1]);
 }
 
 TEST(Registry, TypesAndFailedWrites)

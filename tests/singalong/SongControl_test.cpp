@@ -367,34 +367,111 @@ TEST_F(SongControlTest, SongSixHasNoVersePauses)
     EXPECT_EQ(Rows(), (Strings{"drei ", ""}));
 }
 
-// Play while the lines are collected is remembered: singing starts the
-// moment Ready is reached, the lines are collected once and the pause
-// button never shows while the clock stands.
-TEST_F(SongControlTest, PlayWhileCollectingStartsOnceReady)
+// Presses while the lines are collected count as slow ones would: an odd
+// number starts the song the moment Ready is reached, an even number leaves
+// it ready; the button shows what the presses asked for throughout, and the
+// lines are collected once.
+TEST_F(SongControlTest, PressesWhileCollectingCountEachOne)
 {
-    song.Liedstart(1);
-    song.midiplay();
-    song.midiplay();
-    EXPECT_TRUE(song.PlayRequested());
-    EXPECT_TRUE(page.play);
-    EXPECT_FALSE(midi.Playing());
-    Run(10);
-    EXPECT_TRUE(song.AudiblePass);
-    EXPECT_FALSE(song.PlayRequested());
-    EXPECT_FALSE(page.play);
-    EXPECT_TRUE(midi.Playing());
-    EXPECT_EQ(midi.Bpm(), 120);
-    EXPECT_EQ(box.LyricLines, (Strings{"Eins zwei ", "", "drei ", "", "", ""}));
-    Run(20);
-    EXPECT_EQ(box.HighlightedSyllable, "Eins ");
+    for (int presses = 0; presses <= 4; ++presses) {
+        SCOPED_TRACE(presses);
+        song.Liedstart(1);
+        for (int i = 0; i < presses; ++i)
+            song.midiplay();
+        const bool play = presses % 2 == 1;
+        EXPECT_EQ(song.PlayRequested(), play);
+        EXPECT_EQ(page.play, !play);
+        EXPECT_FALSE(midi.Playing());
+        Run(10);
+        EXPECT_TRUE(song.AudiblePass);
+        EXPECT_FALSE(song.PlayRequested());
+        EXPECT_EQ(page.play, !play);
+        EXPECT_EQ(midi.Playing(), play);
+        EXPECT_EQ(midi.Bpm(), 120);
+        EXPECT_EQ(box.LyricLines, (Strings{"Eins zwei ", "", "drei ", "", "", ""}));
+        Run(20);
+        EXPECT_EQ(box.HighlightedSyllable, play ? "Eins " : "");
+        song.zurueckinhalt();
+    }
+}
 
-    // Stop forgets a press made while collecting.
+// Stop forgets a press made while collecting.
+TEST_F(SongControlTest, StopForgetsAPressWhileCollecting)
+{
+    StartReady();
     song.midistop();
     song.midiplay();
+    EXPECT_FALSE(page.play);
     song.midistop();
+    EXPECT_TRUE(page.play);
     Run(20);
     EXPECT_TRUE(page.play);
     EXPECT_FALSE(midi.Playing());
+}
+
+// A melody at 120 beats per minute in 2/4 whose first syllable comes after
+// `introMs` of music (a multiple of 250 ms).
+Bytes WithIntro(int introMs)
+{
+    TrackData conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, "\x02\x02\x18\x08").End();
+    TrackData voice;
+    const auto ticks = static_cast<uint32_t>(introMs * 192 / 500);
+    voice.Raw(0, {0x90, 60, 100}).Raw(ticks, {0x80, 60, 0}).Meta(0, 5, "Eins ").Raw(0, {0x90, 62, 100});
+    voice.Raw(192, {0x80, 62, 0}).Meta(0, 5, "\r").End(960);
+    return Concat({Header(1, 2, 192), conductor.Chunked(), voice.Chunked()});
+}
+
+// During the last bar before the first syllable of an intro longer than
+// 2 s that syllable blinks in the highlight colour on each beat (on for its
+// first half) at its place in the first row; the cue goes at the first
+// syllable and at pause, and a short intro has none.
+TEST_F(SongControlTest, IntroCueBlinksInTheLastBarOfALongIntro)
+{
+    struct Case {
+        int introMs;
+        std::vector<std::pair<int, bool>> shownAt; // ms after play, cue shown
+    };
+    const Case cases[] = {
+        {3000, {{100, false}, {1900, false}, {2100, true}, {2400, false}, {2600, true}, {2900, false}, {3100, false}}},
+        {1500, {{100, false}, {600, false}, {1100, false}, {1600, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.introMs);
+        melodies["1Sound"] = ToBytes(WithIntro(c.introMs));
+        StartReady();
+        const QWidget* cue = song.IntroCue().Widget();
+        ASSERT_NE(cue, nullptr);
+        EXPECT_EQ(cue->parentWidget(), &box);
+        song.midiplay();
+        int now = 0;
+        for (const auto& [at, shown] : c.shownAt) {
+            Run(at - now);
+            now = at;
+            SCOPED_TRACE(at);
+            EXPECT_EQ(song.IntroCue().Shown(), shown);
+            EXPECT_EQ(box.HighlightedSyllable, at < c.introMs ? "" : "Eins ");
+            if (shown) {
+                EXPECT_EQ(song.IntroCue().Syllable(), "Eins ");
+                EXPECT_EQ(song.IntroCue().Left(), box.CentredLeft(box.TextWidth(box.RowText(0))));
+                EXPECT_LE(cue->geometry().bottom(), TLyricsDisplay::SecondRowTop);
+            }
+        }
+        song.zurueckinhalt();
+    }
+    // Pause in the last bar hides the cue; play brings it back on the beat.
+    melodies["1Sound"] = ToBytes(WithIntro(3000));
+    StartReady();
+    song.midiplay();
+    Run(2100);
+    EXPECT_TRUE(song.IntroCue().Shown());
+    song.midiplay();
+    EXPECT_FALSE(song.IntroCue().Shown());
+    Run(1000);
+    EXPECT_FALSE(song.IntroCue().Shown());
+    song.midiplay();
+    Run(20);
+    EXPECT_TRUE(song.IntroCue().Shown());
 }
 
 // With the device closed the song and its lyrics run silently, and the user

@@ -14,4 +14,11 @@ void TRecordedDialogs::ShowNotice(const std::string& caption, const std::string&
     boxes.push_back({Box::Notice, caption, text});
 }
 
+bool TRecordedDialogs::Ask(const std::string& caption, const std::string& text, const std::string& yes,
+                           const std::string& no)
+{
+    boxes.push_back({Box::Question, caption, text + "\n[" + yes + "] [" + no + "]"});
+    return answer;
+}
+
 } // namespace tirilo

@@ -76,7 +76,7 @@ int CmdEvents(const Args& args)
     try {
         midiFile.Load();
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return Fail(args[0] + ": " + e.what());
     }
     std::string out;
     out += "{\"FileFormat\": " + std::to_string(static_cast<int>(midiFile.FileFormat()));
@@ -132,9 +132,9 @@ int CmdLyrics(const Args& args)
     try {
         midiFile.Load();
         if (!RunSilentPass(midiFile, builder))
-            return Fail("Die Melodie endet nicht");
+            return Fail(path + ": Die Melodie endet nicht");
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return Fail(path + ": " + e.what());
     }
     std::string out = "[";
     for (size_t i = 0; i < lines.size(); ++i)

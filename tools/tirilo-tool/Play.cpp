@@ -118,11 +118,13 @@ int CmdPlay(const Args& args)
     TPlaybackFilter filter(midi, out);
 
     double songMs = 0;
+    std::string failing; // the file, once the device is chosen
     try {
         if (byName)
             out.SetProductName(device);
         else
             out.SetDeviceID(0);
+        failing = file + ": ";
         midi.Load();
         // Key, melody and tempo as the songbook applies them.
         filter.LearnMelodyChannel(midi);
@@ -135,7 +137,7 @@ int CmdPlay(const Args& args)
                 lastTick = std::max(lastTick, track->Events.back().Time);
         songMs = lastTick * midi.MicrosecondsPerTick() / 1000.0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tirilo-tool: %s\n", e.what());
+        std::fprintf(stderr, "tirilo-tool: %s%s\n", failing.c_str(), e.what());
         return 1;
     }
 

@@ -73,7 +73,7 @@ int CmdSingalong(const Args& args)
         return Fail("usage: tirilo-tool singalong FILE [--song N]");
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
-        return Fail("Datei nicht gefunden");
+        return Fail(path + ": Datei nicht gefunden");
     const QByteArray melody = file.readAll();
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -138,12 +138,12 @@ int CmdSingalong(const Args& args)
             }
         }
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return Fail(path + ": " + e.what());
     }
     if (!d.clock.dialogs.boxes.empty())
-        return Fail(d.clock.dialogs.boxes.front().text);
+        return Fail(path + ": " + d.clock.dialogs.boxes.front().text);
     if (!ended)
-        return Fail("Die Melodie endet nicht");
+        return Fail(path + ": Die Melodie endet nicht");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,12 @@ void PrintHelp()
     std::puts("tirilo-tool: inspects and plays the songbook's melodies.\n");
     PrintUsage(stdout);
     std::puts("\nCommands:");
+    // The descriptions start in one column, two spaces after the longest name.
+    int width = 0;
     for (const TSubcommand& c : Subcommands())
-        std::printf("  %-8s %s\n", c.name, c.summary);
+        width = std::max(width, static_cast<int>(std::strlen(c.name)));
+    for (const TSubcommand& c : Subcommands())
+        std::printf("  %-*s  %s\n", width, c.name, c.summary);
     std::puts("\nEnvironment:\n"
               "  TIRILO_SYNTH_WAV  the built-in synthesizer writes into this WAV file\n"
               "                    instead of the sound card\n"
