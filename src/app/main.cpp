@@ -22,18 +22,22 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tirilo {
 namespace {
 constexpr const char* HelpText =
-    "usage: tirilo [--version | --help]\n"
+    "usage: tirilo [--version | --help | --verbose]\n"
     "Tirilo, a sing-along songbook of German folk songs for young children.\n"
     "Started without arguments it opens the songbook's window.\n"
+    "  --verbose            tell on stderr which sound output plays, with\n"
+    "                       its buffer, delay and underruns\n"
     "\n"
     "Environment:\n"
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
     "                       instead of the sound card\n"
+    "  TIRILO_VERBOSE=1     as --verbose\n"
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
@@ -51,6 +55,8 @@ int main(int argc, char** argv)
         std::fputs(HelpText, stdout);
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--verbose") == 0)
+        setenv("TIRILO_VERBOSE", "1", 1);
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
     // The desktop entry the window belongs to (Wayland's app id), and the

@@ -9,6 +9,7 @@
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SilentPass.h"
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -60,6 +61,7 @@ void TSongControl::Step(TSongStep step)
 
 void TSongControl::ResetLyrics()
 {
+    heard_.Clear();
     s_.PaintBox1.Reset();
     builder_.WordBuffer.clear();
 }
@@ -138,13 +140,33 @@ void TSongControl::midievent(PMidiEvent event)
         }
         return;
     }
-    s_.PaintBox1.TakeSyllable(event->Text);
+    // The syllable waits until its note is heard.
+    const double delayTicks = outputDelayMs_ * 1000.0 / s_.MidiFile1.MicrosecondsPerTick();
+    if (delayTicks > 0 && std::isfinite(delayTicks))
+        heard_.Hold(event->Time + delayTicks, event->Text, [this](const std::string& text) { ShowSyllable(text); });
+    else
+        ShowSyllable(event->Text);
+}
+
+void TSongControl::ShowSyllable(const std::string& text)
+{
+    s_.PaintBox1.TakeSyllable(text);
     Step(TSongStep::Syllable);
 }
 
 void TSongControl::updateevent()
 {
     TMidiFile& midi = s_.MidiFile1;
+    if (AudiblePass) {
+        // Half a clock period early rather than half late: the clock ticks
+        // every HeardSlackMs * 2 milliseconds.
+        const double slackTicks = HeardSlackMs * 1000.0 / midi.MicrosecondsPerTick();
+        const auto show = [this](const std::string& text) { ShowSyllable(text); };
+        if (midi.IsFinished())
+            heard_.ReleaseAll(show);
+        else
+            heard_.Release(midi.TickPosition() + slackTicks, show);
+    }
     if (!midi.IsFinished())
         return;
     midi.Halt();
@@ -175,6 +197,11 @@ void TSongControl::updateevent()
 
 void TSongControl::StartSinging()
 {
+    // A device whose output rests while nothing sounds starts it now, so
+    // that the first note is on time; its delay to the ear holds back the
+    // syllables.
+    s_.MidiOutput1.Wake();
+    outputDelayMs_ = s_.MidiOutput1.Opened() ? s_.MidiOutput1.OutputDelayMs() : 0;
     if (VersePauseHeld) {
         s_.pause.SetEnabled(true);
         VersePauseHeld = false;
@@ -249,6 +276,7 @@ void TSongControl::zurueckinhalt()
 void TSongControl::zwischenstrofe()
 {
     s_.pause.SetEnabled(false);
+    heard_.ReleaseAll([this](const std::string& text) { ShowSyllable(text); });
     s_.PaintBox1.NextVerse();
     Step(TSongStep::VerseEnd);
 }

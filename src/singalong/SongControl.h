@@ -8,6 +8,7 @@
 // the device is silenced and the silent pass runs again.
 #include "midi/MidiFile.h"
 #include "singalong/LyricLineBuilder.h"
+#include "singalong/SyllableDelay.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -66,6 +67,9 @@ class TSongControl {
 public:
     static constexpr int VersePauseMs = 2000;
     static constexpr const char* SongFileName = "elbm";
+    // A held syllable shows at the clock tick nearest to its time: up to
+    // this many milliseconds early (half the clock's period).
+    static constexpr double HeardSlackMs = 5;
 
     explicit TSongControl(TSongServices services);
     // Halts the clock and silences the device.
@@ -110,12 +114,18 @@ private:
     void StartSilentPass();
     void StartSinging();
     void Step(TSongStep step);
+    // Shows a syllable of the audible pass now.
+    void ShowSyllable(const std::string& text);
     // AllNotesOff; a failure is handed back, so that the caller finishes
     // its steps before raising it.
     std::exception_ptr Silence();
 
     TSongServices s_;
     TLyricLineBuilder builder_;
+    // Syllables waiting for their notes to be heard.
+    TSyllableDelay heard_;
+    // The output's delay from a due time to the ear, taken at play (ms).
+    double outputDelayMs_ = 0;
     bool songStarted_ = false;
     bool collecting_ = false;
     bool playRequested_ = false;
