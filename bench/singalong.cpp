@@ -1,10 +1,10 @@
 // The sing-along's two costs a child can notice: the time from the click on
 // a title to Ready (picture, file written, load, silent pass, second load)
 // for the longest melody, and one syllable step of the lyrics display.
+#include "base/Resources.h"
+#include "media/Fonts.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/Fonts.h"
-#include "platform/Resources.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
 
@@ -62,10 +62,8 @@ void BM_LiedstartToReady(benchmark::State& state)
                        }});
     for (auto _ : state) {
         song.Liedstart(number);
-        while (!song.AudiblePass) {
-            d.clock.clock.value += 10;
-            d.midi.Tick();
-        }
+        while (!song.AudiblePass)
+            d.Step();
         song.zurueckinhalt();
     }
     state.SetLabel("song " + std::to_string(number) + ", " + std::to_string(melody.size()) + " bytes");

@@ -1,15 +1,15 @@
 #include "TTirilo.h"
 
 #include "app/PanelTexts.h"
+#include "base/Errors.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/LinkOpener.h"
-#include "platform/MidiOutSystem.h"
-#include "platform/Screen.h"
+#include "midiout/MidiOutSystem.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/Application.h"
+#include "system/Dialogs.h"
+#include "system/LinkOpener.h"
+#include "system/Screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,6 +54,8 @@ TTirilo::TTirilo(TTiriloServices services)
       Pages(this, services.Hover, Handlers(), false),
       services_(std::move(services))
 {
+    if (!services_.About)
+        services_.About = AboutAddressesOfThisBuild();
     if (!services_.Terminate)
         services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -81,7 +83,7 @@ void TTirilo::BuildPages()
         return;
     if (services_.RegisterFonts)
         services_.RegisterFonts();
-    Pages.LayOutContents();
+    Pages.LayOutContents(*services_.About);
     if (deviceCaption_)
         Pages.Label11->setText(*deviceCaption_);
     SongPage = std::make_unique<TSongPage>(
@@ -316,13 +318,13 @@ void TTirilo::mouserunter(QObject* Sender)
 void TTirilo::MyLabelhpClick()
 {
     if (services_.Links)
-        services_.Links->Open(MakerHomepage());
+        services_.Links->Open(services_.About->LinkTarget());
 }
 
 void TTirilo::MyLabelemailClick()
 {
     if (services_.Links)
-        services_.Links->Open("mailto:" + SupportEmail());
+        services_.Links->Open("mailto:" + services_.About->Email);
 }
 
 bool TTirilo::eventFilter(QObject* watched, QEvent* event)

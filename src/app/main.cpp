@@ -3,21 +3,21 @@
 // `--help` answer on the terminal before any window; other arguments are
 // ignored.
 #include "app/TTirilo.h"
+#include "backends/FluidSynthLibrary.h"
+#include "backends/MidiOutLinux.h"
 #include "controls/HoverTracker.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/FluidSynthLibrary.h"
-#include "platform/Fonts.h"
-#include "platform/IntervalTimer.h"
-#include "platform/LinkOpener.h"
-#include "platform/MidiOutLinux.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/PrivateTempDir.h"
-#include "platform/Screen.h"
-#include "platform/TerminationSignals.h"
-#include "platform/SettingsFile.h"
-#include "platform/TickClock.h"
+#include "media/Fonts.h"
+#include "settings/SettingsFile.h"
+#include "system/Application.h"
+#include "system/Dialogs.h"
+#include "system/IntervalTimer.h"
+#include "system/LinkOpener.h"
+#include "system/PeriodicTimer.h"
+#include "system/Priority.h"
+#include "system/PrivateTempDir.h"
+#include "system/Screen.h"
+#include "system/TerminationSignals.h"
+#include "system/TickClock.h"
 
 #include <QIcon>
 
@@ -38,6 +38,8 @@ constexpr const char* HelpText =
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
     "                       instead of the sound card\n"
     "  TIRILO_VERBOSE=1     as --verbose\n"
+    "  TIRILO_SOUNDFONT     the built-in synthesizer's sound font (default:\n"
+    "                       FluidR3_GM where installed, else TimGM6mb)\n"
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
@@ -85,14 +87,8 @@ int main(int argc, char** argv)
                                  clock,    priority, versePause, tempFiles, &links};
         // The window shows its cover first; the rest follows.
         services.BuildPagesAfterCover = true;
-        services.RegisterFonts = [] {
-            try {
-                RegisterSongbookFonts();
-            } catch (const std::exception& e) {
-                // The pages still work in the system's default face.
-                std::fprintf(stderr, "tirilo: %s\n", e.what());
-            }
-        };
+        // A missing face is told on the terminal; the pages then use the desktop's.
+        services.RegisterFonts = [] { RegisterSongbookFonts(); };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
         // as a click would; should the close fail, the program ends anyway.

@@ -7,14 +7,14 @@
 #include "app/Catalogue.h"
 #include "app/PanelTexts.h"
 #include "app/TTirilo.h"
+#include "base/Errors.h"
 #include "controls/HoverTracker.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/JpegDecoder.h"
-#include "platform/PrivateTempDir.h"
+#include "media/Fonts.h"
+#include "media/JpegDecoder.h"
 #include "support/ServiceDoubles.h"
+#include "system/PrivateTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,7 @@ protected:
                                          return failing[name]();
                                      return DecodeResourcePicture(name);
                                  }};
+        services.About = TAboutAddresses{"https://www.tirilo.test/", "hallo@tirilo.test", ""};
         form = std::make_unique<TTirilo>(std::move(services));
         form->show();
         QApplication::processEvents();
@@ -321,7 +322,7 @@ TEST_F(PagesTest, LinksLightUpKeepTheAboutPanelAndOpenTheirAddresses)
     PointAway();
     EXPECT_TRUE(AtRest(Pages().MyLabelhp));
     EXPECT_TRUE(AtRest(Pages().MyLabelemail));
-    EXPECT_EQ(links.Opened, (Strings{MakerHomepage(), "mailto:" + SupportEmail()}));
+    EXPECT_EQ(links.Opened, (Strings{"https://www.tirilo.test/", "mailto:hallo@tirilo.test"}));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(decoded.empty());
 }

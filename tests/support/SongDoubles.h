@@ -4,15 +4,18 @@
 // private temporary folder of its own and a lyrics display. The song page
 // and the resources stay the user's, as they differ.
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/PrivateTempDir.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/PrivateTempDir.h"
 
 #include "support/ManualClock.h"
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,18 @@ struct TSongDoubles {
     QTemporaryDir tempBase;
     TPrivateTempDir temp{tempBase.path().toStdString()};
     TLyricsDisplay box;
+
+    // One step of the hand-driven time: the event loop turns (a silent pass
+    // asked for runs), then the clock and the verse pause move on by `ms`
+    // and a running melody ticks.
+    void Step(std::uint32_t ms = 10)
+    {
+        QCoreApplication::sendPostedEvents();
+        clock.clock.value += ms;
+        pause.Advance(ms);
+        if (midi.Playing())
+            midi.Tick();
+    }
 };
 
 } // namespace tirilo
