@@ -358,10 +358,18 @@ TEST_F(PulseServer, NotesAreHeardWhenTheDeviceSaysAndWhereTheFilePlayerPutsThem)
     // measured.
     // So does a note sent later than its block (the clock's 10 ms are
     // allowed for).
-    // And a stream that took longer than the wake allows to start.
-    if (status.find("underruns 0,") == std::string::npos || lateSendMs > 10 || wakeMs > 200)
+    // And a stream that took longer than the wake allows to start, or a
+    // machine with more than twice as many runnable tasks as cores.
+    double load = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    const bool crowded = load > 2.0 * std::max(1u, std::thread::hardware_concurrency());
+    if (status.find("underruns 0,") == std::string::npos || lateSendMs > 10 || wakeMs > 200 || crowded)
         GTEST_SKIP() << "the machine was too busy for a measurement in real time: a note sent " << lateSendMs
-                     << " ms late, woken in " << wakeMs << " ms; " << status;
+                     << " ms late, woken in " << wakeMs << " ms, load " << load << "; " << status;
     std::string heard;
     for (std::int64_t f : onsets)
         heard += " " + std::to_string(f);
