@@ -34,14 +34,17 @@
 namespace tirilo {
 namespace {
 constexpr const char* HelpText =
-    "usage: tirilo [--version | --help | -h]\n"
+    "usage: tirilo [--version | --help | -h | --verbose]\n"
     "Tirilo, a sing-along songbook of German folk songs for young children.\n"
     "Started without arguments it opens the songbook's window; started\n"
     "again on the same display, it brings that window to the front.\n"
+    "  --verbose            tell on stderr which sound output plays, with\n"
+    "                       its buffer, delay and underruns\n"
     "\n"
     "Environment:\n"
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
     "                       instead of the sound card\n"
+    "  TIRILO_VERBOSE=1     as --verbose\n"
     "  TIRILO_SOUNDFONT     the built-in synthesizer's sound font (default:\n"
     "                       FluidR3_GM where installed, else TimGM6mb)\n"
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
@@ -95,6 +98,8 @@ int main(int argc, char** argv)
         std::fputs(NoDisplayText, stderr);
         return 1;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--verbose") == 0)
+        setenv("TIRILO_VERBOSE", "1", 1);
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
     // Before any device or recording is opened: a second songbook touches

@@ -32,6 +32,8 @@ public:
     template <class Apply> void TakeDue(std::int64_t until, Apply&& apply);
     // Rendering thread: the earliest due time waiting, or Never.
     std::int64_t NextDue();
+    // Rendering thread: nothing is waiting or on its way.
+    bool Empty() const { return WaitingCount == 0 && Head.load() == Tail.load(); }
     // Rendering thread: forgets every message.
     void Clear();
 

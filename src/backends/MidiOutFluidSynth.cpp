@@ -1,11 +1,16 @@
 #include "backends/MidiOutFluidSynth.h"
 
 #include "backends/DueEventQueue.h"
+#include "backends/FluidSynthLibrary.h"
+#include "backends/PulseOutput.h"
+#include "backends/SynthTime.h"
+#include "backends/WavWriter.h"
 
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -18,19 +23,28 @@
 
 namespace tirilo {
 
+using namespace synthtime;
+
 namespace {
 
-constexpr int SampleRate = 44100;
-constexpr int Channels = 2;
-// FluidSynth starts voices only at the start of one of its blocks of this
-// many frames, counted from the first frame it renders.
-constexpr int BlockFrames = 64;
-constexpr std::int64_t NsPerSecond = 1000000000;
 // A message is started at the block boundary nearest to its due time.
 constexpr std::int64_t HalfBlockNs = BlockFrames * NsPerSecond / SampleRate / 2;
-// The live output's callbacks are late at times, never early: the earliest
+// The ALSA driver's callbacks are late at times, never early: the earliest
 // callback of the last one to two of these windows fixes the time line.
 constexpr std::int64_t OriginWindowNs = NsPerSecond;
+// The sound server's stream: each measured time of frame 0 moves the one
+// in use by this share of the difference, which smooths the measuring's
+// jitter and follows the sound card's clock.
+constexpr std::int64_t OriginSmoothing = 8;
+// Output quieter than this (of full scale) is silence to the rest rule.
+constexpr float SilentLevel = 1e-4f;
+// The stream rests after this much silence with nothing to play: the
+// reverb's tail has faded by then.
+constexpr std::int64_t RestAfterFrames = SampleRate / 2;
+// How long a wake waits for the stream to run with its time known.
+constexpr std::chrono::milliseconds WakeTimeout{250};
+// Messages held back while a fade runs, at most.
+constexpr std::size_t MaxHeld = 64;
 
 std::int64_t SteadyNs()
 {
@@ -43,38 +57,6 @@ constexpr std::int64_t LatencyNs = std::int64_t{TMidiOutFluidSynth::LatencyMs} *
 // on it: the tempo changed without a new time line.
 constexpr double TickTolerance = 1e-3;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t q = a / b;
-    return a % b != 0 && (a < 0) != (b < 0) ? q - 1 : q;
-}
-
-// Nanoseconds from frame 0 to `frames` (negative before it), truncated.
-std::int64_t FramesToNs(std::int64_t frames)
-{
-    const std::int64_t seconds = FloorDiv(frames, SampleRate);
-    return seconds * NsPerSecond + (frames - seconds * SampleRate) * NsPerSecond / SampleRate;
-}
-
-// The last frame that starts at or before `ns` from frame 0.
-std::int64_t NsToFrames(std::int64_t ns)
-{
-    const std::int64_t seconds = FloorDiv(ns, NsPerSecond);
-    return seconds * SampleRate + (ns - seconds * NsPerSecond) * SampleRate / NsPerSecond;
-}
-
-// `laterMs` less `earlierMs` on the tick clock, which wraps at 32 bits:
-// in [-2^31, 2^31) milliseconds.
-double WrappedDiffMs(double laterMs, double earlierMs)
-{
-    double diff = std::fmod(laterMs - earlierMs, 4294967296.0);
-    if (diff >= 2147483648.0)
-        diff -= 4294967296.0;
-    else if (diff < -2147483648.0)
-        diff += 4294967296.0;
-    return diff;
-}
-
 // A due time on the tick clock (milliseconds of CLOCK_MONOTONIC, wrapping
 // at 32 bits) as nanoseconds of steady_clock, which is CLOCK_MONOTONIC too.
 std::int64_t DueNs(double dueMs)
@@ -86,80 +68,20 @@ std::int64_t DueNs(double dueMs)
 // How often the WAV renderer catches up with the clock.
 constexpr std::chrono::milliseconds RenderPeriod{5};
 
-// 16-bit stereo PCM WAV file; the sizes in the header are filled in by
-// Finish.
-class TWavWriter {
-public:
-    ~TWavWriter() { Finish(); }
-    bool Open(const std::string& path)
-    {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_)
-            return false;
-        std::uint8_t header[44] = {};
-        Fill(header, 0);
-        ok_ = std::fwrite(header, 1, sizeof header, file_) == sizeof header;
-        return ok_;
-    }
-    void Write(const std::int16_t* samples, std::size_t frames)
-    {
-        if (!file_ || !ok_)
-            return;
-        std::size_t bytes = frames * Channels * sizeof(std::int16_t);
-        ok_ = std::fwrite(samples, 1, bytes, file_) == bytes;
-        dataBytes_ += bytes;
-    }
-    bool Good() const { return ok_; }
-    // Writes the final sizes and closes the file.
-    void Finish()
-    {
-        if (!file_)
-            return;
-        std::uint8_t header[44];
-        Fill(header, static_cast<std::uint32_t>(dataBytes_));
-        if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, file_) != sizeof header)
-            ok_ = false;
-        if (std::fclose(file_) != 0)
-            ok_ = false;
-        file_ = nullptr;
-    }
+// Status byte and controller of the messages that cut every sound.
+constexpr int ControlChange = 0xB0;
+constexpr int AllSoundOff = 120;
+constexpr int SystemReset = 0xFF;
 
-private:
-    static void Put32(std::uint8_t* p, std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-    static void Put16(std::uint8_t* p, std::uint16_t v)
-    {
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-    }
-    static void Fill(std::uint8_t* h, std::uint32_t dataBytes)
-    {
-        const std::uint16_t blockAlign = Channels * 2;
-        std::memcpy(h, "RIFF", 4);
-        Put32(h + 4, 36 + dataBytes);
-        std::memcpy(h + 8, "WAVEfmt ", 8);
-        Put32(h + 16, 16);
-        Put16(h + 20, 1); // PCM
-        Put16(h + 22, Channels);
-        Put32(h + 24, SampleRate);
-        Put32(h + 28, SampleRate * blockAlign);
-        Put16(h + 32, blockAlign);
-        Put16(h + 34, 16);
-        std::memcpy(h + 36, "data", 4);
-        Put32(h + 40, dataBytes);
-    }
-
-    std::FILE* file_ = nullptr;
-    std::uint64_t dataBytes_ = 0;
-    bool ok_ = true;
-};
+bool CutsSound(std::uint32_t message)
+{
+    const int status = message & 0xFF;
+    return status == SystemReset || ((status & 0xF0) == ControlChange && ((message >> 8) & 0x7F) == AllSoundOff);
+}
 
 } // namespace
 
-class TMidiOutFluidSynth::Port : public IMidiOutPort {
+class TMidiOutFluidSynth::Port : public IMidiOutPort, public IAudioSource {
 public:
     Port(TMidiOutFluidSynth& owner, MidiOutDoneCallback done) : owner_(&owner), done_(std::move(done)) {}
     ~Port() override { Shut(); }
@@ -177,18 +99,25 @@ public:
         }
         settings_ = new_fluid_settings();
         if (!settings_)
-            return MidiOutErrNoMemory;
+            return FluidSynthLibraryError().empty() ? MidiOutErrNoMemory : MidiOutErrNoDriver;
         fluid_settings_setnum(settings_, "synth.sample-rate", SampleRate);
         fluid_settings_setnum(settings_, "synth.gain", GainFor(owner_->volume_));
         // Samples load when a channel selects their instrument, not all with the sound font.
         fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
         opened_ = true;
         if (!owner_->wavPath_.empty()) {
-            if (!wav_.Open(owner_->wavPath_))
+            // The first open of the run starts the recording; a later one
+            // goes on with it.
+            auto& wav = owner_->wav_;
+            if (!wav)
+                wav = std::make_unique<TWavWriter>(SampleRate, Channels);
+            if (!wav->IsOpen() && !wav->Open(owner_->wavPath_))
                 return MidiOutErrWriteFailed;
+            wav_ = wav.get();
             startTime_ = std::chrono::steady_clock::now();
             origin_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startTime_.time_since_epoch()).count(),
                           std::memory_order_release);
+            outputDelayNs_ = 0;
             if (!StartLoading())
                 return MidiOutErrNoSoundFont;
             renderer_ = std::thread([this] { Render(); });
@@ -196,17 +125,23 @@ public:
         }
         if (!StartLoading())
             return MidiOutErrNoSoundFont;
-        driver_ = new_fluid_audio_driver2(settings_, &Port::Play, this);
-        if (!driver_) {
-            // The system's default output may be missing where a sound
-            // server still plays.
-            char* name = nullptr;
-            fluid_settings_dupstr(settings_, "audio.driver", &name);
-            bool triedPulse = name && std::string(name) == "pulseaudio";
-            fluid_free(name);
-            if (!triedPulse && fluid_settings_setstr(settings_, "audio.driver", "pulseaudio") == FLUID_OK)
-                driver_ = new_fluid_audio_driver2(settings_, &Port::Play, this);
+        // The desktop's sound server first: it mixes us with everything
+        // else and tells the real delay. ALSA where none answers.
+        pulse_ = std::make_unique<TPulseOutput>(*this, SampleRate, "Tirilo");
+        if (pulse_->Open()) {
+            outputDelayNs_ = pulse_->BufferNs();
+            return MidiOutOk;
         }
+        serverError_ = pulse_->Error();
+        pulse_.reset();
+        // Never FluidSynth's own defaults (its pulseaudio driver asks for
+        // a 1.45 ms buffer and crackles).
+        fluid_settings_setstr(settings_, "audio.driver", "alsa");
+        fluid_settings_setint(settings_, "audio.period-size", AlsaPeriodFrames);
+        fluid_settings_setint(settings_, "audio.periods", AlsaPeriods);
+        scratch_.resize(std::size_t{AlsaPeriodFrames} * AlsaPeriods * Channels);
+        driver_ = new_fluid_audio_driver2(settings_, &Port::Play, this);
+        outputDelayNs_ = FramesToNs(std::int64_t{AlsaPeriodFrames} * AlsaPeriods);
         return driver_ ? MidiOutOk : MidiOutErrNoDriver;
     }
 
@@ -237,6 +172,44 @@ public:
         timelineStartMs_ = startMs;
         msPerTick_ = msPerTick;
         timeline_ = true;
+    }
+
+    MidiOutResult Wake() override
+    {
+        if (!opened_)
+            return MidiOutErrInvalidHandle;
+        woken_.store(true);
+        if (pulse_ && (pulse_->Resting() || pulse_->Failed()) && !pulse_->Start(WakeTimeout) && pulse_->Failed())
+            return MidiOutErrDeviceGone;
+        if (owner_->verbose_)
+            std::fprintf(stderr, "tirilo: %s\n", Status().c_str());
+        return MidiOutOk;
+    }
+
+    double OutputDelayMs() const override { return (LatencyNs + outputDelayNs_) / 1e6; }
+
+    std::string Status() const override
+    {
+        char line[512];
+        const double delay = OutputDelayMs();
+        if (wav_) {
+            std::snprintf(line, sizeof line, "output: WAV file %s, %d Hz, delay %.1f ms", owner_->wavPath_.c_str(),
+                          SampleRate, delay);
+        } else if (pulse_) {
+            const TAudioOutputInfo i = pulse_->Info();
+            std::snprintf(line, sizeof line,
+                          "output: sound server %s, sink %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, "
+                          "delay %.1f ms, underruns %u, %s",
+                          i.Server.c_str(), i.Device.empty() ? "-" : i.Device.c_str(), i.Rate, i.BufferMs,
+                          i.LatencyMs, delay, i.Underruns, pulse_->Failed() ? "gone" : i.Running ? "running" : "resting");
+        } else {
+            std::snprintf(line, sizeof line,
+                          "output: ALSA default device, %d Hz, %d periods of %d frames (%.1f ms), delay %.1f ms "
+                          "(no sound server: %s)",
+                          SampleRate, AlsaPeriods, AlsaPeriodFrames, outputDelayNs_ / 1e6, delay,
+                          serverError_.c_str());
+        }
+        return line;
     }
 
     MidiOutResult LongMsg(MidiOutHeader& header) override
@@ -307,6 +280,12 @@ private:
         // message at once rather than losing it.
         if (!queue_.Push(resolved, due))
             Apply(resolved);
+        // A resting stream wakes for the message (see TPulseOutput::OnWrite).
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (pulse_ && pulse_->Resting() && !pulse_->Failed()) {
+            woken_.store(true);
+            pulse_->Start(std::chrono::milliseconds{0});
+        }
         return MidiOutOk;
     }
 
@@ -328,38 +307,93 @@ private:
         case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
         case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
         default:
-            if (status == 0xFF)
+            if (status == SystemReset)
                 fluid_synth_system_reset(synth_);
             break;
         }
     }
 
-    // Renders `frames` frames through `write(offset, count)`, starting each
-    // queued message at the block boundary nearest to its due time; one
-    // that is overdue starts at the next boundary.
-    // Until the synthesizer is loaded, `write` is asked for silence
-    // (its last argument false); it starts at a block boundary, so that
-    // its blocks and ours are the same.
-    template <class Write> void RenderScheduled(std::uint64_t frames, Write&& write)
+    // Rendering thread: applies a message, or, once a message that cuts
+    // the sound has started a fade, holds it (and all after it) until the
+    // fade has ended.
+    void ApplyOrHold(std::uint32_t message)
     {
-        auto apply = [this](std::uint32_t m) { Apply(m); };
-        std::uint64_t done = 0;
+        if (fadeLeft_ == 0 && CutsSound(message) && fluid_synth_get_active_voice_count(synth_) > 0)
+            fadeLeft_ = FadeFrames;
+        if (fadeLeft_ == 0 || heldCount_ == MaxHeld) {
+            Apply(message);
+            return;
+        }
+        held_[heldCount_++] = message;
+    }
+
+    // Renders `frames` interleaved stereo frames, starting each queued
+    // message at the block boundary nearest to its due time; one that is
+    // overdue starts at the next boundary. Until the synthesizer is loaded
+    // the output is silence, starting at a block boundary, so that its
+    // blocks and ours are the same. A fade spans whole blocks; messages
+    // wait while it runs.
+    void RenderFloat(float* out, std::size_t frames)
+    {
+        auto apply = [this](std::uint32_t m) { ApplyOrHold(m); };
+        std::size_t done = 0;
         while (done < frames) {
             const std::uint64_t at = frames_ + done;
             const std::uint64_t inBlock = at % BlockFrames;
             if (inBlock == 0) {
                 if (!sounding_)
                     sounding_ = loaded_.load(std::memory_order_acquire);
-                if (sounding_)
-                    queue_.TakeDue(origin_.load(std::memory_order_relaxed) + FramesToNs(static_cast<std::int64_t>(at)) +
-                                       HalfBlockNs,
-                                   apply);
+                const std::int64_t origin = origin_.load(std::memory_order_relaxed);
+                if (sounding_ && fadeLeft_ == 0 && origin != UnknownOrigin)
+                    queue_.TakeDue(origin + FramesToNs(static_cast<std::int64_t>(at)) + HalfBlockNs, apply);
             }
-            const std::uint64_t n = std::min<std::uint64_t>(BlockFrames - inBlock, frames - done);
-            write(done, n, sounding_);
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(BlockFrames - inBlock, frames - done));
+            float* p = out + done * Channels;
+            if (sounding_)
+                fluid_synth_write_float(synth_, static_cast<int>(n), p, 0, Channels, p, 1, Channels);
+            else
+                std::fill(p, p + n * Channels, 0.0f);
+            if (fadeLeft_ > 0 || riseLeft_ > 0)
+                FadeStep(p, n);
             done += n;
         }
         frames_ += frames;
+        for (std::size_t i = 0; i < frames * Channels; ++i) {
+            if (std::abs(out[i]) > SilentLevel) {
+                quietFrames_ = 0;
+                return;
+            }
+        }
+        quietFrames_ += static_cast<std::int64_t>(frames);
+    }
+
+    // Lowers `n` frames along the fade's line; at its end the held
+    // messages take effect (the block ends with the fade), and the output
+    // comes back up over as long again, so that the reverb's tail of what
+    // was cut rises softly instead of with a click of its own.
+    void FadeStep(float* p, std::size_t n)
+    {
+        std::size_t i = 0;
+        for (; i < n && fadeLeft_ > 0; ++i) {
+            --fadeLeft_;
+            const float gain = static_cast<float>(fadeLeft_) / FadeFrames;
+            p[i * Channels] *= gain;
+            p[i * Channels + 1] *= gain;
+            if (fadeLeft_ == 0) {
+                for (std::size_t h = 0; h < heldCount_; ++h)
+                    Apply(held_[h]);
+                heldCount_ = 0;
+                riseLeft_ = FadeFrames;
+                ++i;
+                break;
+            }
+        }
+        for (; i < n && riseLeft_ > 0; ++i) {
+            --riseLeft_;
+            const float gain = static_cast<float>(FadeFrames - riseLeft_) / FadeFrames;
+            p[i * Channels] *= gain;
+            p[i * Channels + 1] *= gain;
+        }
     }
 
     // The start of a SoundFont file: a RIFF chunk of form "sfbk". Checked
@@ -409,40 +443,60 @@ private:
         return loaded_.load(std::memory_order_acquire);
     }
 
-    // FluidSynth's audio thread asks for the next frames of the live output.
+    // The sound server's thread: the next frames of its stream.
+    bool Fill(float* samples, std::size_t frames, std::int64_t heardNs, bool resync) override
+    {
+        if (heardNs != UnknownTime)
+            TrackHeard(heardNs - FramesToNs(static_cast<std::int64_t>(frames_)) - outputDelayNs_, resync);
+        if (woken_.exchange(false))
+            quietFrames_ = 0; // stays awake for the rest period at least
+        RenderFloat(samples, frames);
+        // Rest once nothing sounds or waits to.
+        return !(queue_.Empty() && heldCount_ == 0 && quietFrames_ >= RestAfterFrames &&
+                 (!sounding_ || fluid_synth_get_active_voice_count(synth_) == 0));
+    }
+
+    bool Pending() const override { return !queue_.Empty(); }
+
+    // The stream's time of frame 0 (when it is heard, less the output's
+    // delay), smoothed; taken afresh when the stream starts again.
+    void TrackHeard(std::int64_t candidate, bool resync)
+    {
+        if (resync || !originKnown_) {
+            originKnown_ = true;
+            smoothedOrigin_ = candidate;
+        } else {
+            smoothedOrigin_ += (candidate - smoothedOrigin_) / OriginSmoothing;
+        }
+        origin_.store(smoothedOrigin_, std::memory_order_release);
+    }
+
+    // FluidSynth's ALSA driver asks for the next frames of the live output.
     static int Play(void* data, int len, int nfx, float* fx[], int nout, float* out[])
     {
         auto* port = static_cast<Port*>(data);
-        constexpr int MaxBuffers = 32;
-        if (len <= 0 || nout > MaxBuffers || nfx > MaxBuffers)
+        if (len <= 0 || nout < 2)
             return FLUID_FAILED;
         port->TrackOrigin(SteadyNs());
-        for (int i = 0; i < nout; ++i)
-            std::fill(out[i], out[i] + len, 0.0f);
         for (int i = 0; i < nfx; ++i)
             std::fill(fx[i], fx[i] + len, 0.0f);
-        // A driver without effect buffers gets reverb and chorus mixed into
-        // the stereo output, as FluidSynth's own rendering does (buffers:
-        // reverb left and right, chorus left and right).
-        const bool mixEffects = nfx == 0 && nout == 2;
-        const int effects = mixEffects ? 4 : nfx;
-        std::array<float*, MaxBuffers> outAt{}, fxAt{};
-        int result = FLUID_OK;
-        port->RenderScheduled(static_cast<std::uint64_t>(len), [&](std::uint64_t offset, std::uint64_t n, bool sounding) {
-            if (!sounding)
-                return; // the buffers are cleared already
-            for (int i = 0; i < nout; ++i)
-                outAt[i] = out[i] + offset;
-            for (int i = 0; i < effects; ++i)
-                fxAt[i] = mixEffects ? outAt[i % 2] : fx[i] + offset;
-            if (fluid_synth_process(port->synth_, static_cast<int>(n), effects, effects ? fxAt.data() : nullptr, nout,
-                                    outAt.data()) != FLUID_OK)
-                result = FLUID_FAILED;
-        });
-        return result;
+        for (int i = 2; i < nout; ++i)
+            std::fill(out[i], out[i] + len, 0.0f);
+        const std::size_t chunk = port->scratch_.size() / Channels;
+        for (std::size_t done = 0; done < static_cast<std::size_t>(len);) {
+            const std::size_t n = std::min(chunk, static_cast<std::size_t>(len) - done);
+            float* s = port->scratch_.data();
+            port->RenderFloat(s, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                out[0][done + i] = s[i * Channels];
+                out[1][done + i] = s[i * Channels + 1];
+            }
+            done += n;
+        }
+        return FLUID_OK;
     }
 
-    // Live output: the time of frame 0 as the earliest seen lately, since a
+    // ALSA: the time of frame 0 as the earliest seen lately, since a
     // callback comes when the device wants the frames, or later.
     void TrackOrigin(std::int64_t now)
     {
@@ -467,8 +521,22 @@ private:
             return MidiOutErrInvalidHandle;
         if (loadFailed_.load(std::memory_order_acquire))
             return MidiOutErrNoSoundFont;
+        if (pulse_ && pulse_->Failed())
+            return MidiOutErrDeviceGone;
         std::lock_guard lock(mutex_);
         return writeFailed_ ? MidiOutErrWriteFailed : MidiOutOk;
+    }
+
+    // Writes `frames` frames into the recording.
+    void RenderToWav(std::uint64_t frames)
+    {
+        std::array<float, BlockFrames * Channels> buffer;
+        while (frames > 0) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, BlockFrames));
+            RenderFloat(buffer.data(), n);
+            wav_->WriteFloat(buffer.data(), n);
+            frames -= n;
+        }
     }
 
     // Writes the samples that are due by `until`.
@@ -476,16 +544,8 @@ private:
     {
         auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(until - startTime_).count();
         std::uint64_t target = static_cast<std::uint64_t>(due) * SampleRate / 1000000000ull;
-        std::int16_t buffer[BlockFrames * Channels];
-        if (target <= frames_)
-            return;
-        RenderScheduled(target - frames_, [&](std::uint64_t, std::uint64_t n, bool sounding) {
-            if (sounding)
-                fluid_synth_write_s16(synth_, static_cast<int>(n), buffer, 0, 2, buffer, 1, 2);
-            else
-                std::fill(buffer, buffer + n * Channels, std::int16_t{0});
-            wav_.Write(buffer, n);
-        });
+        if (target > frames_)
+            RenderToWav(target - frames_);
     }
 
     // The renderer thread: catches up with the clock every RenderPeriod.
@@ -498,7 +558,7 @@ private:
             wake_.wait_until(lock, next, [this] { return stopping_; });
             lock.unlock();
             RenderUntil(std::chrono::steady_clock::now());
-            bool good = wav_.Good();
+            bool good = wav_->Good();
             lock.lock();
             writeFailed_ = !good;
             auto now = std::chrono::steady_clock::now();
@@ -511,6 +571,12 @@ private:
     {
         if (loader_.joinable())
             loader_.join();
+        if (pulse_) {
+            if (owner_ && owner_->verbose_)
+                std::fprintf(stderr, "tirilo: %s\n", Status().c_str());
+            pulse_->Close();
+            pulse_.reset();
+        }
         if (renderer_.joinable()) {
             auto end = std::chrono::steady_clock::now();
             {
@@ -520,7 +586,14 @@ private:
             wake_.notify_all();
             renderer_.join();
             RenderUntil(end);
-            wav_.Finish();
+            // The recording ends without a click: what still sounds fades
+            // out (a fade under way goes on to its end).
+            if (fadeLeft_ == 0)
+                fadeLeft_ = FadeFrames;
+            riseLeft_ = 0;
+            RenderToWav(static_cast<std::uint64_t>(fadeLeft_));
+            wav_->Flush();
+            wav_ = nullptr;
         }
         if (driver_) {
             delete_fluid_audio_driver(driver_);
@@ -550,6 +623,11 @@ private:
     std::atomic<bool> loaded_{false}, loadFailed_{false};
     bool sounding_ = false; // rendering thread: Loaded, seen at a block boundary
     fluid_audio_driver_t* driver_ = nullptr;
+    std::vector<float> scratch_; // the ALSA driver's frames, interleaved
+    std::unique_ptr<TPulseOutput> pulse_;
+    std::string serverError_; // why no sound server was used
+    // From the rendering to the hearing of a frame, beyond LatencyNs.
+    std::int64_t outputDelayNs_ = 0;
     int runningStatus_ = 0; // on the sending thread
     // Sending thread: the song's time line, when given and the output's
     // time is known. The file player's frame 0 stands at frame songFrame_
@@ -560,14 +638,24 @@ private:
 
     // From the sending thread to the one that renders.
     TDueEventQueue queue_;
+    // Rendering thread: the fade under way (frames left) and the messages
+    // it holds back.
+    int fadeLeft_ = 0, riseLeft_ = 0;
+    std::array<std::uint32_t, MaxHeld> held_{};
+    std::size_t heldCount_ = 0;
+    // Rendering thread: frames of silence up to the last rendered.
+    std::int64_t quietFrames_ = 0;
+    // Set when the stream is woken, so that it counts its silence afresh.
+    std::atomic<bool> woken_{false};
     // Steady_clock nanoseconds of frame 0: written by the rendering thread
     // (live output) or at the start (WAV file), read by both.
     static constexpr std::int64_t UnknownOrigin = std::numeric_limits<std::int64_t>::min();
     std::atomic<std::int64_t> origin_{UnknownOrigin};
     bool originKnown_ = false;
     std::int64_t windowStart_ = 0, windowMin_ = 0, previousMin_ = 0;
+    std::int64_t smoothedOrigin_ = 0;
 
-    TWavWriter wav_;
+    TWavWriter* wav_ = nullptr; // the owner's, while recording
     std::thread renderer_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -577,8 +665,8 @@ private:
     std::uint64_t frames_ = 0; // rendered, live or into the WAV file
 };
 
-TMidiOutFluidSynth::TMidiOutFluidSynth(std::string soundFont, std::string wavPath, bool loadLater)
-    : soundFont_(std::move(soundFont)), wavPath_(std::move(wavPath)), loadLater_(loadLater)
+TMidiOutFluidSynth::TMidiOutFluidSynth(std::string soundFont, std::string wavPath, bool loadLater, bool verbose)
+    : soundFont_(std::move(soundFont)), wavPath_(std::move(wavPath)), loadLater_(loadLater), verbose_(verbose)
 {
     // FluidSynth reports to stderr by default; the device's result codes
     // carry what matters.
@@ -633,28 +721,6 @@ MidiOutResult TMidiOutFluidSynth::SetVolume(int device, std::uint32_t volume)
     if (openPort_)
         openPort_->ApplyVolume(volume);
     return MidiOutOk;
-}
-
-std::int64_t TMidiOutFluidSynth::FilePlayerBlock(std::int64_t tick, double msPerTick)
-{
-    // The player takes the time at the start of each block as whole
-    // milliseconds (block k: k * 64000 / 44100, truncated), turns that into
-    // ticks rounded half up and plays the events up to that tick, which
-    // sound from the next block on. So an event waits for the first block
-    // whose millisecond count reaches half a tick before it. Found by
-    // rendering single notes with the fluidsynth program (2.3).
-    const double threshold = (static_cast<double>(tick) - 0.5) * msPerTick;
-    if (!(threshold > 0))
-        return 1;
-    // A count exactly at the threshold rounds up to the tick, so it plays;
-    // the margin (ms) keeps that so through the threshold's rounding.
-    constexpr double Tie = 1e-9;
-    constexpr double MaxMs = 1e15;
-    const auto ms = static_cast<std::int64_t>(std::min(std::ceil(threshold - Tie), MaxMs));
-    // The first block k with k * PerBlock / SampleRate >= ms.
-    constexpr std::int64_t PerBlock = std::int64_t{BlockFrames} * 1000;
-    const std::int64_t first = ms / PerBlock * SampleRate + ((ms % PerBlock) * SampleRate + PerBlock - 1) / PerBlock;
-    return first + 1;
 }
 
 float TMidiOutFluidSynth::GainFor(std::uint32_t volume)

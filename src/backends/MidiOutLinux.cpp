@@ -5,6 +5,7 @@
 #include "backends/SoundFontChoice.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace tirilo {
 
@@ -92,11 +93,18 @@ std::string SynthWavPathFromEnvironment()
     return path ? path : "";
 }
 
+bool SynthVerboseFromEnvironment()
+{
+    const char* verbose = std::getenv("TIRILO_VERBOSE");
+    return verbose && *verbose && std::strcmp(verbose, "0") != 0;
+}
+
 std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synthWavPath, bool synthLoadsLater)
 {
     std::vector<std::unique_ptr<IMidiOutSystem>> parts;
     parts.push_back(
-        std::make_unique<TMidiOutFluidSynth>(ChooseSoundFont(), synthWavPath, synthLoadsLater));
+        std::make_unique<TMidiOutFluidSynth>(ChooseSoundFont(), synthWavPath, synthLoadsLater,
+                                             SynthVerboseFromEnvironment()));
     parts.push_back(std::make_unique<TMidiOutAlsa>());
     return std::make_unique<TMidiOutSystems>(std::move(parts));
 }

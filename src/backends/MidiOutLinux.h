@@ -37,6 +37,10 @@ private:
 // TIRILO_SYNTH_WAV, or "" to play through the audio output.
 std::string SynthWavPathFromEnvironment();
 
+// TIRILO_VERBOSE set (and not "0"): the built-in synthesizer tells its
+// output in use, its delay and underruns on stderr.
+bool SynthVerboseFromEnvironment();
+
 // FluidSynth (recording into `synthWavPath` when not empty), then ALSA.
 // `synthLoadsLater`: the synthesizer's Open returns before its sound font
 // is loaded (TMidiOutFluidSynth).

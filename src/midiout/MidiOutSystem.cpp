@@ -37,6 +37,21 @@ MidiOutResult IMidiOutPort::ShortMsgAt(std::uint32_t message, double)
 
 void IMidiOutPort::SetTimeline(double, double) {}
 
+MidiOutResult IMidiOutPort::Wake()
+{
+    return MidiOutOk;
+}
+
+double IMidiOutPort::OutputDelayMs() const
+{
+    return 0;
+}
+
+std::string IMidiOutPort::Status() const
+{
+    return "";
+}
+
 MidiOutResult IMidiOutPort::PrepareHeader(MidiOutHeader& header)
 {
     if (header.Data == nullptr && header.BufferLength != 0)

@@ -81,6 +81,17 @@ public:
     // places each message where a file player would that starts the song
     // its latency after `startMs`; this default ignores it.
     virtual void SetTimeline(double startMs, double msPerTick);
+    // Gets the output ready to sound now: a device whose output rests
+    // while nothing can sound starts it, so that the first message that
+    // follows is on time. This default has nothing to do.
+    virtual MidiOutResult Wake();
+    // Milliseconds from a message's due time until it is heard, as far as
+    // the device knows (its latency and its output's buffer); 0 when it
+    // cannot tell.
+    virtual double OutputDelayMs() const;
+    // One line on the output in use (server, name, rate, buffer, measured
+    // latency, underruns) for diagnostics; "" when there is nothing to say.
+    virtual std::string Status() const;
     virtual MidiOutResult PrepareHeader(MidiOutHeader& header);
     virtual MidiOutResult UnprepareHeader(MidiOutHeader& header);
     // Sends a prepared header; its done callback follows, perhaps before

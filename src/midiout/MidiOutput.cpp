@@ -137,6 +137,21 @@ void TMidiOutput::PutEvent(const TMyMidiEvent& event, double dueMs)
         PutLong(event.LongData.get(), event.LongLength);
 }
 
+bool TMidiOutput::Wake()
+{
+    return deviceHandle_ && deviceHandle_->Wake() == MidiOutOk;
+}
+
+double TMidiOutput::OutputDelayMs() const
+{
+    return (deviceHandle_ ? deviceHandle_->OutputDelayMs() : 0) + OffsetMs;
+}
+
+std::string TMidiOutput::Status() const
+{
+    return deviceHandle_ ? deviceHandle_->Status() : std::string();
+}
+
 void TMidiOutput::SetTimeline(double startMs, double msPerTick)
 {
     timelineSet_ = true;

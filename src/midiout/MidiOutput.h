@@ -68,6 +68,19 @@ public:
     // IMidiOutPort::SetTimeline): handed to the open device, and to a
     // device opened later.
     void SetTimeline(double startMs, double msPerTick);
+    // Gets an open device ready to sound now (IMidiOutPort::Wake): called
+    // before a song plays, so that a device whose output rests while
+    // nothing sounds plays the first note on time. False when the device
+    // is not open or its output is gone; the messages then tell why.
+    bool Wake();
+    // Milliseconds from an event's due time until it is heard on the open
+    // device (0 when it cannot tell, or nothing is open), plus OffsetMs.
+    double OutputDelayMs() const;
+    // Milliseconds added to the device's own delay, for a device whose
+    // delay cannot be measured (an external synthesizer); may be negative.
+    double OffsetMs = 0;
+    // The open device's own line on its output ("" when it has none).
+    std::string Status() const;
     void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Copies the bytes; the copy lives until the device reports it done.
     void PutLong(const std::uint8_t* data, std::uint16_t length);

@@ -57,6 +57,7 @@ void TSongControl::Step(TSongStep step)
 
 void TSongControl::ResetLyrics()
 {
+    heard_.Clear();
     s_.PaintBox1.Reset();
     builder_.WordBuffer.clear();
 }
@@ -171,8 +172,18 @@ void TSongControl::midievent(PMidiEvent event)
         }
         return;
     }
+    // The syllable waits until its note is heard.
+    const double delayTicks = outputDelayMs_ * 1000.0 / s_.MidiFile1.MicrosecondsPerTick();
+    if (delayTicks > 0 && std::isfinite(delayTicks))
+        heard_.Hold(event->Time + delayTicks, event->Text, [this](const std::string& text) { ShowSyllable(text); });
+    else
+        ShowSyllable(event->Text);
+}
+
+void TSongControl::ShowSyllable(const std::string& text)
+{
     intro_.Hide();
-    s_.PaintBox1.TakeSyllable(event->Text);
+    s_.PaintBox1.TakeSyllable(text);
     Step(TSongStep::Syllable);
 }
 
@@ -181,6 +192,16 @@ void TSongControl::updateevent()
     TMidiFile& midi = s_.MidiFile1;
     if (AudiblePass && midi.Playing())
         intro_.Update(midi.TickPosition());
+    if (AudiblePass) {
+        // Half a clock period early rather than half late: the clock ticks
+        // every HeardSlackMs * 2 milliseconds.
+        const double slackTicks = HeardSlackMs * 1000.0 / midi.MicrosecondsPerTick();
+        const auto show = [this](const std::string& text) { ShowSyllable(text); };
+        if (midi.IsFinished())
+            heard_.ReleaseAll(show);
+        else
+            heard_.Release(midi.TickPosition() + slackTicks, show);
+    }
     // Only the audible pass runs on the clock.
     if (!AudiblePass || !midi.IsFinished())
         return;
@@ -198,6 +219,11 @@ void TSongControl::updateevent()
 
 void TSongControl::StartSinging()
 {
+    // A device whose output rests while nothing sounds starts it now, so
+    // that the first note is on time; its delay to the ear holds back the
+    // syllables.
+    s_.MidiOutput1.Wake();
+    outputDelayMs_ = s_.MidiOutput1.Opened() ? s_.MidiOutput1.OutputDelayMs() : 0;
     if (VersePauseHeld) {
         s_.pause.SetEnabled(true);
         VersePauseHeld = false;
@@ -329,6 +355,7 @@ void TSongControl::zurueckinhalt()
 void TSongControl::zwischenstrofe()
 {
     s_.pause.SetEnabled(false);
+    heard_.ReleaseAll([this](const std::string& text) { ShowSyllable(text); });
     if (std::exchange(repeatWaiting_, false)) {
         StartSinging();
         return;

@@ -16,6 +16,7 @@
 #include "singalong/IntroCue.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/PlaybackFilter.h"
+#include "singalong/SyllableDelay.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -74,6 +75,9 @@ class TSongControl {
 public:
     static constexpr int VersePauseMs = 2000;
     static constexpr const char* SongFileName = "elbm";
+    // A held syllable shows at the clock tick nearest to its time: up to
+    // this many milliseconds early (half the clock's period).
+    static constexpr double HeardSlackMs = 5;
 
     explicit TSongControl(TSongServices services);
     // Halts the clock and silences the device.
@@ -135,6 +139,8 @@ private:
     void ApplyTempo();
     void StopRepeat();
     void Step(TSongStep step);
+    // Shows a syllable of the audible pass now.
+    void ShowSyllable(const std::string& text);
     // AllNotesOff; a failure is handed back, so that the caller finishes
     // its steps before raising it.
     std::exception_ptr Silence();
@@ -142,6 +148,10 @@ private:
     TSongServices s_;
     TLyricLineBuilder builder_;
     TIntroCue intro_;
+    // Syllables waiting for their notes to be heard.
+    TSyllableDelay heard_;
+    // The output's delay from a due time to the ear, taken at play (ms).
+    double outputDelayMs_ = 0;
     bool songStarted_ = false;
     bool collecting_ = false;
     bool playRequested_ = false;

@@ -1,6 +1,9 @@
-// Where the built-in synthesizer places a message of the song's time line:
-// the block in which FluidSynth's own file player starts it.
+// The built-in synthesizer recording into a WAV file: where it places a
+// message of the song's time line (the block in which FluidSynth's own file
+// player starts it), a recording that goes on across a reopen, and the
+// fade that ends a cut sound without a click.
 #include "backends/MidiOutFluidSynth.h"
+#include "backends/SynthTime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,43 +21,6 @@
 namespace tirilo {
 
 namespace {
-
-// Rows measured by rendering a file with one note at `tick` through the
-// fluidsynth program (2.3.1, 44.1 kHz): the note's first sound is the
-// second frame of the block named.
-TEST(FluidSynthFilePlayer, StartsAnEventInTheBlockItsPlayerWouldStartItIn)
-{
-    const struct {
-        std::int64_t tick;
-        double msPerTick;
-        std::int64_t block;
-    } cases[] = {
-        // At song time 0: the second block, not the first.
-        {0, 500.0 / 96, 1},
-        // Half a tick early, counted in whole milliseconds of the block's
-        // start: tick 1 (5.2 ms) plays from the 3 ms count (block 3) on,
-        // one block later than its nearest boundary would be.
-        {1, 500.0 / 96, 4},
-        {2, 500.0 / 96, 7},
-        {3, 500.0 / 96, 11},
-        {10, 500.0 / 96, 36},
-        {100, 500.0 / 96, 359},
-        // A count exactly half a tick early rounds up, so it plays.
-        {1, 4.0, 3},
-        {2, 4.0, 6},
-        {1, 2.0, 2},
-        // Block starts that are whole milliseconds (every 441st block)
-        // are not truncated to the millisecond before.
-        {1, 1280.0, 442},
-        {2, 1280.0, 1324},
-        {50, 1280.0, 43660},
-        // Song 1's tempo (2.08 ms a tick), a minute and a half in.
-        {43200, 400.0 / 192, 62016},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TMidiOutFluidSynth::FilePlayerBlock(c.tick, c.msPerTick), c.block)
-            << "tick " << c.tick << " at " << c.msPerTick << " ms";
-}
 
 // The WAV file's first frame at or after `from` whose left and right sum
 // is above `level`.
@@ -117,9 +83,101 @@ TEST(FluidSynthFilePlayer, NotesOfTheTimelineComeOutInItsBlocks)
     // the others (the synthesizer's first voice), so whole blocks count.
     for (std::size_t i = 1; i < onsets.size(); ++i)
         EXPECT_EQ(std::lround((onsets[i] - onsets[0]) / 64.0),
-                  TMidiOutFluidSynth::FilePlayerBlock(ticks[i], msPerTick) -
-                      TMidiOutFluidSynth::FilePlayerBlock(ticks[0], msPerTick))
+                  synthtime::FilePlayerBlock(ticks[i], msPerTick) -
+                      synthtime::FilePlayerBlock(ticks[0], msPerTick))
             << "note at tick " << ticks[i];
+}
+
+QByteArray ReadFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const std::int16_t* Samples(const QByteArray& wav)
+{
+    return reinterpret_cast<const std::int16_t*>(wav.constData() + 44);
+}
+
+std::int64_t Frames(const QByteArray& wav)
+{
+    return (wav.size() - 44) / 4;
+}
+
+// The largest step from one frame to the next (left channel) in [from, to).
+int LargestStep(const QByteArray& wav, std::int64_t from, std::int64_t to)
+{
+    const auto* s = Samples(wav);
+    int largest = 0;
+    for (std::int64_t f = std::max<std::int64_t>(from, 1); f < std::min(to, Frames(wav)); ++f)
+        largest = std::max(largest, std::abs(s[2 * f] - s[2 * (f - 1)]));
+    return largest;
+}
+
+// Choosing the device again in the same run (a reopen) goes on with the
+// recording: what was recorded before stays, what follows is added.
+TEST(FluidSynthRecording, AReopenGoesOnWithTheRecording)
+{
+    if (!QFile::exists(TMidiOutFluidSynth::DefaultSoundFont))
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("reopen.wav").toStdString();
+    TMidiOutFluidSynth system(TMidiOutFluidSynth::DefaultSoundFont, path);
+    std::int64_t firstFrames = 0;
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<IMidiOutPort> port;
+        ASSERT_EQ(system.Open(0, nullptr, port), MidiOutOk) << "round " << round;
+        ASSERT_EQ(port->ShortMsg(0x7F2599), MidiOutOk); // a side stick
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(port->Close(), MidiOutOk);
+        const QByteArray wav = ReadFile(path);
+        if (round == 0) {
+            firstFrames = Frames(wav);
+            ASSERT_GE(FirstAbove(wav, 0, 1000), 0);
+            continue;
+        }
+        EXPECT_GE(Frames(wav), firstFrames + 44100 / 4) << "the second recording is added";
+        EXPECT_GE(FirstAbove(wav, 0, 1000), 0) << "the first note is still there";
+        EXPECT_GE(FirstAbove(wav, firstFrames, 1000), firstFrames) << "the second note follows it";
+    }
+}
+
+// A held organ tone cut by all sound off, or by the end of the recording,
+// fades out: no step from one frame to the next is larger than the tone's
+// own steps (a click would be one as large as the tone).
+TEST(FluidSynthRecording, ACutSoundFadesOutInsteadOfClicking)
+{
+    if (!QFile::exists(TMidiOutFluidSynth::DefaultSoundFont))
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    const struct {
+        const char* name;
+        bool allSoundOff;
+    } cases[] = {{"all sound off", true}, {"close", false}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("cut.wav").toStdString();
+        {
+            TMidiOutFluidSynth system(TMidiOutFluidSynth::DefaultSoundFont, path);
+            std::unique_ptr<IMidiOutPort> port;
+            ASSERT_EQ(system.Open(0, nullptr, port), MidiOutOk);
+            ASSERT_EQ(port->ShortMsg(0x13C0), MidiOutOk);   // church organ
+            ASSERT_EQ(port->ShortMsg(0x7F4590), MidiOutOk); // A4, held
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (c.allSoundOff) {
+                ASSERT_EQ(port->ShortMsg(0x0078B0), MidiOutOk);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            ASSERT_EQ(port->Close(), MidiOutOk);
+        }
+        const QByteArray wav = ReadFile(path);
+        const std::int64_t onset = FirstAbove(wav, 0, 1000);
+        ASSERT_GE(onset, 0) << c.name;
+        const int tone = LargestStep(wav, onset + 44100 / 10, onset + 44100 / 4);
+        ASSERT_GT(tone, 100) << c.name;
+        EXPECT_LE(LargestStep(wav, onset + 44100 / 4, Frames(wav)), tone * 3 / 2) << c.name;
+        // The recording ends in silence.
+        EXPECT_LE(std::abs(Samples(wav)[2 * (Frames(wav) - 1)]), tone) << c.name;
+    }
 }
 
 } // namespace

@@ -225,6 +225,41 @@ TEST_F(SongControlTest, PlayPauseResumeVersePausesAndEnd)
     EXPECT_EQ(Sent(), Messages{Short(0x90, 60, 100)}); // from the beginning
 }
 
+// A device that is heard 50 ms after an event's due time: its note goes
+// out at once, its syllable turns red when the note is heard (at the clock
+// tick nearest to that), a verse pause starts with its marker, and a stop
+// drops what still waits.
+TEST_F(SongControlTest, SyllablesWaitUntilTheirNotesAreHeard)
+{
+    system.DelayMs = 50;
+    StartReady();
+    song.midiplay();
+    Run(10);
+    EXPECT_EQ(Sent(), Messages{Short(0x90, 60, 100)});
+    EXPECT_EQ(box.HighlightedSyllable, "");
+    Run(30); // 40 ms: more than half a tick early
+    EXPECT_EQ(box.HighlightedSyllable, "");
+    EXPECT_EQ(steps, Strings{});
+    Run(10); // 50 ms
+    EXPECT_EQ(box.HighlightedSyllable, "Eins ");
+    EXPECT_EQ(steps, Strings{"syllable"});
+    Run(460); // 510 ms: "zwei " and the marker came at 500 ms
+    EXPECT_EQ(box.HighlightedSyllable, "Eins ");
+    EXPECT_TRUE(pause.Enabled());
+    Run(30);
+    EXPECT_EQ(box.HighlightedSyllable, "Eins ");
+    Run(10); // 550 ms
+    EXPECT_EQ(box.HighlightedSyllable, "zwei ");
+    EXPECT_EQ(steps, (Strings{"syllable", "versepause", "syllable"}));
+
+    // "drei " came at 3000 ms; a stop at 3020 ms drops it.
+    Run(2470);
+    EXPECT_EQ(box.HighlightedSyllable, "");
+    song.midistop();
+    Run(100);
+    EXPECT_EQ(box.HighlightedSyllable, "");
+}
+
 // Each stretch of singing hands the device the time line its due times
 // stand on: after a pause they count from a later start.
 TEST_F(SongControlTest, PlayAndResumeHandTheDeviceTheTimelineOfTheDueTimes)

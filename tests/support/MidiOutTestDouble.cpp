@@ -16,6 +16,8 @@ public:
         }
     }
 
+    double OutputDelayMs() const override { return owner_.DelayMs; }
+
     MidiOutResult Close() override
     {
         if (closed_)

@@ -44,6 +44,8 @@ public:
     Failures Fail;
     // Volume per device number; a device without an entry reports 0xFFFFFFFF.
     std::map<int, std::uint32_t> Volumes;
+    // What an open port says its delay to the ear is (OutputDelayMs).
+    double DelayMs = 0;
     // When true, long messages stay in the device until FinishLongMessages.
     bool HoldLongMessages = false;
 

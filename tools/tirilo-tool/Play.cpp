@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <memory>
 #include <unistd.h>
 
@@ -68,6 +70,17 @@ int CmdDevices(const Args& args)
         for (int id = -1; id < static_cast<int>(out.NumDevices); ++id) {
             out.SetDeviceID(id);
             std::printf("%3d  %s\n", id, out.ProductName().c_str());
+        }
+        // The built-in synthesizer's output as it plays: opened, woken and
+        // given a moment to measure its latency.
+        out.SetDeviceID(0);
+        if (out.Open()) {
+            out.Wake();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::printf("     %s %s\n", out.ProductName().c_str(), out.Status().c_str());
+            out.Close();
+        } else {
+            std::printf("     %s: %s\n", out.ProductName().c_str(), MidiOutErrorText(out.LastResult()).c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tirilo-tool: %s\n", e.what());
@@ -178,12 +191,15 @@ int CmdPlay(const Args& args)
     });
     progress.start();
 
+    out.Wake();
     midi.PlayFromStart();
     out.SetTimeline(midi.StartTime(), midi.MicrosecondsPerTick() / 1000.0);
     int rc = app.exec();
     progress.stop();
     midi.Halt();
 
+    // What the output went through, underruns included.
+    const std::string status = out.Status();
     try {
         AllNotesOff(out);
         out.Close();
@@ -194,6 +210,8 @@ int CmdPlay(const Args& args)
     if (rc == 0)
         std::printf(tty ? "\r  %s / %s\nDone.\n" : "  %s / %s\nDone.\n", Clock(songMs / 1000.0).c_str(),
                     Clock(songMs / 1000.0).c_str());
+    if (!status.empty())
+        std::printf("%s\n", status.c_str());
     return rc;
 }
 

@@ -1,0 +1,437 @@
+#include "backends/PulseOutput.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace tirilo {
+
+namespace {
+
+// Debian 12's libpulse0; every function the stream needs, named once: the
+// table declares a pointer of the function's own type for each and resolves
+// it by the same name.
+constexpr const char* LibraryName = "libpulse.so.0";
+#define TIRILO_PULSE_FUNCTIONS(X)                                                                                    \
+    X(pa_threaded_mainloop_new)                                                                                      \
+    X(pa_threaded_mainloop_free)                                                                                     \
+    X(pa_threaded_mainloop_start)                                                                                    \
+    X(pa_threaded_mainloop_stop)                                                                                     \
+    X(pa_threaded_mainloop_lock)                                                                                     \
+    X(pa_threaded_mainloop_unlock)                                                                                   \
+    X(pa_threaded_mainloop_get_api)                                                                                  \
+    X(pa_context_new)                                                                                                \
+    X(pa_context_connect)                                                                                            \
+    X(pa_context_disconnect)                                                                                         \
+    X(pa_context_unref)                                                                                              \
+    X(pa_context_get_state)                                                                                          \
+    X(pa_context_set_state_callback)                                                                                 \
+    X(pa_context_errno)                                                                                              \
+    X(pa_context_get_server)                                                                                         \
+    X(pa_stream_new)                                                                                                 \
+    X(pa_stream_connect_playback)                                                                                    \
+    X(pa_stream_disconnect)                                                                                          \
+    X(pa_stream_unref)                                                                                               \
+    X(pa_stream_get_state)                                                                                           \
+    X(pa_stream_set_state_callback)                                                                                  \
+    X(pa_stream_set_write_callback)                                                                                  \
+    X(pa_stream_set_underflow_callback)                                                                              \
+    X(pa_stream_begin_write)                                                                                         \
+    X(pa_stream_cancel_write)                                                                                        \
+    X(pa_stream_write)                                                                                               \
+    X(pa_stream_cork)                                                                                                \
+    X(pa_stream_get_latency)                                                                                         \
+    X(pa_stream_update_timing_info)                                                                                  \
+    X(pa_stream_writable_size)                                                                                       \
+    X(pa_stream_get_buffer_attr)                                                                                     \
+    X(pa_stream_get_device_name)                                                                                     \
+    X(pa_operation_unref)                                                                                            \
+    X(pa_strerror)
+
+struct TPulseApi {
+    void* handle = nullptr;
+    std::string error;
+#define TIRILO_DECLARE(f) decltype(&::f) f = nullptr;
+    TIRILO_PULSE_FUNCTIONS(TIRILO_DECLARE)
+#undef TIRILO_DECLARE
+};
+
+TPulseApi OpenPulse()
+{
+    TPulseApi api;
+    api.handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!api.handle) {
+        const char* why = dlerror();
+        api.error = why ? why : std::string(LibraryName) + " could not be opened";
+        return api;
+    }
+#define TIRILO_RESOLVE(f)                                                                                            \
+    api.f = reinterpret_cast<decltype(api.f)>(dlsym(api.handle, #f));                                                \
+    if (!api.f && api.error.empty())                                                                                 \
+        api.error = std::string(LibraryName) + " lacks " #f;
+    TIRILO_PULSE_FUNCTIONS(TIRILO_RESOLVE)
+#undef TIRILO_RESOLVE
+    if (!api.error.empty()) {
+        dlclose(api.handle);
+        api.handle = nullptr;
+    }
+    return api;
+}
+
+const TPulseApi& Pulse()
+{
+    static const TPulseApi api = OpenPulse();
+    return api;
+}
+
+std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr std::size_t FrameBytes = 2 * sizeof(float);
+// Below the sound server's own threads (PulseAudio takes 5).
+constexpr int RealtimePriority = 4;
+// How long Open waits for the server to answer.
+constexpr std::chrono::seconds AnswerTimeout{2};
+
+// The client library's lock, held while this object lives.
+class TLoopLock {
+public:
+    explicit TLoopLock(pa_threaded_mainloop* loop) : loop_(loop) { Pulse().pa_threaded_mainloop_lock(loop_); }
+    ~TLoopLock() { Pulse().pa_threaded_mainloop_unlock(loop_); }
+    TLoopLock(const TLoopLock&) = delete;
+    TLoopLock& operator=(const TLoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+} // namespace
+
+TPulseOutput::TPulseOutput(IAudioSource& source, int rate, std::string name)
+    : source_(source), rate_(rate), name_(std::move(name))
+{
+}
+
+TPulseOutput::~TPulseOutput()
+{
+    Close();
+}
+
+bool TPulseOutput::Open()
+{
+    Close();
+    return Connect();
+}
+
+void TPulseOutput::Close()
+{
+    Disconnect();
+}
+
+void TPulseOutput::ContextState(pa_context* context, void* self)
+{
+    auto* out = static_cast<TPulseOutput*>(self);
+    if (!PA_CONTEXT_IS_GOOD(Pulse().pa_context_get_state(context)))
+        out->failed_.store(true, std::memory_order_release);
+    std::lock_guard lock(out->startMutex_);
+    out->started_.notify_all();
+}
+
+void TPulseOutput::StreamState(pa_stream* stream, void* self)
+{
+    auto* out = static_cast<TPulseOutput*>(self);
+    const pa_stream_state_t state = Pulse().pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        out->failed_.store(true, std::memory_order_release);
+    std::lock_guard lock(out->startMutex_);
+    out->started_.notify_all();
+}
+
+void TPulseOutput::Underflow(pa_stream*, void* self)
+{
+    auto* out = static_cast<TPulseOutput*>(self);
+    out->underruns_.fetch_add(1, std::memory_order_relaxed);
+    // The server paused the stream until it is filled again: what is
+    // written next is heard later than the time line said.
+    out->resync_ = true;
+}
+
+void TPulseOutput::Corked(pa_stream* stream, int, void* self)
+{
+    // The stream runs again: its time is asked for at once rather than at
+    // the next automatic update, so that the first write knows it.
+    if (pa_operation* op = Pulse().pa_stream_update_timing_info(stream, &TPulseOutput::Timed, self))
+        Pulse().pa_operation_unref(op);
+}
+
+void TPulseOutput::Timed(pa_stream* stream, int, void* self)
+{
+    // Tops the buffer up with the time known, if there is room.
+    const std::size_t room = Pulse().pa_stream_writable_size(stream);
+    if (room != static_cast<std::size_t>(-1) && room > 0)
+        static_cast<TPulseOutput*>(self)->OnWrite(room);
+}
+
+void TPulseOutput::Write(pa_stream*, std::size_t bytes, void* self)
+{
+    static_cast<TPulseOutput*>(self)->OnWrite(bytes);
+}
+
+void TPulseOutput::OnWrite(std::size_t bytes)
+{
+    const auto& pa = Pulse();
+    if (!prioritySet_) {
+        prioritySet_ = true;
+        // Real-time scheduling where the user may have it (as sound
+        // servers' own clients ask for it), so that a busy machine does not
+        // starve the stream; without the right the thread stays as it is.
+        sched_param param{};
+        param.sched_priority = RealtimePriority;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    }
+    bool keep = true;
+    bool timed = false;
+    while (bytes >= FrameBytes) {
+        void* data = nullptr;
+        std::size_t n = bytes;
+        if (pa.pa_stream_begin_write(stream_, &data, &n) < 0 || !data)
+            break;
+        n = std::min(n, bytes) / FrameBytes * FrameBytes;
+        if (n == 0) {
+            pa.pa_stream_cancel_write(stream_);
+            break;
+        }
+        std::int64_t heard = IAudioSource::UnknownTime;
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa.pa_stream_get_latency(stream_, &usec, &negative) == 0) {
+            const std::int64_t latency = negative ? -static_cast<std::int64_t>(usec) * 1000 : static_cast<std::int64_t>(usec) * 1000;
+            latencyNs_.store(latency, std::memory_order_relaxed);
+            heard = SteadyNs() + latency;
+            timed = true;
+        }
+        keep = source_.Fill(static_cast<float*>(data), n / FrameBytes, heard, resync_) && keep;
+        if (heard != IAudioSource::UnknownTime)
+            resync_ = false;
+        if (pa.pa_stream_write(stream_, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            break;
+        bytes -= n;
+    }
+    if (timed) {
+        std::lock_guard lock(startMutex_);
+        if (!timedWrite_) {
+            timedWrite_ = true;
+            started_.notify_all();
+        }
+    }
+    if (!keep && !corked_.load()) {
+        // Marked resting before the source is asked once more, so that a
+        // message sent meanwhile either sees the mark (and wakes the
+        // stream) or is seen here.
+        corked_.store(true);
+        if (source_.Pending())
+            corked_.store(false);
+        else if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
+            pa.pa_operation_unref(op);
+    }
+}
+
+bool TPulseOutput::Connect()
+{
+    const auto& pa = Pulse();
+    if (!pa.handle) {
+        error_ = pa.error;
+        return false;
+    }
+    error_.clear();
+    failed_.store(false, std::memory_order_release);
+    corked_.store(true, std::memory_order_release);
+    loop_ = pa.pa_threaded_mainloop_new();
+    if (!loop_) {
+        error_ = "no memory for the sound server's connection";
+        return false;
+    }
+    {
+        TLoopLock lock(loop_);
+        context_ = pa.pa_context_new(pa.pa_threaded_mainloop_get_api(loop_), name_.c_str());
+        if (context_) {
+            pa.pa_context_set_state_callback(context_, &TPulseOutput::ContextState, this);
+            // Never start a server of our own: where none runs, ALSA plays.
+            if (pa.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+                error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+        } else {
+            error_ = "no memory for the sound server's connection";
+        }
+    }
+    if (!error_.empty() || pa.pa_threaded_mainloop_start(loop_) < 0) {
+        if (error_.empty())
+            error_ = "the sound server's thread did not start";
+        Disconnect();
+        return false;
+    }
+    auto contextState = [&] {
+        TLoopLock lock(loop_);
+        return pa.pa_context_get_state(context_);
+    };
+    {
+        std::unique_lock lock(startMutex_);
+        started_.wait_for(lock, AnswerTimeout, [&] {
+            lock.unlock();
+            const pa_context_state_t s = contextState();
+            lock.lock();
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        });
+    }
+    {
+        TLoopLock lock(loop_);
+        if (pa.pa_context_get_state(context_) != PA_CONTEXT_READY) {
+            error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+        } else {
+            const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), 2};
+            stream_ = pa.pa_stream_new(context_, name_.c_str(), &spec, nullptr);
+            if (!stream_) {
+                error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+            } else {
+                pa.pa_stream_set_state_callback(stream_, &TPulseOutput::StreamState, this);
+                pa.pa_stream_set_write_callback(stream_, &TPulseOutput::Write, this);
+                pa.pa_stream_set_underflow_callback(stream_, &TPulseOutput::Underflow, this);
+                const auto bytesFor = [&](int ms) {
+                    return static_cast<std::uint32_t>(std::int64_t{rate_} * ms / 1000 * FrameBytes);
+                };
+                pa_buffer_attr attr{};
+                attr.maxlength = static_cast<std::uint32_t>(-1);
+                attr.tlength = bytesFor(TargetBufferMs);
+                // No prebuffering: the stream plays the moment it is woken,
+                // and after an underrun its time runs on (what comes too
+                // late is dropped) instead of stopping until it is full.
+                attr.prebuf = 0;
+                attr.minreq = bytesFor(RequestMs);
+                attr.fragsize = static_cast<std::uint32_t>(-1);
+                // The latency asked for is the whole way to the speaker,
+                // the server's own buffer included.
+                const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
+                                                                  PA_STREAM_AUTO_TIMING_UPDATE |
+                                                                  PA_STREAM_ADJUST_LATENCY);
+                if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
+                    error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+            }
+        }
+    }
+    if (error_.empty()) {
+        auto streamState = [&] {
+            TLoopLock lock(loop_);
+            return pa.pa_stream_get_state(stream_);
+        };
+        std::unique_lock lock(startMutex_);
+        started_.wait_for(lock, AnswerTimeout, [&] {
+            lock.unlock();
+            const pa_stream_state_t s = streamState();
+            lock.lock();
+            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+        });
+    }
+    if (error_.empty()) {
+        TLoopLock lock(loop_);
+        if (pa.pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+        } else if (const pa_buffer_attr* granted = pa.pa_stream_get_buffer_attr(stream_)) {
+            bufferNs_ = static_cast<std::int64_t>(granted->tlength / FrameBytes) * 1000000000 / rate_;
+        }
+    }
+    if (!error_.empty()) {
+        Disconnect();
+        return false;
+    }
+    // Running from the start: a stream that has never run takes most of a
+    // second to start when woken (PulseAudio 16), one that has rested a
+    // few milliseconds. So it rests only once its source says so.
+    corked_.store(false);
+    return true;
+}
+
+void TPulseOutput::Disconnect()
+{
+    const auto& pa = Pulse();
+    if (!loop_)
+        return;
+    {
+        TLoopLock lock(loop_);
+        if (stream_) {
+            pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa.pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+            pa.pa_stream_disconnect(stream_);
+            pa.pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+        if (context_) {
+            pa.pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa.pa_context_disconnect(context_);
+            pa.pa_context_unref(context_);
+            context_ = nullptr;
+        }
+    }
+    pa.pa_threaded_mainloop_stop(loop_);
+    pa.pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+    corked_.store(true, std::memory_order_release);
+}
+
+bool TPulseOutput::Start(std::chrono::milliseconds timeout)
+{
+    if (Failed() || !stream_) {
+        // The server went away (or restarted): connect afresh.
+        Disconnect();
+        error_.clear();
+        if (!Connect())
+            return false;
+    }
+    if (!corked_.load(std::memory_order_acquire))
+        return true;
+    {
+        std::lock_guard lock(startMutex_);
+        timedWrite_ = false;
+    }
+    {
+        TLoopLock lock(loop_);
+        resync_ = true;
+        corked_.store(false, std::memory_order_release);
+        if (pa_operation* op = Pulse().pa_stream_cork(stream_, 0, &TPulseOutput::Corked, this))
+            Pulse().pa_operation_unref(op);
+    }
+    std::unique_lock lock(startMutex_);
+    return started_.wait_for(lock, timeout, [this] { return timedWrite_ || Failed(); }) && !Failed();
+}
+
+TAudioOutputInfo TPulseOutput::Info()
+{
+    TAudioOutputInfo info;
+    info.Rate = rate_;
+    info.BufferMs = bufferNs_ / 1e6;
+    info.LatencyMs = latencyNs_.load(std::memory_order_relaxed) / 1e6;
+    info.Underruns = underruns_.load(std::memory_order_relaxed);
+    info.Running = !corked_.load(std::memory_order_relaxed) && !Failed();
+    if (!loop_)
+        return info;
+    const auto& pa = Pulse();
+    TLoopLock lock(loop_);
+    if (context_)
+        if (const char* server = pa.pa_context_get_server(context_))
+            info.Server = server;
+    if (stream_ && !Failed())
+        if (const char* device = pa.pa_stream_get_device_name(stream_))
+            info.Device = device;
+    return info;
+}
+
+} // namespace tirilo

@@ -1,0 +1,112 @@
+#pragma once
+// A playback stream of the desktop's sound server through the PulseAudio
+// client library, which PipeWire serves too (pipewire-pulse). The stream is
+// filled by a source on the client library's thread, with a buffer chosen
+// for stability over the smallest delay; it rests (corked) while the source
+// says nothing can sound, so an idle songbook costs the server nothing.
+// The library is opened at run time, as the synthesizer's is: it is loaded
+// with the synthesizer anyway, and linking it would slow every start.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <string>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+namespace tirilo {
+
+class IAudioSource {
+public:
+    static constexpr std::int64_t UnknownTime = std::numeric_limits<std::int64_t>::min();
+    virtual ~IAudioSource() = default;
+    // The stream's thread: fills `frames` interleaved stereo frames.
+    // `heardNs`: steady_clock nanoseconds at which the first of them will
+    // be heard, or UnknownTime. `resync`: the stream started again (after
+    // a rest or an underrun), so the time line may have jumped. False: the
+    // stream may rest after these frames until the next Start.
+    virtual bool Fill(float* samples, std::size_t frames, std::int64_t heardNs, bool resync) = 0;
+    // Any thread: something was sent that is not yet rendered.
+    virtual bool Pending() const = 0;
+};
+
+// What the stream reports about itself.
+struct TAudioOutputInfo {
+    std::string Server;  // the server's address
+    std::string Device;  // the sink the stream plays to
+    int Rate = 0;        // frames per second
+    double BufferMs = 0; // the buffer the server granted
+    double LatencyMs = 0; // latest measured: written now, heard after this
+    unsigned Underruns = 0;
+    bool Running = false; // not resting
+};
+
+class TPulseOutput {
+public:
+    // The buffer asked for: long enough that a busy core causes no
+    // underrun, short enough to keep the songbook's delay small.
+    static constexpr int TargetBufferMs = 25;
+    // The server asks for more when this much has played.
+    static constexpr int RequestMs = 5;
+
+    TPulseOutput(IAudioSource& source, int rate, std::string name);
+    ~TPulseOutput();
+    TPulseOutput(const TPulseOutput&) = delete;
+    TPulseOutput& operator=(const TPulseOutput&) = delete;
+
+    // Connects to the server and makes a stream, which rests once the
+    // source says nothing sounds. False (Error says why) when the library
+    // or the server is not there.
+    bool Open();
+    void Close();
+    // Wakes a resting stream and waits (at most `timeout`) until it is
+    // filled with its time known; reconnects first when the server went
+    // away. False when there is no stream.
+    bool Start(std::chrono::milliseconds timeout);
+    // The server or the stream went away.
+    bool Failed() const { return failed_.load(std::memory_order_acquire); }
+    // The stream rests; a sender that has just queued something wakes it.
+    bool Resting() const { return corked_.load(); }
+    // The buffer the server granted, in nanoseconds (0 before Open).
+    std::int64_t BufferNs() const { return bufferNs_; }
+    TAudioOutputInfo Info();
+    const std::string& Error() const { return error_; }
+
+private:
+    static void ContextState(pa_context* context, void* self);
+    static void StreamState(pa_stream* stream, void* self);
+    static void Write(pa_stream* stream, std::size_t bytes, void* self);
+    static void Underflow(pa_stream* stream, void* self);
+    static void Corked(pa_stream* stream, int success, void* self);
+    static void Timed(pa_stream* stream, int success, void* self);
+    void OnWrite(std::size_t bytes);
+    bool Connect();
+    void Disconnect();
+
+    IAudioSource& source_;
+    int rate_;
+    std::string name_;
+    std::string error_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    std::int64_t bufferNs_ = 0;
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> corked_{true};
+    // Stream thread: the next write starts a new time line.
+    bool resync_ = true;
+    bool prioritySet_ = false; // stream thread: tried once
+    std::atomic<unsigned> underruns_{0};
+    std::atomic<std::int64_t> latencyNs_{0};
+    // Start waits for the first write with a known time after waking.
+    std::mutex startMutex_;
+    std::condition_variable started_;
+    bool timedWrite_ = false;
+};
+
+} // namespace tirilo

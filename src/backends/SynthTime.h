@@ -1,0 +1,31 @@
+#pragma once
+// The built-in synthesizer's time arithmetic: frames of its output against
+// nanoseconds of steady_clock, milliseconds of the 32-bit tick clock, and
+// the block in which FluidSynth's own file player would start an event.
+// Pure functions, so that the rules can be tested without a synthesizer.
+#include <cstdint>
+
+namespace tirilo::synthtime {
+
+inline constexpr int SampleRate = 44100;
+inline constexpr int Channels = 2;
+// FluidSynth starts voices only at the start of one of its blocks of this
+// many frames, counted from the first frame it renders.
+inline constexpr int BlockFrames = 64;
+inline constexpr std::int64_t NsPerSecond = 1000000000;
+
+// a / b rounded towards minus infinity.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b);
+// Nanoseconds from frame 0 to `frames` (negative before it), truncated.
+std::int64_t FramesToNs(std::int64_t frames);
+// The last frame that starts at or before `ns` from frame 0.
+std::int64_t NsToFrames(std::int64_t ns);
+// `laterMs` less `earlierMs` on the tick clock, which wraps at 32 bits:
+// in [-2^31, 2^31) milliseconds.
+double WrappedDiffMs(double laterMs, double earlierMs);
+// The block (of BlockFrames, counted from the song's first frame) in which
+// FluidSynth's file player starts an event at `tick` of a song whose ticks
+// last `msPerTick` milliseconds.
+std::int64_t FilePlayerBlock(std::int64_t tick, double msPerTick);
+
+} // namespace tirilo::synthtime

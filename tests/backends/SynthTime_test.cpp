@@ -1,0 +1,95 @@
+// The built-in synthesizer's time arithmetic.
+#include "backends/SynthTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace tirilo::synthtime {
+
+namespace {
+
+// Rows measured by rendering a file with one note at `tick` through the
+// fluidsynth program (2.3.1, 44.1 kHz): the note's first sound is the
+// second frame of the block named.
+TEST(SynthTime, FilePlayerStartsAnEventInTheBlockItsPlayerWouldStartItIn)
+{
+    const struct {
+        std::int64_t tick;
+        double msPerTick;
+        std::int64_t block;
+    } cases[] = {
+        // At song time 0: the second block, not the first.
+        {0, 500.0 / 96, 1},
+        // Half a tick early, counted in whole milliseconds of the block's
+        // start: tick 1 (5.2 ms) plays from the 3 ms count (block 3) on,
+        // one block later than its nearest boundary would be.
+        {1, 500.0 / 96, 4},
+        {2, 500.0 / 96, 7},
+        {3, 500.0 / 96, 11},
+        {10, 500.0 / 96, 36},
+        {100, 500.0 / 96, 359},
+        // A count exactly half a tick early rounds up, so it plays.
+        {1, 4.0, 3},
+        {2, 4.0, 6},
+        {1, 2.0, 2},
+        // Block starts that are whole milliseconds (every 441st block)
+        // are not truncated to the millisecond before.
+        {1, 1280.0, 442},
+        {2, 1280.0, 1324},
+        {50, 1280.0, 43660},
+        // Song 1's tempo (2.08 ms a tick), a minute and a half in.
+        {43200, 400.0 / 192, 62016},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilePlayerBlock(c.tick, c.msPerTick), c.block) << "tick " << c.tick << " at " << c.msPerTick << " ms";
+}
+
+// Frames and nanoseconds both ways, before frame 0 too: a frame's time is
+// truncated, and the frame at a time is the last one started by then, so
+// a nanosecond after a frame's truncated time is in that frame.
+TEST(SynthTime, FramesAndNanosecondsConvertBothWays)
+{
+    const struct {
+        std::int64_t frames, ns;
+    } cases[] = {
+        {0, 0},
+        {1, 22675},              // 22675.7 ns, truncated
+        {44100, NsPerSecond},
+        {44101, NsPerSecond + 22675},
+        {-1, -22676},            // towards minus infinity before frame 0
+        {-44100, -NsPerSecond},
+        {44100LL * 3600 * 24, NsPerSecond * 3600 * 24},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FramesToNs(c.frames), c.ns) << c.frames << " frames";
+        EXPECT_EQ(NsToFrames(FramesToNs(c.frames) + 1), c.frames) << c.frames << " frames";
+    }
+    // A time between two frames belongs to the earlier one.
+    EXPECT_EQ(NsToFrames(22676), 1);
+    EXPECT_EQ(NsToFrames(22675), 0);
+    EXPECT_EQ(NsToFrames(-1), -1);
+    EXPECT_EQ(FloorDiv(-7, 2), -4);
+    EXPECT_EQ(FloorDiv(7, -2), -4);
+    EXPECT_EQ(FloorDiv(-8, 2), -4);
+}
+
+// The tick clock wraps at 2^32 ms: a difference across the wrap is small.
+TEST(SynthTime, TickClockDifferencesWrapAt32Bits)
+{
+    const struct {
+        double later, earlier, diff;
+    } cases[] = {
+        {10.5, 10.0, 0.5},
+        {10.0, 10.5, -0.5},
+        {5.0, 4294967291.0, 10.0},  // across the wrap
+        {4294967291.0, 5.0, -10.0}, // and back
+        {2147483648.0, 0.0, -2147483648.0}, // half way: taken as earlier
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(WrappedDiffMs(c.later, c.earlier), c.diff) << c.later << " - " << c.earlier;
+}
+
+} // namespace
+
+} // namespace tirilo::synthtime
