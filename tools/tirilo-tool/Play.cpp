@@ -55,12 +55,8 @@ void AllNotesOff(TMidiOutput& out)
 
 } // namespace
 
-int CmdDevices(const Args& args)
+int CmdDevices(const TArgs&)
 {
-    if (!args.empty()) {
-        std::fputs("usage: tirilo-tool devices\n", stderr);
-        return 2;
-    }
     auto system = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
     try {
         TMidiOutput out(*system);
@@ -75,25 +71,9 @@ int CmdDevices(const Args& args)
     return 0;
 }
 
-int CmdPlay(const Args& args)
+int CmdPlay(const TArgs& args)
 {
-    std::string file, device;
-    bool byName = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--device" && i + 1 < args.size()) {
-            device = args[++i];
-            byName = true;
-        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
-            file = args[i];
-        } else {
-            file.clear();
-            break;
-        }
-    }
-    if (file.empty()) {
-        std::fputs("usage: tirilo-tool play FILE [--device NAME]\n", stderr);
-        return 2;
-    }
+    const std::string& file = args.file;
 
     int argc = 1;
     char name[] = "tirilo-tool";
@@ -111,8 +91,8 @@ int CmdPlay(const Args& args)
 
     double songMs = 0;
     try {
-        if (byName)
-            out.SetProductName(device);
+        if (args.Has("--device"))
+            out.SetProductName(args.Text("--device"));
         else
             out.SetDeviceID(0);
         midi.Load();

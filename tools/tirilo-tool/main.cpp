@@ -3,18 +3,33 @@
 #include "Commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace tirilo {
+
+int TArgs::Number(const std::string& option, int fallback) const
+{
+    return Has(option) ? std::atoi(Text(option).c_str()) : fallback;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
 namespace {
+
+using Words = std::vector<std::string>;
 
 // One entry per subcommand: the table is the dispatch, the usage and the
 // help. Arguments are checked against `files` and `options` before `run`
 // sees them, so every subcommand rejects a stray argument the same way.
 struct TSubcommand {
     const char* name;
-    int (*run)(const Args&);
+    int (*run)(const TArgs&);
     int files;                        // file arguments, exactly this many
     std::vector<std::string> options; // options, each followed by a value
     const char* synopsis;             // the usage line after "tirilo-tool "
@@ -103,22 +118,24 @@ void PrintCommandHelp(const TSubcommand& c)
     std::printf("usage: tirilo-tool %s\n%s\n\nExample: %s\n", c.synopsis, c.help, c.example);
 }
 
-// Returns an empty text when `args` fit the command.
-std::string ArgumentProblem(const TSubcommand& c, const Args& args)
+// Parses `words` into `args`; returns an empty text when they fit the command.
+std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args)
 {
     int files = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& a = words[i];
         if (a.size() > 1 && a[0] == '-') {
             bool known = false;
             for (const std::string& o : c.options)
                 known = known || o == a;
             if (!known)
                 return "unknown option " + a + " for " + c.name;
-            if (++i == args.size())
+            if (++i == words.size())
                 return a + " needs a value";
+            args.options[a] = words[i];
         } else {
             ++files;
+            args.file = a;
         }
     }
     if (files != c.files)
@@ -143,17 +160,18 @@ int main(int argc, char** argv)
         std::printf("tirilo-tool %s\n", TIRILO_VERSION);
         return 0;
     }
-    Args args(argv + 2, argv + argc);
+    const Words words(argv + 2, argv + argc);
     for (const TSubcommand& c : Subcommands()) {
         if (command != c.name)
             continue;
-        for (const std::string& a : args) {
+        for (const std::string& a : words) {
             if (a == "--help" || a == "-h") {
                 PrintCommandHelp(c);
                 return 0;
             }
         }
-        std::string problem = ArgumentProblem(c, args);
+        TArgs args;
+        std::string problem = ParseArguments(c, words, args);
         if (!problem.empty())
             return UsageError(problem);
         return c.run(args);
