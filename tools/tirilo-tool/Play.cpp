@@ -4,6 +4,7 @@
 
 #include "backends/MidiOutLinux.h"
 #include "midi/MidiFile.h"
+#include "midiout/MidiFacts.h"
 #include "midiout/MidiOutput.h"
 #include "system/Dialogs.h"
 #include "system/PeriodicTimer.h"
@@ -46,11 +47,11 @@ std::string Clock(double seconds)
     return buf;
 }
 
-// Silences every note on all 16 channels (controller 120, value 0).
+// Silences every note on every channel.
 void AllNotesOff(TMidiOutput& out)
 {
-    for (int channel = 0; channel < 16; ++channel)
-        out.PutEvent(TMyMidiEvent(static_cast<std::uint8_t>(0xB0 + channel), 120, 0));
+    for (int channel = 0; channel < Midi::Channels; ++channel)
+        out.PutEvent(TMyMidiEvent(Midi::OnChannel(Midi::ControlChange, channel), Midi::AllSoundOff, 0));
 }
 
 } // namespace
@@ -117,7 +118,7 @@ int CmdPlay(const TArgs& args)
     std::fflush(stdout);
 
     midi.SetOnMidiEvent([&](PMidiEvent e) {
-        if (e->Status >= 0x80 && e->Status < 0xF0)
+        if (Midi::IsChannelMessage(e->Status))
             out.PutEvent(TMyMidiEvent(e->Status, e->Data1, e->Data2), midi.DueTime(*e));
     });
     midi.OnUpdateEvent = [&](void*) {
