@@ -17,14 +17,25 @@
 
 namespace tirilo {
 
-int CmdEvents(const TArgs& args)
-{
+namespace {
+
+// A melody file with the services its reader and clock need, as the songbook has them.
+struct TMelody {
     TThreadPeriodicTimer timer;
     TMonotonicTickClock clock;
     TNicePriority priority;
     TRecordedDialogs dialogs;
-    TMidiFile midiFile({timer, clock, priority, dialogs});
-    midiFile.Filename = args.file;
+    TMidiFile file{TClockServices{timer, clock, priority, dialogs}};
+
+    explicit TMelody(const std::string& path) { file.Filename = path; }
+};
+
+} // namespace
+
+int CmdEvents(const TArgs& args)
+{
+    TMelody melody(args.file);
+    TMidiFile& midiFile = melody.file;
     try {
         midiFile.Load();
     } catch (const std::exception& e) {
@@ -57,14 +68,9 @@ int CmdEvents(const TArgs& args)
 
 int CmdLyrics(const TArgs& args)
 {
-
     // The songbook's own silent pass.
-    TThreadPeriodicTimer timer;
-    TMonotonicTickClock clock;
-    TNicePriority priority;
-    TRecordedDialogs dialogs;
-    TMidiFile midiFile({timer, clock, priority, dialogs});
-    midiFile.Filename = args.file;
+    TMelody melody(args.file);
+    TMidiFile& midiFile = melody.file;
     TStringList lines;
     std::string lineBuffer;
     TLyricLineBuilder builder(lines, lineBuffer);
