@@ -3,11 +3,11 @@
 # Idempotent: asks apt only for what is missing, so it is quick when all is there.
 set -eu
 PKGS="cmake ninja-build g++ pkg-config
-qt6-base-dev libqt6opengl6-dev libgl-dev
+qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
 libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
 libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-dejavu-core fonts-freefont-ttf fluid-soundfont-gm sox vorbis-tools xvfb xauth x11-utils
-python3 librsvg2-bin imagemagick xdotool
+python3 librsvg2-bin imagemagick xdotool poppler-utils
 desktop-file-utils appstream dpkg-dev file lintian
 clang libclang-rt-14-dev"
 missing=""

@@ -1,5 +1,6 @@
 #include "TTirilo.h"
 
+#include "app/Catalogue.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
 #include "controls/LumoMorphButton.h"
@@ -93,6 +94,7 @@ void TTirilo::BuildPages()
         [this] { return Devices && Devices->DeviceOpen; });
     ApplyLyricsLook();
     Preview = std::make_unique<THoverPreview>(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services_.DecodePreview);
+    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter);
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
                                                         services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
 }
@@ -119,7 +121,15 @@ TPageHandlers TTirilo::Handlers()
         .mouserunter = [this](QObject* sender) { mouserunter(sender); },
         .MyLabelhpClick = [this](QObject*) { MyLabelhpClick(); },
         .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
+        .LiedblattDrucken = [this](QObject*) { if (Printing) Printing->PrintSheet(ShownSong()); },
+        .LiederheftDrucken = [this](QObject*) { if (Printing) Printing->PrintSongbook(); },
     };
+}
+
+int TTirilo::ShownSong() const
+{
+    // the page starts with song 1's preview
+    return Preview && Preview->PreviewNumber > 100 ? Preview->PreviewNumber - 100 : kCatalogue.front().Number;
 }
 
 TTirilo::~TTirilo()

@@ -7,6 +7,7 @@
 #include "app/HoverPreview.h"
 #include "app/KeyCommands.h"
 #include "app/Pages.h"
+#include "app/SheetPrinting.h"
 #include "app/SongPage.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
@@ -66,6 +67,9 @@ struct TTiriloServices {
     std::function<void()> RegisterFonts = {};
     // Where the about panel's links lead; by default this build's addresses.
     std::optional<TAboutAddresses> About = {};
+    // Shows the print dialog before a sheet or the songbook prints; by
+    // default the system's.
+    TAskPrinter AskPrinter = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -125,6 +129,11 @@ public:
     // The contents page's info area and the number of the label under the
     // pointer; null until BuildPages.
     std::unique_ptr<THoverPreview> Preview;
+    // The parents' printing from the contents page; null until BuildPages.
+    std::unique_ptr<TSheetPrinting> Printing;
+    // The song a sheet is printed of: the one whose preview is shown (the
+    // title last under the pointer, so also the song last opened).
+    int ShownSong() const;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
     // The lyrics display keeps its own copies (SongPage->PaintBox1).

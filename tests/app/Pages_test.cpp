@@ -20,7 +20,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +62,14 @@ protected:
                                      return DecodeResourcePicture(name);
                                  }};
         services.About = TAboutAddresses{"https://www.tirilo.test/", "hallo@tirilo.test", ""};
+        services.AskPrinter = [this](QPrinter& printer, QWidget*) {
+            ++printDialogs;
+            if (printTo.isEmpty())
+                return false; // cancelled
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printTo);
+            return true;
+        };
         form = std::make_unique<TTirilo>(std::move(services));
         form->show();
         QApplication::processEvents();
@@ -124,6 +134,8 @@ protected:
     std::unique_ptr<TTirilo> form;
     Strings decoded;
     std::map<std::string, std::function<QImage()>> failing;
+    int printDialogs = 0;
+    QString printTo; // the print dialog's PDF file; empty: the dialog is cancelled
 };
 
 TEST_F(PagesTest, EveryElementAtItsPlaceAndSize)
@@ -406,5 +418,44 @@ TEST_F(PagesTest, BrokenPreviewIsShownOnceAndLeavesTheInfoArea)
 }
 
 } // namespace
+
+TEST_F(PagesTest, ParentsPrintTheShownSongsSheetOrTheSongbookThroughThePrintDialog)
+{
+    ToContents();
+    TMyLabel* sheet = Pages().MyLabelLiedblatt;
+    TMyLabel* book = Pages().MyLabelLiederheft;
+    ASSERT_TRUE(sheet && book);
+    EXPECT_EQ(sheet->text(), "Liedblatt drucken …");
+    EXPECT_EQ(book->text(), "Liederheft drucken …");
+    for (TMyLabel* link : {sheet, book}) {
+        EXPECT_EQ(link->parentWidget(), Pages().Inhaltpanel) << "on the contents page, nowhere else";
+        EXPECT_GT(link->y(), Pages().MyLabel20->y()) << "below the other corner links";
+    }
+    EXPECT_EQ(form->ShownSong(), 1) << "the page starts with song 1's preview";
+
+    // the pointer on a title, then on the link: the title's song is printed
+    PointAt(Pages().Title(19));
+    PointAt(sheet);
+    EXPECT_TRUE(Highlighted(sheet));
+    EXPECT_EQ(InfoArea(), "preview");
+    EXPECT_EQ(form->ShownSong(), 19);
+
+    QTemporaryDir dir;
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->rect().center());
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("cancelled.pdf")));
+
+    for (auto [link, name] : {std::pair{sheet, "blatt.pdf"}, std::pair{book, "heft.pdf"}}) {
+        printTo = dir.filePath(name);
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QFile pdf(printTo);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(pdf.read(5) == "%PDF-") << name;
+    }
+    EXPECT_EQ(printDialogs, 3);
+    EXPECT_GT(QFile(dir.filePath("heft.pdf")).size(), 10 * QFile(dir.filePath("blatt.pdf")).size())
+        << "the songbook holds every song";
+    EXPECT_TRUE(dialogs.boxes.empty()) << Boxes().front();
+}
 
 } // namespace tirilo

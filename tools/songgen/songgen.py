@@ -63,12 +63,18 @@ def pitch_class(letter, accidental):
     return (PITCH_CLASS[letter] + {None: 0, "#": 1, "b": -1}[accidental]) % 12
 
 
-def parse_pitch(text):
+def parse_spelled_pitch(text):
+    """A pitch -> (key number, (letter, alteration, octave)) as written."""
     m = NOTE_RE.match(text)
     if not m:
         raise SongError("bad pitch %r (write e.g. C4, F#4, Bb3, or R for a rest)" % text)
     letter, acc, octave = m.groups()
-    return 12 * (int(octave) + 1) + PITCH_CLASS[letter] + {None: 0, "#": 1, "b": -1}[acc]
+    alter = {None: 0, "#": 1, "b": -1}[acc]
+    return 12 * (int(octave) + 1) + PITCH_CLASS[letter] + alter, (letter, alter, int(octave))
+
+
+def parse_pitch(text):
+    return parse_spelled_pitch(text)[0]
 
 
 def parse_chord(text):
@@ -91,10 +97,11 @@ def in_window(pc, low):
 # ---------------------------------------------------------------- parsing
 
 class Note:
-    __slots__ = ("pitch", "dur", "tie")
+    __slots__ = ("pitch", "dur", "tie", "spelling")
 
-    def __init__(self, pitch, dur, tie=False):
+    def __init__(self, pitch, dur, tie=False, spelling=None):
         self.pitch, self.dur, self.tie = pitch, dur, tie
+        self.spelling = spelling  # (letter, alteration in semitones, octave) as written; None for a rest
 
 
 class Bar:
@@ -114,8 +121,9 @@ class Track:
 
 
 class Verse:
-    def __init__(self, tune, syllables):
+    def __init__(self, tune, syllables, lines=()):
         self.tune, self.syllables = tune, syllables  # syllables: list of bytes or None (melisma)
+        self.lines = list(lines)  # the source's lines of the verse, as written
 
 
 class Song:
@@ -168,11 +176,11 @@ def parse_tune(text):
             pitch_text, _, dur_text = tok.partition(":")
             if dur_text:
                 dur = parse_duration(dur_text)
-            pitch = None if pitch_text == "R" else parse_pitch(pitch_text)
+            pitch, spelling = (None, None) if pitch_text == "R" else parse_spelled_pitch(pitch_text)
             if pending is not None and pending.pitch != pitch:
                 raise SongError("tie between different pitches at %r" % tok)
             # a tied continuation stays a note of its bar, so bars keep their length
-            notes.append(Note(pitch, dur, tie))
+            notes.append(Note(pitch, dur, tie, spelling))
             pending = notes[-1] if tie else None
         bars.append(notes)
     if pending is not None:
@@ -259,7 +267,7 @@ def read_song(path):
                         if c is not None:
                             parse_chord(c)
             else:
-                song.verses.append(Verse(name, lyric_syllables(text)))
+                song.verses.append(Verse(name, lyric_syllables(text), blocks[(kind, name, index)]))
         except SongError as e:
             raise SongError("%s: %s" % (where, e))
     finish_song(song)

@@ -9,7 +9,7 @@ namespace tirilo {
 // A command's arguments, parsed once by the command table.
 struct TArgs {
     std::string file;                           // empty for a command that takes none
-    std::map<std::string, std::string> options; // option name -> its value (the last one given)
+    std::map<std::string, std::string> options; // option name -> its value (the last one given; empty for a flag)
 
     bool Has(const std::string& option) const { return options.count(option) != 0; }
     std::string Text(const std::string& option, const std::string& fallback = {}) const
@@ -29,5 +29,7 @@ int CmdLyrics(const TArgs& args);
 int CmdDevices(const TArgs& args);
 int CmdPlay(const TArgs& args);
 int CmdSingalong(const TArgs& args);
+int CmdSheet(const TArgs& args);
+int CmdExport(const TArgs& args);
 
 } // namespace tirilo

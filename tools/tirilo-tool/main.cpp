@@ -36,6 +36,7 @@ struct TSubcommand {
     const char* summary;              // one line for the command list
     const char* help;                 // what it does, its options
     const char* example;
+    std::vector<std::string> flags = {}; // options without a value
 };
 
 const std::vector<TSubcommand>& Subcommands()
@@ -74,6 +75,25 @@ const std::vector<TSubcommand>& Subcommands()
          "is milliseconds of song time since play.\n"
          "  --song N  the song's number (default 1; song 6 has no verse pauses)",
          "tirilo-tool singalong resources/compiled/1SOUND --song 1"},
+        {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o FILE.pdf",
+         "print a song sheet or the whole songbook as PDF",
+         "Writes an A4 song sheet as PDF: title, key, picture, the first verse's\n"
+         "melody engraved with its chords, the other verses. With --all the whole\n"
+         "songbook: cover, contents with page numbers and every song's sheet.\n"
+         "A missing picture or engraving is named on stderr (exit 1) and the rest\n"
+         "is printed all the same.\n"
+         "  --song N  the song's number\n"
+         "  --all     every song\n"
+         "  --key K   semitones up (negative: down), -7 to 7; default 0, the song's own key",
+         "tirilo-tool sheet --song 19 --key 2 -o weisst-du.pdf", {"--all"}},
+        {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o FILE",
+         "write a song's first verse as MusicXML",
+         "Writes the melody of a song's first verse with its syllables and chord\n"
+         "symbols as MusicXML 4.0 (partwise), for notation programs.\n"
+         "  --song N    the song's number\n"
+         "  --musicxml  the format (the only one)\n"
+         "  --key K     semitones up (negative: down), -7 to 7",
+         "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
     };
     return table;
 }
@@ -128,6 +148,13 @@ std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args
             bool known = false;
             for (const std::string& o : c.options)
                 known = known || o == a;
+            bool flag = false;
+            for (const std::string& f : c.flags)
+                flag = flag || f == a;
+            if (flag) {
+                args.options[a] = "";
+                continue;
+            }
             if (!known)
                 return "unknown option " + a + " for " + c.name;
             if (++i == words.size())

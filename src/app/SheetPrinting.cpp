@@ -1,0 +1,74 @@
+#include "SheetPrinting.h"
+
+#include "system/Dialogs.h"
+#include "base/Errors.h"
+#include "print/PrintSource.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace tirilo {
+
+namespace {
+bool AskWithPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+TSheetChoice OwnKey(int number)
+{
+    return {number, 0, 100};
+}
+} // namespace
+
+TSheetPrinting::TSheetPrinting(IDialogs& dialogs, QWidget* parent, TAskPrinter ask, TSheetChooser choose,
+                               const IPrintSource* source)
+    : dialogs_(dialogs), parent_(parent), ask_(ask ? std::move(ask) : TAskPrinter(AskWithPrintDialog)),
+      choose_(choose ? std::move(choose) : TSheetChooser(OwnKey)),
+      ownSource_(source ? nullptr : std::make_unique<TResourcePrintSource>()),
+      source_(source ? source : ownSource_.get())
+{
+}
+
+TSheetPrinting::~TSheetPrinting() = default;
+
+void TSheetPrinting::Print(const QString& documentName,
+                           const std::function<QStringList(QPrinter&, const TSongSheets&)>& print)
+{
+    try {
+        const TSongSheets sheets(*source_);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setDocName(documentName);
+        if (!ask_(printer, parent_))
+            return;
+        const QStringList problems = print(printer, sheets);
+        if (!problems.isEmpty())
+            dialogs_.ShowNotice(kPrintNoticeCaption,
+                                ("Gedruckt, aber:\r" + problems.join("\r")).toStdString());
+    } catch (const std::exception& e) {
+        dialogs_.ShowException(e.what());
+    }
+}
+
+void TSheetPrinting::PrintSheet(int number)
+{
+    const TSheetChoice choice = choose_(number);
+    Print(QString("Liedblatt %1").arg(number),
+          [&](QPrinter& printer, const TSongSheets& sheets) { return sheets.PrintSheet(printer, choice); });
+}
+
+void TSheetPrinting::PrintSongbook()
+{
+    Print(QStringLiteral("Liederheft"), [&](QPrinter& printer, const TSongSheets& sheets) {
+        std::vector<TSheetChoice> songs;
+        for (const TSheetChoice& own : sheets.AllSongs())
+            songs.push_back(choose_(own.Number));
+        return sheets.PrintSongbook(printer, songs);
+    });
+}
+
+} // namespace tirilo

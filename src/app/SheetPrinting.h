@@ -1,0 +1,50 @@
+#pragma once
+// Printing from the contents page's parents' links: "Liedblatt drucken …"
+// prints the sheet of the song whose preview is shown, "Liederheft drucken …"
+// the whole songbook; each asks the system's print dialog first (where
+// printing into a PDF file is one of the printers). Problems (a missing
+// picture or engraving) are told in a notice after printing, naming the song.
+#include "print/SongSheets.h"
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace tirilo {
+
+class IDialogs;
+class IPrintSource;
+
+// Shows the print dialog for `printer`; true when the user chose to print.
+using TAskPrinter = std::function<bool(QPrinter& printer, QWidget* parent)>;
+// The key and tempo a song is printed in; by default its own.
+using TSheetChooser = std::function<TSheetChoice(int number)>;
+
+class TSheetPrinting {
+public:
+    // `source` null: the program's own printed matter.
+    TSheetPrinting(IDialogs& dialogs, QWidget* parent, TAskPrinter ask = {}, TSheetChooser choose = {},
+                   const IPrintSource* source = nullptr);
+    ~TSheetPrinting();
+
+    void PrintSheet(int number);
+    void PrintSongbook();
+
+private:
+    // Runs `print` after the dialog; a failure is shown in the exception box.
+    void Print(const QString& documentName, const std::function<QStringList(QPrinter&, const TSongSheets&)>& print);
+
+    IDialogs& dialogs_;
+    QWidget* parent_;
+    TAskPrinter ask_;
+    TSheetChooser choose_;
+    std::unique_ptr<IPrintSource> ownSource_;
+    const IPrintSource* source_;
+};
+
+// The dialog's title line for the notice after printing.
+inline constexpr const char* kPrintNoticeCaption = "Drucken";
+
+} // namespace tirilo

@@ -1,0 +1,478 @@
+#include "SongSheets.h"
+
+#include "Engraving.h"
+#include "PrintSource.h"
+
+#include "base/Errors.h"
+#include "media/Fonts.h"
+#include "media/JpegDecoder.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace tirilo {
+
+namespace {
+
+// The sheet's geometry, millimetres on A4 portrait.
+constexpr double kPaperWidth = 210;
+constexpr double kPaperHeight = 297;
+constexpr double kSide = 18;        // left and right margin
+constexpr double kTop = 14;
+constexpr double kBottom = 12;
+constexpr double kFooter = 6;       // the footer line and the space above it
+constexpr double kPicture = 70;     // the picture's height where the page has room
+constexpr double kMinPicture = 40;  // and where it has not
+constexpr double kGap = 5;          // between title block, picture, notation and verses
+constexpr double kColumnGap = 8;    // between the two columns of verses
+constexpr double kVerseGap = 3.5;   // between two verses
+constexpr double kContentsLine = 8; // one title on the contents page
+
+// Type sizes, points.
+constexpr double kTitlePt = 20;
+constexpr double kInfoPt = 11;
+constexpr double kVersePt = 11;
+constexpr double kFooterPt = 9;
+constexpr double kCoverTitlePt = 44;
+constexpr double kCoverLinePt = 16;
+constexpr double kContentsPt = 12;
+
+constexpr int kResolution = 1200; // dots per inch of the PDF files written here
+
+const QColor kInk(Qt::black);
+
+QString SongName(const TSheetSong& song)
+{
+    return QString("Lied %1 „%2“").arg(song.Number).arg(song.Title);
+}
+
+// Millimetres and points in the device's pixels.
+class TUnits {
+public:
+    explicit TUnits(const QPaintDevice& device) : dpi_(device.logicalDpiY()) {}
+    double Px(double mm) const { return mm * dpi_ / 25.4; }
+    double Mm(double px) const { return px * 25.4 / dpi_; }
+    QRectF Rect(double x, double y, double w, double h) const { return {Px(x), Px(y), Px(w), Px(h)}; }
+    QFont Font(double pt, bool bold = false) const { return PrintFont(qRound(pt * dpi_ / 72.0), bold); }
+
+private:
+    double dpi_;
+};
+
+void SetA4(QPagedPaintDevice& device)
+{
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    device.setPageLayout(layout);
+}
+
+// Splits blocks of the given heights, in order, into at most two columns of
+// at most `room` each, as evenly as they go; the number that fit.
+int FitTwoColumns(const std::vector<double>& heights, std::size_t from, double room, std::size_t& split)
+{
+    const std::size_t n = heights.size();
+    std::size_t best = n + 1;
+    double bestHeight = 0;
+    // all that fit, balanced: the split with the lower of the two columns' heights
+    for (std::size_t s = from; s <= n; ++s) {
+        const double left = std::accumulate(heights.begin() + from, heights.begin() + s, 0.0);
+        const double right = std::accumulate(heights.begin() + s, heights.end(), 0.0);
+        const double tallest = std::max(left, right);
+        if (tallest <= room && (best > n || tallest < bestHeight)) {
+            best = s;
+            bestHeight = tallest;
+        }
+    }
+    if (best <= n) {
+        split = best;
+        return static_cast<int>(n - from);
+    }
+    // not all: fill the left column, then the right
+    std::size_t i = from;
+    double used = 0;
+    while (i < n && used + heights[i] <= room)
+        used += heights[i++];
+    split = i;
+    used = 0;
+    while (i < n && used + heights[i] <= room)
+        used += heights[i++];
+    return static_cast<int>(i - from);
+}
+
+} // namespace
+
+struct TSongSheets::TPlan {
+    const TSheetSong* Song = nullptr;
+    TSheetChoice Choice;
+    QImage Picture;
+    std::shared_ptr<TEngraving> Engraving;
+    double PictureHeight = 0;   // mm
+    double EngravingHeight = 0; // mm
+    double EngravingWidth = 0;  // mm
+    std::vector<double> VerseHeights; // mm, verses 2.. at the column width
+    bool SingleColumn = false;        // the verses across the page
+    struct TPage {
+        double VersesTop = 0; // mm
+        std::vector<std::vector<int>> Columns; // indices into the song's verses
+    };
+    std::vector<TPage> Pages;
+};
+
+TSongSheets::TSongSheets(const IPrintSource& source)
+    : source_(source), index_(TSheetIndex::FromJson(source.Load(kSheetIndexName)))
+{
+}
+
+std::vector<TSheetChoice> TSongSheets::AllSongs() const
+{
+    std::vector<TSheetChoice> all;
+    for (const TSheetSong& s : index_.Songs)
+        all.push_back({s.Number, 0, 100});
+    return all;
+}
+
+TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoice& choice,
+                                     QStringList& problems) const
+{
+    TPlan plan;
+    plan.Song = index_.Find(choice.Number);
+    if (!plan.Song)
+        throw Exception("Kein Lied mit der Nummer " + std::to_string(choice.Number));
+    if (choice.Shift < index_.MinShift || choice.Shift > index_.MaxShift)
+        throw Exception("Tonart " + std::to_string(choice.Shift) + " nicht im Bereich "
+                        + std::to_string(index_.MinShift) + " bis " + std::to_string(index_.MaxShift));
+    plan.Choice = choice;
+    const TSheetSong& song = *plan.Song;
+    const TUnits u(device);
+
+    try {
+        plan.Picture = DecodeJpeg(source_.Load(song.Picture));
+    } catch (const Exception& e) {
+        problems << SongName(song) + ": Bild fehlt (" + QString::fromStdString(e.Message()) + ")";
+    }
+    try {
+        const QByteArray svg = source_.Load(EngravingName(song.Number, choice.Shift));
+        try {
+            plan.Engraving = std::make_shared<TEngraving>(svg);
+        } catch (const Exception& e) {
+            problems << SongName(song) + ": " + QString::fromStdString(e.Message());
+        }
+    } catch (const EResNotFound& e) {
+        problems << SongName(song) + ": Notensatz fehlt (" + QString::fromStdString(e.Message()) + ")";
+    }
+
+    const double contentWidth = kPaperWidth - 2 * kSide;
+    const double title = u.Mm(QFontMetricsF(u.Font(kTitlePt, true), &device).height());
+    const double info = u.Mm(QFontMetricsF(u.Font(kInfoPt), &device).height());
+    const double head = kTop + title + 1 + info + kGap;
+    const double bottom = kPaperHeight - kBottom - kFooter;
+
+    if (plan.Engraving) {
+        const QRectF box = plan.Engraving->ViewBox();
+        plan.EngravingWidth = std::min(index_.WidthMm, contentWidth);
+        plan.EngravingHeight = plan.EngravingWidth * box.height() / box.width();
+    }
+    plan.PictureHeight = plan.Picture.isNull() ? 0 : kPicture;
+    if (!plan.Picture.isNull())
+        plan.PictureHeight = std::min(kPicture, contentWidth * plan.Picture.height() / plan.Picture.width());
+
+    // the other verses at the column width
+    const QFont verseFont = u.Font(kVersePt);
+    const QFontMetricsF fm(verseFont, &device);
+    const double column = (contentWidth - kColumnGap) / 2;
+    const double indent = u.Mm(fm.horizontalAdvance(QStringLiteral("12. ")));
+    auto verseHeights = [&](double width) {
+        std::vector<double> heights;
+        for (std::size_t v = 1; v < song.Verses.size(); ++v) {
+            double h = 0;
+            for (const QString& line : song.Verses[v])
+                h += u.Mm(fm.boundingRect(QRectF(0, 0, u.Px(width - indent), 1e9), Qt::TextWordWrap, line).height());
+            heights.push_back(h + kVerseGap);
+        }
+        return heights;
+    };
+    plan.VerseHeights = verseHeights(column);
+
+    auto versesTop = [&] {
+        const double picture = plan.PictureHeight > 0 ? plan.PictureHeight + kGap : 0;
+        const double notes = plan.EngravingHeight > 0 ? plan.EngravingHeight + kGap : 0;
+        return head + picture + notes;
+    };
+    // Long lines that would wrap in two columns stand in one across the page
+    // where they all fit below the notation.
+    const std::vector<double> across = verseHeights(contentWidth);
+    const bool wraps = across != plan.VerseHeights;
+    if (wraps && std::accumulate(across.begin(), across.end(), 0.0) <= bottom - versesTop()) {
+        plan.SingleColumn = true;
+        plan.VerseHeights = across;
+        TPlan::TPage page;
+        page.VersesTop = versesTop();
+        std::vector<int> all;
+        for (std::size_t i = 0; i < across.size(); ++i)
+            all.push_back(static_cast<int>(i + 1));
+        page.Columns = {all};
+        plan.Pages.push_back(page);
+        return plan;
+    }
+    // the picture gives way first, then the notation shrinks to the page
+    std::size_t split = 0;
+    auto fits = [&] {
+        const double room = bottom - versesTop();
+        return room >= 0
+               && FitTwoColumns(plan.VerseHeights, 0, room, split) == static_cast<int>(plan.VerseHeights.size());
+    };
+    if (!fits() && plan.PictureHeight > 0) {
+        // the largest picture at which every verse fits on the first page;
+        // where none does, the verses go on to a second page and the picture stays whole
+        const double whole = plan.PictureHeight;
+        double low = kMinPicture, high = whole;
+        plan.PictureHeight = low;
+        if (fits()) {
+            for (int i = 0; i < 20; ++i) {
+                plan.PictureHeight = (low + high) / 2;
+                (fits() ? low : high) = plan.PictureHeight;
+            }
+            plan.PictureHeight = low;
+        } else {
+            plan.PictureHeight = whole;
+        }
+    }
+    if (versesTop() > bottom && plan.EngravingHeight > 0) {
+        const double scale = std::max(0.1, (bottom - (versesTop() - plan.EngravingHeight - kGap) - kGap)
+                                               / plan.EngravingHeight);
+        plan.EngravingHeight *= scale;
+        plan.EngravingWidth *= scale;
+    }
+
+    // verses onto the first page, the rest onto more
+    std::size_t next = 0;
+    double top = versesTop();
+    const double continuedTop = kTop + u.Mm(QFontMetricsF(u.Font(kInfoPt, true), &device).height()) + kGap;
+    do {
+        TPlan::TPage page;
+        page.VersesTop = top;
+        const int placed = FitTwoColumns(plan.VerseHeights, next, std::max(0.0, bottom - top), split);
+        std::vector<int> left, right;
+        for (std::size_t i = next; i < next + static_cast<std::size_t>(placed); ++i)
+            (i < split ? left : right).push_back(static_cast<int>(i + 1));
+        if (placed == 0 && next < plan.VerseHeights.size() && !plan.Pages.empty()) {
+            left.push_back(static_cast<int>(next + 1)); // taller than a page: it goes on all the same
+            ++next;
+        }
+        next += static_cast<std::size_t>(placed);
+        page.Columns = {left, right};
+        plan.Pages.push_back(page);
+        top = continuedTop;
+    } while (next < plan.VerseHeights.size());
+    return plan;
+}
+
+void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const TPlan& plan, int firstPage,
+                             bool numbered) const
+{
+    const TUnits u(device);
+    const TSheetSong& song = *plan.Song;
+    const double contentWidth = kPaperWidth - 2 * kSide;
+    const double column = (contentWidth - kColumnGap) / 2;
+    const QFont verseFont = u.Font(kVersePt);
+    const QFontMetricsF fm(verseFont, &device);
+    const double indent = u.Mm(fm.horizontalAdvance(QStringLiteral("12. ")));
+    painter.setPen(kInk);
+
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        if (p > 0)
+            device.newPage();
+        const TPlan::TPage& page = plan.Pages[p];
+        double y = kTop;
+        if (p == 0) {
+            const QFont titleFont = u.Font(kTitlePt, true);
+            const double title = u.Mm(QFontMetricsF(titleFont, &device).height());
+            painter.setFont(titleFont);
+            painter.drawText(u.Rect(kSide, y, contentWidth, title), Qt::AlignHCenter | Qt::AlignTop, song.Title);
+            y += title + 1;
+            const QFont infoFont = u.Font(kInfoPt);
+            const double info = u.Mm(QFontMetricsF(infoFont, &device).height());
+            const int tempo = qRound(song.Tempo * plan.Choice.TempoPercent / 100.0);
+            painter.setFont(infoFont);
+            painter.drawText(u.Rect(kSide, y, contentWidth, info), Qt::AlignHCenter | Qt::AlignTop,
+                             QString("in %1 · %2-Takt · Viertel = %3")
+                                 .arg(song.KeyNames.at(plan.Choice.Shift), song.Metre)
+                                 .arg(tempo));
+            y += info + kGap;
+            if (plan.PictureHeight > 0) {
+                const double width = plan.PictureHeight * plan.Picture.width() / plan.Picture.height();
+                painter.drawImage(u.Rect(kSide + (contentWidth - width) / 2, y, width, plan.PictureHeight),
+                                  plan.Picture);
+                y += plan.PictureHeight + kGap;
+            }
+            if (plan.Engraving) {
+                plan.Engraving->Paint(painter, u.Rect(kSide + (contentWidth - plan.EngravingWidth) / 2, y,
+                                                        plan.EngravingWidth, plan.EngravingHeight));
+            }
+        } else {
+            const QFont headFont = u.Font(kInfoPt, true);
+            painter.setFont(headFont);
+            painter.drawText(u.Rect(kSide, y, contentWidth, 20), Qt::AlignLeft | Qt::AlignTop,
+                             song.Title + " (Fortsetzung)");
+        }
+        painter.setFont(verseFont);
+        for (std::size_t c = 0; c < page.Columns.size(); ++c) {
+            double vy = page.VersesTop;
+            const double x = kSide + c * (column + kColumnGap);
+            const double width = plan.SingleColumn ? contentWidth : column;
+            for (int v : page.Columns[c]) {
+                painter.drawText(u.Rect(x, vy, indent, 20), Qt::AlignLeft | Qt::AlignTop, QString("%1.").arg(v + 1));
+                for (const QString& line : song.Verses[static_cast<std::size_t>(v)]) {
+                    const QRectF box = u.Rect(x + indent, vy, width - indent, 200);
+                    const QRectF used = painter.boundingRect(box, Qt::TextWordWrap, line);
+                    painter.drawText(box, Qt::TextWordWrap, line);
+                    vy += u.Mm(used.height());
+                }
+                vy += kVerseGap;
+            }
+        }
+        // footer
+        const QFont footFont = u.Font(kFooterPt);
+        const double foot = u.Mm(QFontMetricsF(footFont, &device).height());
+        const QRectF footer = u.Rect(kSide, kPaperHeight - kBottom - foot, contentWidth, foot);
+        painter.setFont(footFont);
+        painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Melodie: traditionell"));
+        painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, index_.Songbook);
+        if (numbered)
+            painter.drawText(footer, Qt::AlignHCenter | Qt::AlignBottom, QString::number(firstPage + static_cast<int>(p)));
+    }
+}
+
+QStringList TSongSheets::PrintSheet(QPagedPaintDevice& device, const TSheetChoice& choice) const
+{
+    SetA4(device);
+    QStringList problems;
+    const TPlan plan = Plan(device, choice, problems);
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw EInOutError("Drucker kann nicht beginnen");
+    PaintSheet(painter, device, plan, 1, false);
+    painter.end();
+    return problems;
+}
+
+QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs) const
+{
+    SetA4(device);
+    QStringList problems;
+    // page numbers first: the cover is page 1, the contents page 2
+    std::vector<int> firstPages;
+    int page = 3;
+    for (const TSheetChoice& choice : songs) {
+        QStringList ignored;
+        firstPages.push_back(page);
+        page += static_cast<int>(Plan(device, choice, ignored).Pages.size());
+    }
+
+    const TUnits u(device);
+    const double contentWidth = kPaperWidth - 2 * kSide;
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw EInOutError("Drucker kann nicht beginnen");
+    painter.setPen(kInk);
+
+    // the cover
+    double y = 40;
+    const QFont coverFont = u.Font(kCoverTitlePt, true);
+    const double coverTitle = u.Mm(QFontMetricsF(coverFont, &device).height());
+    painter.setFont(coverFont);
+    painter.drawText(u.Rect(kSide, y, contentWidth, coverTitle), Qt::AlignHCenter | Qt::AlignTop, index_.Songbook);
+    y += coverTitle + kGap;
+    const QFont lineFont = u.Font(kCoverLinePt);
+    const double line = u.Mm(QFontMetricsF(lineFont, &device).height());
+    painter.setFont(lineFont);
+    painter.drawText(u.Rect(kSide, y, contentWidth, line), Qt::AlignHCenter | Qt::AlignTop,
+                     QString("Liederheft mit %1 Kinderliedern").arg(songs.size()));
+    y += line + 3 * kGap;
+    try {
+        const QImage cover = DecodeJpeg(source_.Load(index_.CoverPicture));
+        painter.drawImage(u.Rect(kSide, y, contentWidth, contentWidth * cover.height() / cover.width()), cover);
+    } catch (const Exception& e) {
+        problems << "Titelbild fehlt (" + QString::fromStdString(e.Message()) + ")";
+    }
+
+    // the contents
+    device.newPage();
+    const QFont headFont = u.Font(kTitlePt, true);
+    const double head = u.Mm(QFontMetricsF(headFont, &device).height());
+    painter.setFont(headFont);
+    painter.drawText(u.Rect(kSide, kTop, contentWidth, head), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Inhalt"));
+    const QFont entryFont = u.Font(kContentsPt);
+    const QFontMetricsF efm(entryFont, &device);
+    painter.setFont(entryFont);
+    y = kTop + head + 2 * kGap;
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        const TSheetSong* song = index_.Find(songs[i].Number);
+        const QString number = QString::number(firstPages[i]);
+        const QRectF row = u.Rect(kSide, y, contentWidth, kContentsLine);
+        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, song->Title);
+        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, number);
+        // dotted leader between title and page number, drawn, not typed
+        const double from = u.Mm(efm.horizontalAdvance(song->Title)) + 2;
+        const double to = contentWidth - u.Mm(efm.horizontalAdvance(number)) - 2;
+        painter.save();
+        painter.setBrush(kInk);
+        painter.setPen(Qt::NoPen);
+        for (double x = from + 1; x < to; x += 2)
+            painter.drawEllipse(QPointF(u.Px(kSide + x), u.Px(y + kContentsLine * 0.68)), u.Px(0.2), u.Px(0.2));
+        painter.restore();
+        y += kContentsLine;
+    }
+
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        device.newPage();
+        const TPlan plan = Plan(device, songs[i], problems);
+        PaintSheet(painter, device, plan, firstPages[i], true);
+    }
+    painter.end();
+    return problems;
+}
+
+namespace {
+template <typename Print>
+QStringList WritePdf(const QString& path, const QString& title, Print print)
+{
+    {
+        // QPdfWriter tells of a file it cannot write only by a painter that does not begin
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw EInOutError(("Datei " + path + " kann nicht erstellt werden").toStdString());
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(kResolution);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Tirilo"));
+    return print(writer);
+}
+} // namespace
+
+QStringList WriteSheetPdf(const TSongSheets& sheets, const QString& path, const TSheetChoice& choice)
+{
+    const TSheetSong* song = sheets.Index().Find(choice.Number);
+    return WritePdf(path, song ? song->Title : QString(),
+                    [&](QPdfWriter& w) { return sheets.PrintSheet(w, choice); });
+}
+
+QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path, const std::vector<TSheetChoice>& songs)
+{
+    return WritePdf(path, sheets.Index().Songbook,
+                    [&](QPdfWriter& w) { return sheets.PrintSongbook(w, songs); });
+}
+
+} // namespace tirilo

@@ -1,0 +1,131 @@
+// sheet and export: the songbook on paper and for notation programs.
+#include "Commands.h"
+
+#include "base/Errors.h"
+#include "media/Fonts.h"
+#include "print/PrintSource.h"
+#include "print/SheetIndex.h"
+#include "print/SongSheets.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace tirilo {
+
+namespace {
+
+// The value after `option`, if given.
+std::optional<std::string> Option(const TArgs& args, const std::string& option)
+{
+    if (!args.Has(option))
+        return std::nullopt;
+    return args.Text(option);
+}
+
+// A whole number in [low, high], or nullopt.
+std::optional<int> Number(const std::optional<std::string>& text, int low, int high)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const long value = std::strtol(text->c_str(), &end, 10);
+    if (*end != '\0' || value < low || value > high)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+struct TChoiceArgs {
+    TSheetChoice choice;
+    std::string output;
+    std::string problem;
+};
+
+TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNeeded)
+{
+    TChoiceArgs r;
+    r.output = Option(args, "-o").value_or("");
+    if (r.output.empty())
+        r.problem = "-o FILE is needed";
+    if (songNeeded) {
+        const std::optional<int> song = Number(Option(args, "--song"), 1, 99);
+        if (!song || !index.Find(*song))
+            r.problem = "--song N is needed, N the number of one of the songbook's songs";
+        else
+            r.choice.Number = *song;
+    }
+    if (Option(args, "--key")) {
+        const std::optional<int> key = Number(Option(args, "--key"), index.MinShift, index.MaxShift);
+        if (!key)
+            r.problem = "--key K: semitones from " + std::to_string(index.MinShift) + " to "
+                        + std::to_string(index.MaxShift);
+        else
+            r.choice.Shift = *key;
+    }
+    return r;
+}
+
+int ReportProblems(const QStringList& problems)
+{
+    for (const QString& p : problems)
+        std::fprintf(stderr, "%s\n", p.toUtf8().constData());
+    return problems.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int CmdSheet(const TArgs& args)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tirilo-tool";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    try {
+        RegisterSongbookFonts();
+        const TResourcePrintSource source;
+        const TSongSheets sheets(source);
+        const bool all = args.Has("--all");
+        if (all == Option(args, "--song").has_value())
+            return Fail("sheet needs either --song N or --all");
+        const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
+        if (!c.problem.empty())
+            return Fail(c.problem);
+        const QString out = QString::fromStdString(c.output);
+        if (all) {
+            std::vector<TSheetChoice> songs = sheets.AllSongs();
+            for (TSheetChoice& s : songs)
+                s.Shift = c.choice.Shift;
+            return ReportProblems(WriteSongbookPdf(sheets, out, songs));
+        }
+        return ReportProblems(WriteSheetPdf(sheets, out, c.choice));
+    } catch (const Exception& e) {
+        return Fail(e.Message());
+    }
+}
+
+int CmdExport(const TArgs& args)
+{
+    try {
+        const TResourcePrintSource source;
+        const TSheetIndex index = TSheetIndex::FromJson(source.Load(kSheetIndexName));
+        if (!args.Has("--musicxml"))
+            return Fail("export writes MusicXML: give --musicxml");
+        const TChoiceArgs c = ReadChoice(args, index, true);
+        if (!c.problem.empty())
+            return Fail(c.problem);
+        const QByteArray xml = source.Load(MusicXmlName(c.choice.Number, c.choice.Shift));
+        QFile file(QString::fromStdString(c.output));
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())
+            return Fail("Datei " + c.output + " kann nicht erstellt werden");
+        return 0;
+    } catch (const Exception& e) {
+        return Fail(e.Message());
+    }
+}
+
+} // namespace tirilo
