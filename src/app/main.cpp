@@ -136,12 +136,24 @@ int main(int argc, char** argv)
     // Removed with the melody in it when the program ends.
     TPrivateTempDir tempFiles;
     {
-        TTiriloServices services{*midi,    settings, screen,     dialogs,   &hover, {}, timer,
-                                 clock,    priority, versePause, tempFiles, &links};
-        // The window shows its cover first; the rest follows.
-        services.BuildPagesAfterCover = true;
-        // A missing face is told on the terminal; the pages then use the desktop's.
-        services.RegisterFonts = [] { RegisterSongbookFonts(); };
+        TTiriloServices services{
+            .Midi = *midi,
+            .Settings = settings,
+            .Screen = screen,
+            .Dialogs = dialogs,
+            .Hover = &hover,
+            .Terminate = {},
+            .Timer = timer,
+            .Clock = clock,
+            .Priority = priority,
+            .VersePause = versePause,
+            .TempFiles = tempFiles,
+            .Links = &links,
+            // The window shows its cover first; the rest follows.
+            .BuildPagesAfterCover = true,
+            // A missing face is told on the terminal; the pages then use the desktop's.
+            .RegisterFonts = [] { RegisterSongbookFonts(); },
+        };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
         // as a click would; should the close fail, the program ends anyway.

@@ -16,17 +16,4 @@ bool TDueEventQueue::Push(std::uint32_t message, std::int64_t due)
     return true;
 }
 
-std::int64_t TDueEventQueue::NextDue()
-{
-    auto none = [](std::uint32_t) {};
-    Drain(none);
-    return WaitingCount > 0 ? Waiting[0].Due : Never;
-}
-
-void TDueEventQueue::Clear()
-{
-    Head.store(Tail.load(std::memory_order_acquire), std::memory_order_release);
-    WaitingCount = 0;
-}
-
 } // namespace tirilo

@@ -15,8 +15,6 @@ public:
     // Due time of a message that plays at once, after every message sent
     // before it.
     static constexpr std::int64_t Now = std::numeric_limits<std::int64_t>::min();
-    // NextDue when nothing is waiting.
-    static constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
     // `capacity`: messages in flight at most (sent and not yet taken).
     explicit TDueEventQueue(std::size_t capacity = 1024);
@@ -30,12 +28,8 @@ public:
     // they were sent in. A message sent with Now first hands over every
     // message sent before it, then itself.
     template <class Apply> void TakeDue(std::int64_t until, Apply&& apply);
-    // Rendering thread: the earliest due time waiting, or Never.
-    std::int64_t NextDue();
     // Rendering thread: nothing is waiting or on its way.
     bool Empty() const { return WaitingCount == 0 && Head.load() == Tail.load(); }
-    // Rendering thread: forgets every message.
-    void Clear();
 
 private:
     struct Entry {

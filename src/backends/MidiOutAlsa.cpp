@@ -1,5 +1,7 @@
 #include "backends/MidiOutAlsa.h"
 
+#include "midiout/MidiFacts.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -18,12 +20,12 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 // Bytes of a short message by its status byte, 0 for none we send.
 int ShortLength(int status)
 {
-    if (status >= 0xF8)
-        return 1; // real-time
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0: return 2;
-    case 0xF0:
+    if (status >= Midi::RealTime)
+        return 1;
+    switch (Midi::Kind(status)) {
+    case Midi::ProgramChange:
+    case Midi::ChannelPressure: return 2;
+    case Midi::SysEx:
         switch (status) {
         case 0xF1:
         case 0xF3: return 2;
@@ -66,7 +68,7 @@ public:
             return MidiOutErrNoMemory;
         std::uint8_t bytes[3] = {std::uint8_t(message), std::uint8_t(message >> 8), std::uint8_t(message >> 16)};
         int length;
-        if (bytes[0] >= 0x80) {
+        if (Midi::IsStatus(bytes[0])) {
             length = ShortLength(bytes[0]);
             if (length == 0)
                 return MidiOutOk;
@@ -245,7 +247,7 @@ MidiOutResult TMidiOutAlsa::SetVolume(int device, std::uint32_t volume)
     // Master volume is 14 bits, least significant 7 bits first.
     unsigned mean = ((volume & 0xFFFFu) + (volume >> 16)) / 2;
     unsigned value = mean >> 2;
-    std::uint8_t sysex[] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, std::uint8_t(value & 0x7F), std::uint8_t(value >> 7), 0xF7};
+    std::uint8_t sysex[] = {Midi::SysEx, 0x7F, 0x7F, 0x04, 0x01, std::uint8_t(value & 0x7F), std::uint8_t(value >> 7), Midi::EndOfSysEx};
     snd_seq_event_t ev;
     snd_seq_ev_clear(&ev);
     snd_seq_ev_set_sysex(&ev, sizeof sysex, sysex);

@@ -5,6 +5,7 @@
 #include "backends/PulseOutput.h"
 #include "backends/SynthTime.h"
 #include "backends/WavWriter.h"
+#include "midiout/MidiFacts.h"
 
 #include <fluidsynth.h>
 
@@ -221,11 +222,11 @@ public:
         // FluidSynth takes the bytes between F0 and F7.
         const std::uint8_t* data = header.Data;
         std::size_t length = header.BufferLength;
-        if (length > 0 && data[0] == 0xF0) {
+        if (length > 0 && data[0] == Midi::SysEx) {
             ++data;
             --length;
         }
-        if (length > 0 && data[length - 1] == 0xF7)
+        if (length > 0 && data[length - 1] == Midi::EndOfSysEx)
             --length;
         if (length > 0 && WaitLoaded())
             fluid_synth_sysex(synth_, reinterpret_cast<const char*>(data), static_cast<int>(length), nullptr, nullptr,
@@ -264,15 +265,15 @@ private:
         int status = message & 0xFF;
         int data1 = (message >> 8) & 0x7F;
         int data2 = (message >> 16) & 0x7F;
-        if (status < 0x80) { // running status: the message starts with data
+        if (!Midi::IsStatus(status)) { // running status: the message starts with data
             if (runningStatus_ == 0)
                 return MidiOutOk;
             data2 = data1;
             data1 = status;
             status = runningStatus_;
-        } else if (status < 0xF0) {
+        } else if (Midi::IsChannelMessage(status)) {
             runningStatus_ = status;
-        } else if (status < 0xF8) {
+        } else if (status < Midi::RealTime) {
             runningStatus_ = 0;
         }
         const std::uint32_t resolved = status | (data1 << 8) | (data2 << 16);
@@ -295,19 +296,19 @@ private:
         const int status = message & 0xFF;
         const int data1 = (message >> 8) & 0x7F;
         const int data2 = (message >> 16) & 0x7F;
-        const int channel = status & 0x0F;
+        const int channel = Midi::Channel(status);
         // FluidSynth's own refusals (a note-off for a silent key and the
         // like) are normal MIDI traffic, not device errors.
-        switch (status & 0xF0) {
-        case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
-        case 0x90: fluid_synth_noteon(synth_, channel, data1, data2); break;
-        case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
-        case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;
-        case 0xC0: fluid_synth_program_change(synth_, channel, data1); break;
-        case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
-        case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
+        switch (Midi::Kind(status)) {
+        case Midi::NoteOff: fluid_synth_noteoff(synth_, channel, data1); break;
+        case Midi::NoteOn: fluid_synth_noteon(synth_, channel, data1, data2); break;
+        case Midi::KeyPressure: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
+        case Midi::ControlChange: fluid_synth_cc(synth_, channel, data1, data2); break;
+        case Midi::ProgramChange: fluid_synth_program_change(synth_, channel, data1); break;
+        case Midi::ChannelPressure: fluid_synth_channel_pressure(synth_, channel, data1); break;
+        case Midi::PitchBend: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
         default:
-            if (status == SystemReset)
+            if (status == Midi::Reset)
                 fluid_synth_system_reset(synth_);
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/PostedReceiver.h"
+#include "midiout/MidiFacts.h"
 #include "system/Dialogs.h"
 #include "system/PeriodicTimer.h"
 #include "system/Priority.h"
@@ -89,16 +90,16 @@ void TMidiTrack::AddEvent(TMidiEvent event)
     event.Time = TrackTime;
     event.NoteLength = 0;
     if (lastNoteOn_.empty()) {
-        lastNoteOn_.assign(16 * 256, -1);
+        lastNoteOn_.assign(Midi::Channels * 256, -1);
         for (size_t i = 0; i < Events.size(); ++i)
-            if (Events[i].Status >= 144 && Events[i].Status <= 159)
-                lastNoteOn_[(Events[i].Status & 0x0F) * 256 + Events[i].Data1] = static_cast<int32_t>(i);
+            if (Midi::Kind(Events[i].Status) == Midi::NoteOn)
+                lastNoteOn_[Midi::Channel(Events[i].Status) * 256 + Events[i].Data1] = static_cast<int32_t>(i);
     }
-    const bool isNoteOnStatus = event.Status >= 144 && event.Status <= 159;
-    const bool isNoteOff = (event.Status >= 128 && event.Status <= 143) || (isNoteOnStatus && event.Data2 == 0);
+    const bool isNoteOnStatus = Midi::Kind(event.Status) == Midi::NoteOn;
+    const bool isNoteOff = Midi::Kind(event.Status) == Midi::NoteOff || (isNoteOnStatus && event.Data2 == 0);
     const int32_t index = static_cast<int32_t>(Events.size());
     if (isNoteOff) {
-        const int32_t on = lastNoteOn_[(event.Status & 0x0F) * 256 + event.Data1];
+        const int32_t on = lastNoteOn_[Midi::Channel(event.Status) * 256 + event.Data1];
         if (on >= 0) {
             Events[on].NoteLength = static_cast<int32_t>(static_cast<uint32_t>(event.Time) - static_cast<uint32_t>(Events[on].Time));
             event.NoteLength = -1;
@@ -107,7 +108,7 @@ void TMidiTrack::AddEvent(TMidiEvent event)
     // The nearest earlier event with the note-on status and key, paired or
     // not, velocity 0 or not: exactly what a backward search would find.
     if (isNoteOnStatus)
-        lastNoteOn_[(event.Status & 0x0F) * 256 + event.Data1] = index;
+        lastNoteOn_[Midi::Channel(event.Status) * 256 + event.Data1] = index;
     Events.push_back(std::move(event));
 }
 
@@ -247,10 +248,10 @@ void TMidiFile::ParseTrack(const uint8_t* data, size_t size)
         if (!ReadVarLen(data, end, pos, delta) || pos >= end)
             return;
         event.DeltaTicks = static_cast<int32_t>(delta);
-        if (data[pos] >= 128)
+        if (Midi::IsStatus(data[pos]))
             runningStatus = data[pos++];
         event.Status = runningStatus;
-        if (runningStatus == 255) {
+        if (runningStatus == Midi::Meta) {
             if (pos >= end)
                 return;
             event.Data1 = data[pos++];
@@ -260,7 +261,7 @@ void TMidiFile::ParseTrack(const uint8_t* data, size_t size)
             const uint8_t* first = data + pos;
             const uint8_t* last = first + length;
             event.Text.assign(first, std::find(first, last, uint8_t{0}));
-            const bool tempo = event.Data1 == 81 && length >= 3;
+            const bool tempo = event.Data1 == Midi::TempoMeta && length >= 3;
             const uint32_t tempoValue = tempo ? (uint32_t(data[pos]) << 16) | (uint32_t(data[pos + 1]) << 8) | data[pos + 2] : 0;
             pos += length;
             track.AddEvent(std::move(event));
@@ -271,13 +272,7 @@ void TMidiFile::ParseTrack(const uint8_t* data, size_t size)
             }
             continue;
         }
-        int dataBytes = 0;
-        if (runningStatus >= 128 && runningStatus <= 191)
-            dataBytes = 2;
-        else if (runningStatus >= 192 && runningStatus <= 223)
-            dataBytes = 1;
-        else if (runningStatus >= 224 && runningStatus <= 239)
-            dataBytes = 2;
+        const int dataBytes = Midi::DataBytes(runningStatus);
         if (pos + dataBytes > end)
             return;
         if (dataBytes >= 1)

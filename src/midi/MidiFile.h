@@ -19,7 +19,7 @@ class TPostedReceiver;
 enum class TPriorityClass : uint32_t;
 
 struct TMidiEvent {
-    uint8_t Status = 0;     // 255 meta; else the status in force (own byte or running); 0 before any
+    uint8_t Status = 0;     // Midi::Meta; else the status in force (own byte or running); 0 before any
     uint8_t Data1 = 0;      // meta type, or first data byte
     uint8_t Data2 = 0;      // second data byte of two-byte channel messages
     std::string Text;       // meta data before the first zero byte, Windows-1252 as stored

@@ -1,6 +1,7 @@
 #include "LyricLineBuilder.h"
 
 #include "midi/MidiFile.h"
+#include "midiout/MidiFacts.h"
 
 namespace tirilo {
 
@@ -18,10 +19,9 @@ void TLyricLineBuilder::Reset()
 
 void TLyricLineBuilder::TakeEvent(const TMidiEvent& event)
 {
-    // Meta types 1 to 14 are the text kinds (text, copyright, track name, lyric, ...).
-    if (event.Status != 255 || event.Data1 < 1 || event.Data1 > 14)
+    if (event.Status != Midi::Meta || !Midi::IsTextMeta(event.Data1))
         return;
-    if (event.Text == "\r")
+    if (event.Text == Midi::VerseMarker)
         EndVerse();
     else
         TakeSyllable(event.Text);

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Resources.h"
 #include "media/JpegDecoder.h"
+#include "midiout/MidiFacts.h"
 #include "midiout/MidiOutput.h"
 #include "singalong/IntroCue.h"
 #include "singalong/LyricEvents.h"
@@ -143,7 +144,7 @@ void TSongControl::CollectLines()
 
 void TSongControl::midievent(PMidiEvent event)
 {
-    if (event->Status != MetaStatus && AudiblePass) {
+    if (event->Status != Midi::Meta && AudiblePass) {
         // The device plays nothing while it is closed or gone: the song and
         // its lyrics run on silently, and the user is told once per song.
         if (!s_.MidiOutput1.Opened()) {
@@ -163,9 +164,9 @@ void TSongControl::midievent(PMidiEvent event)
         return;
     }
     // The silent pass hands its events to the builder itself.
-    if (!AudiblePass || !IsTextType(event->Data1))
+    if (!AudiblePass || !Midi::IsTextMeta(event->Data1))
         return;
-    if (event->Text == VerseMarker) {
+    if (event->Text == Midi::VerseMarker) {
         if (SongNumber != TLyricLineBuilder::SongWithoutVerseBreaks) {
             s_.pause.SetEnabled(true);
             Step(TSongStep::VersePause);
@@ -368,9 +369,9 @@ void TSongControl::AllNotesOff()
 {
     if (!s_.Page.DeviceOpen() || !s_.MidiOutput1.Opened())
         return;
-    TMyMidiEvent event(0, 120, 0); // controller 120: all sound off
-    for (uint8_t channel = 0; channel < 16; ++channel) {
-        event.Status = static_cast<uint8_t>(0xB0 + channel);
+    TMyMidiEvent event(0, Midi::AllSoundOff, 0);
+    for (int channel = 0; channel < Midi::Channels; ++channel) {
+        event.Status = Midi::OnChannel(Midi::ControlChange, channel);
         s_.MidiOutput1.PutEvent(event);
     }
 }

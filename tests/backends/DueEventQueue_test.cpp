@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tirilo {
@@ -29,12 +30,11 @@ TEST(DueEventQueue, HandsOverByDueTimeAndSendingOrder)
     ASSERT_TRUE(q.Push(2, 100));
     ASSERT_TRUE(q.Push(3, 300));
     ASSERT_TRUE(q.Push(4, 100));
-    EXPECT_EQ(q.NextDue(), 100);
     EXPECT_EQ(Take(q, 99), Messages{});
     EXPECT_EQ(Take(q, 100), (Messages{2, 4}));
     ASSERT_TRUE(q.Push(5, 200));
     EXPECT_EQ(Take(q, 1000), (Messages{5, 1, 3}));
-    EXPECT_EQ(q.NextDue(), TDueEventQueue::Never);
+    EXPECT_EQ(Take(q, std::numeric_limits<std::int64_t>::max()), Messages{});
 }
 
 TEST(DueEventQueue, AMessageForNowComesAfterEverythingSentBeforeIt)
@@ -56,15 +56,14 @@ TEST(DueEventQueue, FullQueueRefusesAndAStalledRendererLosesNothing)
     for (std::uint32_t m = 1; m <= 3; ++m)
         ASSERT_TRUE(q.Push(m, 100 * m));
     EXPECT_FALSE(q.Push(4, 50));
-    EXPECT_EQ(q.NextDue(), 100); // moves the ring's messages aside
+    EXPECT_EQ(Take(q, 99), Messages{}); // moves the ring's messages aside
     // The waiting list is full too: the earliest goes out early to make room.
     for (std::uint32_t m = 4; m <= 6; ++m)
         ASSERT_TRUE(q.Push(m, 1000 + m));
     EXPECT_EQ(Take(q, 0), (Messages{1, 2, 3}));
     EXPECT_EQ(Take(q, 2000), (Messages{4, 5, 6}));
     ASSERT_TRUE(q.Push(7, 1));
-    q.Clear();
-    EXPECT_EQ(Take(q, 2000), Messages{});
+    EXPECT_EQ(Take(q, 2000), Messages{7});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // real lyric line builder: the file subset, the lyric conventions the lyrics
 // display relies on, and the figures fixed for songs 1, 3 and 19.
 #include "midi/MidiFile.h"
+#include "midiout/MidiFacts.h"
 #include "singalong/SilentPass.h"
 
 #include "support/CollectLyricLines.h"
@@ -23,9 +24,6 @@ namespace {
 
 const std::vector<int> SongNumbers = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 
-constexpr uint8_t Meta = 255;
-constexpr uint8_t LyricType = 5;
-const std::string VerseMarker = "\r";
 
 std::string MelodyPath(int song)
 {
@@ -37,9 +35,9 @@ bool Exists(const std::string& path)
     return std::ifstream(path, std::ios::binary).good();
 }
 
-bool IsChannelEvent(const TMidiEvent& e) { return e.Status >= 128 && e.Status < 240; }
-bool IsNoteOn(const TMidiEvent& e) { return e.Status >= 144 && e.Status < 160 && e.Data2 > 0; }
-bool IsLyric(const TMidiEvent& e) { return e.Status == Meta && e.Data1 == LyricType; }
+bool IsChannelEvent(const TMidiEvent& e) { return Midi::IsChannelMessage(e.Status); }
+bool IsNoteOn(const TMidiEvent& e) { return Midi::Kind(e.Status) == Midi::NoteOn && e.Data2 > 0; }
+bool IsLyric(const TMidiEvent& e) { return e.Status == Midi::Meta && e.Data1 == Midi::LyricMeta; }
 
 // Walks the raw track chunks the way the reader does and counts, per chunk, the
 // channel events that repeat a status byte already in force: running status
@@ -131,7 +129,7 @@ TEST_P(Melody, HasTheFileLayoutOfTheSongbook)
     ASSERT_EQ(conductor.size(), 4u);
     const uint8_t types[] = {88, 89, 81, 47};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(conductor[i].Status, Meta);
+        EXPECT_EQ(conductor[i].Status, Midi::Meta);
         EXPECT_EQ(conductor[i].Data1, types[i]);
     }
 
@@ -146,14 +144,14 @@ TEST_P(Melody, HasTheFileLayoutOfTheSongbook)
         EXPECT_TRUE(events[1].Status >= 176 && events[1].Status < 192 && events[1].Data1 == 7 && events[1].Time == 0);
         EXPECT_EQ(events[0].Status & 15, events[1].Status & 15);
         channels.push_back(events[0].Status & 15);
-        EXPECT_EQ(events.back().Status, Meta);
+        EXPECT_EQ(events.back().Status, Midi::Meta);
         EXPECT_EQ(events.back().Data1, 47);
         for (const auto& e : events) {
             EXPECT_FALSE(e.Status >= 128 && e.Status < 144) << "note-off status at " << e.Time;
-            EXPECT_TRUE(e.Status == Meta || (IsChannelEvent(e) && (e.Status & 15) == channels.back()))
+            EXPECT_TRUE(e.Status == Midi::Meta || (IsChannelEvent(e) && Midi::Channel(e.Status) == channels.back()))
                 << "status " << int(e.Status) << " at " << e.Time;
-            if (e.Status == Meta) {
-                EXPECT_TRUE(e.Data1 == LyricType || e.Data1 == 47) << "meta type " << int(e.Data1);
+            if (e.Status == Midi::Meta) {
+                EXPECT_TRUE(e.Data1 == Midi::LyricMeta || e.Data1 == Midi::EndOfTrackMeta) << "meta type " << int(e.Data1);
             }
             if (IsNoteOn(e)) {
                 EXPECT_GT(e.NoteLength, 0) << "note-on without its end at " << e.Time;
@@ -183,13 +181,13 @@ TEST_P(Melody, FollowsTheLyricConventions)
         if (IsLyric(e))
             lyrics.push_back(&e);
     ASSERT_FALSE(lyrics.empty());
-    ASSERT_EQ(lyrics.back()->Text, VerseMarker) << "the last verse lacks its marker";
+    ASSERT_EQ(lyrics.back()->Text, Midi::VerseMarker) << "the last verse lacks its marker";
 
     const int32_t end = EndTick();
     int verses = 0;
     for (size_t i = 0; i < lyrics.size(); ++i) {
         const TMidiEvent& e = *lyrics[i];
-        if (e.Text != VerseMarker) {
+        if (e.Text != Midi::VerseMarker) {
             EXPECT_FALSE(e.Text.empty()) << "empty syllable at " << e.Time;
             EXPECT_EQ(e.Text.find_first_of("-\r\n"), std::string::npos) << "syllable \"" << e.Text << "\"";
             continue;
@@ -198,7 +196,7 @@ TEST_P(Melody, FollowsTheLyricConventions)
         SCOPED_TRACE("verse " + std::to_string(verses));
         ASSERT_GT(i, 0u);
         const TMidiEvent& last = *lyrics[i - 1];
-        EXPECT_NE(last.Text, VerseMarker);
+        EXPECT_NE(last.Text, Midi::VerseMarker);
         EXPECT_EQ(last.Time, e.Time) << "the marker stands at its verse's last syllable";
         EXPECT_EQ(last.Text.back(), ' ') << "the verse's last syllable ends its word";
         const int32_t next = i + 1 < lyrics.size() ? lyrics[i + 1]->Time : end;
@@ -241,7 +239,7 @@ TEST_P(Melody, GivesDisplayLinesThroughTheSilentPass)
     int markers = 0;
     for (const auto& track : midi.Tracks)
         for (const auto& e : track->Events)
-            markers += IsLyric(e) && e.Text == VerseMarker;
+            markers += IsLyric(e) && e.Text == Midi::VerseMarker;
 
     // Every verse ends with a line longer than 4 characters and, but in song 6,
     // an empty line; no line is longer than 52.

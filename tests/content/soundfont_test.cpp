@@ -1,6 +1,7 @@
 // Every instrument the melodies play is in the sound fonts the built-in
 // synthesizer may use: a channel whose preset a font lacks stays silent.
 #include "midi/MidiFile.h"
+#include "midiout/MidiFacts.h"
 #include "backends/SoundFontChoice.h"
 
 #include "support/ManualClock.h"
@@ -25,7 +26,6 @@ const std::vector<int> SongNumbers = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14
 // percussion bank.
 constexpr int DrumChannel = 9;
 constexpr int DrumBank = 128;
-constexpr std::uint8_t NoteOn = 0x90, Controller = 0xB0, ProgramChange = 0xC0;
 constexpr std::uint8_t BankSelectMsb = 0;
 
 using TPreset = std::pair<int, int>; // bank, program
@@ -82,15 +82,15 @@ std::set<TPreset> PresetsPlayedBy(int song)
     for (const auto& track : midi.Tracks) {
         int program[16] = {}, bank[16] = {};
         for (const TMidiEvent& e : track->Events) {
-            const int channel = e.Status & 0x0F;
-            switch (e.Status & 0xF0) {
-            case ProgramChange: program[channel] = e.Data1; break;
-            case Controller:
+            const int channel = Midi::Channel(e.Status);
+            switch (Midi::Kind(e.Status)) {
+            case Midi::ProgramChange: program[channel] = e.Data1; break;
+            case Midi::ControlChange:
                 if (e.Data1 == BankSelectMsb)
                     bank[channel] = e.Data2;
                 break;
-            case NoteOn:
-                if (e.Status < 0xF0 && e.Data2 > 0)
+            case Midi::NoteOn:
+                if (e.Data2 > 0)
                     played.insert({channel == DrumChannel ? DrumBank : bank[channel], program[channel]});
                 break;
             default: break;

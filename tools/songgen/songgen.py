@@ -17,8 +17,20 @@ import sys
 TICKS_PER_QUARTER = 192
 LINE_LIMIT = 52            # characters (Windows-1252 bytes) per lyric line
 MIN_INTERLUDE_US = 2000000  # music after every verse marker, microseconds
-VERSE_MARKER = b"\r"
 NO_EMPTY_LINE_SONG = 6     # its verses follow one another without an empty line
+
+# MIDI numbers, by the names src/midiout/MidiFacts.h gives them.
+NoteOn = 0x90
+ControlChange = 0xB0
+ProgramChange = 0xC0
+Meta = 0xFF
+LyricMeta = 5
+EndOfTrackMeta = 0x2F
+TempoMeta = 0x51
+TimeSignatureMeta = 0x58
+KeySignatureMeta = 0x59
+ChannelVolume = 7
+VerseMarker = b"\r"
 
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SONG_DIR = os.path.join(REPO, "resources", "songs")
@@ -504,7 +516,7 @@ def arrange(song):
     melody = next(t for t in song.tracks if t.role == "melody")
     for tick, syl in lyrics:
         if syl is None:
-            tracks[melody.order].add(tick, 2, "lyric", VERSE_MARKER)
+            tracks[melody.order].add(tick, 2, "lyric", VerseMarker)
         else:
             tracks[melody.order].add(tick, 1, "lyric", syl)
     # accompaniment from the chords
@@ -604,7 +616,7 @@ def vlq(value):
 
 
 def meta(kind, data):
-    return bytes([0xFF, kind]) + vlq(len(data)) + data
+    return bytes([Meta, kind]) + vlq(len(data)) + data
 
 
 def chunk(data):
@@ -615,10 +627,10 @@ def conductor_track(song, end):
     (num, den), key = song.conductor
     sf, minor = KEYS[key]
     clocks = 36 if den == 8 and num % 3 == 0 else 24 * 4 // den
-    data = b"\x00" + meta(0x58, bytes([num, den.bit_length() - 1, clocks, 8]))
-    data += b"\x00" + meta(0x59, bytes([sf & 0xFF, minor]))
-    data += b"\x00" + meta(0x51, song.tempo.to_bytes(3, "big"))
-    data += vlq(end) + meta(0x2F, b"")
+    data = b"\x00" + meta(TimeSignatureMeta, bytes([num, den.bit_length() - 1, clocks, 8]))
+    data += b"\x00" + meta(KeySignatureMeta, bytes([sf & 0xFF, minor]))
+    data += b"\x00" + meta(TempoMeta, song.tempo.to_bytes(3, "big"))
+    data += vlq(end) + meta(EndOfTrackMeta, b"")
     return chunk(data)
 
 
@@ -636,20 +648,20 @@ def instrument_track(track, events, end):
             running = status
         out.extend(data)
 
-    channel_event(0, 0xC0 | ch, bytes([track.program]))
-    channel_event(0, 0xB0 | ch, bytes([7, track.volume]))
+    channel_event(0, ProgramChange | ch, bytes([track.program]))
+    channel_event(0, ControlChange | ch, bytes([ChannelVolume, track.volume]))
     now = 0
     for tick, _order, _seq, kind, data in items:
         delta = tick - now
         now = tick
         if kind == "on":
-            channel_event(delta, 0x90 | ch, bytes(data))
+            channel_event(delta, NoteOn | ch, bytes(data))
         else:
-            out.extend(vlq(delta) + meta(0x05, data))
+            out.extend(vlq(delta) + meta(LyricMeta, data))
             running = None  # a meta event ends running status
     if now > end:
         raise SongError("event after the end of the song")
-    out.extend(vlq(end - now) + meta(0x2F, b""))
+    out.extend(vlq(end - now) + meta(EndOfTrackMeta, b""))
     return chunk(bytes(out))
 
 
@@ -705,21 +717,21 @@ def check_song(song, tracks, end):
             problems.append("verse %d ends with the short line %r (needs more than 4 characters)" % (i, line))
     melody = next(t for t in song.tracks if t.role == "melody")
     lyr = [(tick, data) for tick, _o, _s, kind, data in sorted(tracks[melody.order].items) if kind == "lyric"]
-    markers = [tick for tick, data in lyr if data == VERSE_MARKER]
+    markers = [tick for tick, data in lyr if data == VerseMarker]
     if len(markers) != len(song.verses):
         problems.append("%d verse markers for %d verses" % (len(markers), len(song.verses)))
     for i, (tick, data) in enumerate(lyr):
-        if data == VERSE_MARKER:
-            if i == 0 or lyr[i - 1][0] != tick or lyr[i - 1][1] == VERSE_MARKER:
+        if data == VerseMarker:
+            if i == 0 or lyr[i - 1][0] != tick or lyr[i - 1][1] == VerseMarker:
                 problems.append("verse marker at %d not right after a syllable of its tick" % tick)
             elif not lyr[i - 1][1].endswith(b" "):
                 problems.append("the last syllable of a verse lacks its trailing space")
-            following = [t for t, d in lyr[i + 1:] if d != VERSE_MARKER]
+            following = [t for t, d in lyr[i + 1:] if d != VerseMarker]
             until = following[0] if following else end
             if (until - tick) * song.tempo / TICKS_PER_QUARTER < MIN_INTERLUDE_US:
                 problems.append("only %.2f s of music after the verse marker at tick %d"
                                 % ((until - tick) * song.tempo / TICKS_PER_QUARTER / 1e6, tick))
-        elif b"-" in data or b"\r" in data or b"\n" in data or not data:
+        elif b"-" in data or VerseMarker in data or b"\n" in data or not data:
             problems.append("bad syllable %r" % data)
     if problems:
         raise SongError("%s:\n  %s" % (song.path, "\n  ".join(problems)))

@@ -1,29 +1,41 @@
 #pragma once
-// The sub-commands of tirilo-tool; each gets the arguments after its name
-// and returns the process exit code.
+// The sub-commands of tirilo-tool; each gets its arguments already checked
+// against its entry in the command table and returns the process exit code.
 #include "singalong/PlaybackFilter.h"
 
-#include <cstddef>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace tirilo {
 
-using Args = std::vector<std::string>;
+// A command's arguments, parsed once by the command table.
+struct TArgs {
+    std::string file;                           // empty for a command that takes none
+    std::map<std::string, std::string> options; // option name -> its value (the last one given; empty for a flag)
 
-int CmdEvents(const Args& args);
-int CmdLyrics(const Args& args);
-int CmdDevices(const Args& args);
-int CmdPlay(const Args& args);
-int CmdSingalong(const Args& args);
-int CmdSheet(const Args& args);
-int CmdExport(const Args& args);
+    bool Has(const std::string& option) const { return options.count(option) != 0; }
+    std::string Text(const std::string& option, const std::string& fallback = {}) const
+    {
+        auto it = options.find(option);
+        return it == options.end() ? fallback : it->second;
+    }
+    // The option's value as a whole number (atoi: text that is no number gives 0).
+    int Number(const std::string& option, int fallback) const;
+};
 
-// Options that change how a song sounds: --key N, --tempo PERCENT,
-// --no-melody. Takes args[i] (and its value, moving i on) into `settings`
-// and returns true when it is one of them; `problem` tells a bad value.
-bool PlaybackOption(const Args& args, std::size_t& i, TPlaybackSettings& settings, std::string& problem);
-// The options above that take no value.
-inline const std::vector<std::string> PlaybackFlags = {"--no-melody"};
+// Prints `message` on stderr and returns exit code 1.
+int Fail(const std::string& message);
+
+int CmdEvents(const TArgs& args);
+int CmdLyrics(const TArgs& args);
+int CmdDevices(const TArgs& args);
+int CmdPlay(const TArgs& args);
+int CmdSingalong(const TArgs& args);
+int CmdSheet(const TArgs& args);
+int CmdExport(const TArgs& args);
+
+// The options that change how a song sounds (--key N, --tempo PERCENT,
+// --no-melody) into `settings`; false, with `problem` told, for a bad value.
+bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::string& problem);
 
 } // namespace tirilo

@@ -1,5 +1,6 @@
 // events and lyrics: what the reader and the lyric line builder make of a melody.
 #include "Commands.h"
+#include "Json.h"
 
 #include "base/Cp1252.h"
 #include "base/Errors.h"
@@ -12,67 +13,29 @@
 
 #include "support/RecordedDialogs.h"
 
-
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 namespace tirilo {
 
 namespace {
 
-std::string JsonString(const std::string& utf8)
-{
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonNumber(double value)
-{
-    std::ostringstream s;
-    s.precision(17);
-    s << value;
-    return s.str();
-}
-
-int Fail(const std::string& message)
-{
-    std::cerr << message << '\n';
-    return 1;
-}
-
-} // namespace
-
-int CmdEvents(const Args& args)
-{
-    if (args.size() != 1)
-        return Fail("usage: tirilo-tool events FILE");
+// A melody file with the services its reader and clock need, as the songbook has them.
+struct TMelody {
     TThreadPeriodicTimer timer;
     TMonotonicTickClock clock;
     TNicePriority priority;
     TRecordedDialogs dialogs;
-    TMidiFile midiFile({timer, clock, priority, dialogs});
-    midiFile.Filename = args[0];
+    TMidiFile file{TClockServices{timer, clock, priority, dialogs}};
+
+    explicit TMelody(const std::string& path) { file.Filename = path; }
+};
+
+} // namespace
+
+int CmdEvents(const TArgs& args)
+{
+    TMelody melody(args.file);
+    TMidiFile& midiFile = melody.file;
     try {
         midiFile.Load();
     } catch (const std::exception& e) {
@@ -103,32 +66,15 @@ int CmdEvents(const Args& args)
     return 0;
 }
 
-int CmdLyrics(const Args& args)
+int CmdLyrics(const TArgs& args)
 {
-    std::string path;
-    int song = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--song" && i + 1 < args.size())
-            song = std::atoi(args[++i].c_str());
-        else if (path.empty())
-            path = args[i];
-        else
-            return Fail("usage: tirilo-tool lyrics FILE [--song N]");
-    }
-    if (path.empty())
-        return Fail("usage: tirilo-tool lyrics FILE [--song N]");
-
     // The songbook's own silent pass.
-    TThreadPeriodicTimer timer;
-    TMonotonicTickClock clock;
-    TNicePriority priority;
-    TRecordedDialogs dialogs;
-    TMidiFile midiFile({timer, clock, priority, dialogs});
-    midiFile.Filename = path;
+    TMelody melody(args.file);
+    TMidiFile& midiFile = melody.file;
     TStringList lines;
     std::string lineBuffer;
     TLyricLineBuilder builder(lines, lineBuffer);
-    builder.SongNumber = song;
+    builder.SongNumber = args.Number("--song", 0);
     try {
         midiFile.Load();
         if (!RunSilentPass(midiFile, builder))

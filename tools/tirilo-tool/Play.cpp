@@ -4,6 +4,7 @@
 
 #include "backends/MidiOutLinux.h"
 #include "midi/MidiFile.h"
+#include "midiout/MidiFacts.h"
 #include "midiout/MidiOutput.h"
 #include "system/Dialogs.h"
 #include "system/PeriodicTimer.h"
@@ -49,21 +50,17 @@ std::string Clock(double seconds)
     return buf;
 }
 
-// Silences every note on all 16 channels (controller 120, value 0).
+// Silences every note on every channel.
 void AllNotesOff(TMidiOutput& out)
 {
-    for (int channel = 0; channel < 16; ++channel)
-        out.PutEvent(TMyMidiEvent(static_cast<std::uint8_t>(0xB0 + channel), 120, 0));
+    for (int channel = 0; channel < Midi::Channels; ++channel)
+        out.PutEvent(TMyMidiEvent(Midi::OnChannel(Midi::ControlChange, channel), Midi::AllSoundOff, 0));
 }
 
 } // namespace
 
-int CmdDevices(const Args& args)
+int CmdDevices(const TArgs&)
 {
-    if (!args.empty()) {
-        std::fputs("usage: tirilo-tool devices\n", stderr);
-        return 2;
-    }
     auto system = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
     try {
         TMidiOutput out(*system);
@@ -89,29 +86,13 @@ int CmdDevices(const Args& args)
     return 0;
 }
 
-int CmdPlay(const Args& args)
+int CmdPlay(const TArgs& args)
 {
-    std::string file, device, problem;
-    bool byName = false;
+    const std::string& file = args.file;
     TPlaybackSettings settings;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (PlaybackOption(args, i, settings, problem)) {
-            if (!problem.empty()) {
-                std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
-                return 2;
-            }
-        } else if (args[i] == "--device" && i + 1 < args.size()) {
-            device = args[++i];
-            byName = true;
-        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
-            file = args[i];
-        } else {
-            file.clear();
-            break;
-        }
-    }
-    if (file.empty()) {
-        std::fputs("usage: tirilo-tool play FILE [--device NAME] [--key N] [--tempo PERCENT] [--no-melody]\n", stderr);
+    std::string problem;
+    if (!PlaybackSettingsFrom(args, settings, problem)) {
+        std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
         return 2;
     }
 
@@ -133,8 +114,8 @@ int CmdPlay(const Args& args)
     double songMs = 0;
     std::string failing; // the file, once the device is chosen
     try {
-        if (byName)
-            out.SetProductName(device);
+        if (args.Has("--device"))
+            out.SetProductName(args.Text("--device"));
         else
             out.SetDeviceID(0);
         failing = file + ": ";
@@ -165,7 +146,7 @@ int CmdPlay(const Args& args)
     std::fflush(stdout);
 
     midi.SetOnMidiEvent([&](PMidiEvent e) {
-        if (e->Status >= 0x80 && e->Status < 0xF0)
+        if (Midi::IsChannelMessage(e->Status))
             filter.Send(*e, midi.DueTime(*e));
     });
     midi.OnUpdateEvent = [&](void*) {

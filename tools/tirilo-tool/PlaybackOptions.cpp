@@ -17,29 +17,31 @@ bool WholeNumber(const std::string& text, int& value)
 
 } // namespace
 
-bool PlaybackOption(const Args& args, std::size_t& i, TPlaybackSettings& settings, std::string& problem)
+bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::string& problem)
 {
-    const std::string& a = args[i];
-    if (a == "--no-melody") {
+    if (args.Has("--no-melody"))
         settings.Melody = false;
-        return true;
-    }
-    if (a != "--key" && a != "--tempo")
-        return false;
-    int value = 0;
-    if (i + 1 >= args.size() || !WholeNumber(args[i + 1], value)) {
-        problem = a + " needs a whole number";
-        return true;
-    }
-    ++i;
-    if (a == "--key") {
-        if (value < TPlaybackSettings::MinKey || value > TPlaybackSettings::MaxKey)
-            problem = "--key lies between -7 and 7";
-        settings.Key = value;
-    } else {
-        if (value < TPlaybackSettings::MinTempo || value > TPlaybackSettings::MaxTempo)
-            problem = "--tempo lies between 50 and 150";
-        settings.TempoPercent = value;
+    for (const char* option : {"--key", "--tempo"}) {
+        if (!args.Has(option))
+            continue;
+        int value = 0;
+        if (!WholeNumber(args.Text(option), value)) {
+            problem = std::string(option) + " needs a whole number";
+            return false;
+        }
+        if (std::string(option) == "--key") {
+            if (value < TPlaybackSettings::MinKey || value > TPlaybackSettings::MaxKey) {
+                problem = "--key lies between -7 and 7";
+                return false;
+            }
+            settings.Key = value;
+        } else {
+            if (value < TPlaybackSettings::MinTempo || value > TPlaybackSettings::MaxTempo) {
+                problem = "--tempo lies between 50 and 150";
+                return false;
+            }
+            settings.TempoPercent = value;
+        }
     }
     return true;
 }

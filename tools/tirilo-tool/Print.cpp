@@ -18,27 +18,12 @@ namespace tirilo {
 
 namespace {
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
-}
-
 // The value after `option`, if given.
-std::optional<std::string> Option(const Args& args, const std::string& option)
+std::optional<std::string> Option(const TArgs& args, const std::string& option)
 {
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == option)
-            return args[i + 1];
-    return std::nullopt;
-}
-
-bool Flag(const Args& args, const std::string& flag)
-{
-    for (const std::string& a : args)
-        if (a == flag)
-            return true;
-    return false;
+    if (!args.Has(option))
+        return std::nullopt;
+    return args.Text(option);
 }
 
 // A whole number in [low, high], or nullopt.
@@ -59,7 +44,7 @@ struct TChoiceArgs {
     std::string problem;
 };
 
-TChoiceArgs ReadChoice(const Args& args, const TSheetIndex& index, bool songNeeded)
+TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNeeded)
 {
     TChoiceArgs r;
     r.output = Option(args, "-o").value_or("");
@@ -92,7 +77,7 @@ int ReportProblems(const QStringList& problems)
 
 } // namespace
 
-int CmdSheet(const Args& args)
+int CmdSheet(const TArgs& args)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -104,7 +89,7 @@ int CmdSheet(const Args& args)
         RegisterSongbookFonts();
         const TResourcePrintSource source;
         const TSongSheets sheets(source);
-        const bool all = Flag(args, "--all");
+        const bool all = args.Has("--all");
         if (all == Option(args, "--song").has_value())
             return Fail("sheet needs either --song N or --all");
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
@@ -123,12 +108,12 @@ int CmdSheet(const Args& args)
     }
 }
 
-int CmdExport(const Args& args)
+int CmdExport(const TArgs& args)
 {
     try {
         const TResourcePrintSource source;
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(kSheetIndexName));
-        if (!Flag(args, "--musicxml"))
+        if (!args.Has("--musicxml"))
             return Fail("export writes MusicXML: give --musicxml");
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())

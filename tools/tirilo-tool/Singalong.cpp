@@ -2,6 +2,7 @@
 // driven by hand, the test double device and an off-screen lyrics display;
 // every step of the song as one JSON object per line.
 #include "Commands.h"
+#include "Json.h"
 
 #include "base/Cp1252.h"
 #include "base/Resources.h"
@@ -26,52 +27,24 @@ namespace {
 
 std::string Json(const std::string& cp1252)
 {
-    std::string out = "\"";
-    for (unsigned char c : Cp1252ToUtf8(cp1252)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
+    return JsonString(Cp1252ToUtf8(cp1252));
 }
 
 } // namespace
 
-int CmdSingalong(const Args& args)
+int CmdSingalong(const TArgs& args)
 {
-    std::string path;
-    int number = 1;
+    const int number = args.Number("--song", 1);
     TPlaybackSettings settings;
     std::string problem;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (PlaybackOption(args, i, settings, problem)) {
-            if (!problem.empty()) {
-                Fail("tirilo-tool: " + problem);
-                return 2;
-            }
-        } else if (args[i] == "--song" && i + 1 < args.size())
-            number = std::atoi(args[++i].c_str());
-        else if (path.empty())
-            path = args[i];
-        else
-            path.clear(), i = args.size();
+    if (!PlaybackSettingsFrom(args, settings, problem)) {
+        Fail("tirilo-tool: " + problem);
+        return 2;
     }
-    if (path.empty() || number < 1)
+    const std::string& path = args.file;
+    if (number < 1)
         return Fail("usage: tirilo-tool singalong FILE [--song N]");
-    QFile file(QString::fromStdString(path));
+    QFile file(QString::fromStdString(args.file));
     if (!file.open(QIODevice::ReadOnly))
         return Fail(path + ": Datei nicht gefunden");
     const QByteArray melody = file.readAll();

@@ -4,19 +4,34 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace tirilo {
+
+int TArgs::Number(const std::string& option, int fallback) const
+{
+    return Has(option) ? std::atoi(Text(option).c_str()) : fallback;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
 namespace {
+
+using Words = std::vector<std::string>;
 
 // One entry per subcommand: the table is the dispatch, the usage and the
 // help. Arguments are checked against `files` and `options` before `run`
 // sees them, so every subcommand rejects a stray argument the same way.
 struct TSubcommand {
     const char* name;
-    int (*run)(const Args&);
+    int (*run)(const TArgs&);
     int files;                        // file arguments, exactly this many
     std::vector<std::string> options; // options, each followed by a value
     const char* synopsis;             // the usage line after "tirilo-tool "
@@ -45,7 +60,7 @@ const std::vector<TSubcommand>& Subcommands()
          "Lists the MIDI output devices by number: -1 the mapper, 0 the built-in\n"
          "synthesizer, then the ALSA sequencer ports.",
          "tirilo-tool devices"},
-        {"play", CmdPlay, 1, {"--device", "--key", "--tempo", "--no-melody"},
+        {"play", CmdPlay, 1, {"--device", "--key", "--tempo"},
          "play FILE [--device NAME] [--key N] [--tempo PERCENT] [--no-melody]",
          "play a melody on a MIDI output device",
          "Plays a melody in real time and shows the position once a second.\n"
@@ -54,8 +69,8 @@ const std::vector<TSubcommand>& Subcommands()
          "  --key N          every note but the drums' N semitones up (-7 to 7)\n"
          "  --tempo PERCENT  the song's own tempo times PERCENT/100 (50 to 150)\n"
          "  --no-melody      the melody's channel silent, all else playing",
-         "TIRILO_SYNTH_WAV=song.wav tirilo-tool play resources/compiled/1SOUND"},
-        {"singalong", CmdSingalong, 1, {"--song", "--key", "--tempo", "--no-melody"},
+         "TIRILO_SYNTH_WAV=song.wav tirilo-tool play resources/compiled/1SOUND", {"--no-melody"}},
+        {"singalong", CmdSingalong, 1, {"--song", "--key", "--tempo"},
          "singalong FILE [--song N] [--key N] [--tempo PERCENT] [--no-melody]",
          "follow a whole sing-along step by step as JSON lines",
          "Runs the songbook's song playback control on a melody (in place of the\n"
@@ -67,7 +82,7 @@ const std::vector<TSubcommand>& Subcommands()
          "is milliseconds of song time since play.\n"
          "  --song N  the song's number (default 1; song 6 has no verse pauses)\n"
          "  --key N, --tempo PERCENT, --no-melody  as for play",
-         "tirilo-tool singalong resources/compiled/1SOUND --song 1"},
+         "tirilo-tool singalong resources/compiled/1SOUND --song 1", {"--no-melody"}},
         {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o FILE.pdf",
          "print a song sheet or the whole songbook as PDF",
          "Writes an A4 song sheet as PDF: title, key, picture, the first verse's\n"
@@ -135,12 +150,12 @@ void PrintCommandHelp(const TSubcommand& c)
     std::printf("usage: tirilo-tool %s\n%s\n\nExample: %s\n", c.synopsis, c.help, c.example);
 }
 
-// Returns an empty text when `args` fit the command.
-std::string ArgumentProblem(const TSubcommand& c, const Args& args)
+// Parses `words` into `args`; returns an empty text when they fit the command.
+std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args)
 {
     int files = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& a = words[i];
         if (a.size() > 1 && a[0] == '-') {
             bool known = false;
             for (const std::string& o : c.options)
@@ -148,16 +163,18 @@ std::string ArgumentProblem(const TSubcommand& c, const Args& args)
             bool flag = false;
             for (const std::string& f : c.flags)
                 flag = flag || f == a;
-            if (flag)
+            if (flag) {
+                args.options[a] = "";
                 continue;
+            }
             if (!known)
                 return "unknown option " + a + " for " + c.name;
-            if (std::find(PlaybackFlags.begin(), PlaybackFlags.end(), a) != PlaybackFlags.end())
-                continue;
-            if (++i == args.size())
+            if (++i == words.size())
                 return a + " needs a value";
+            args.options[a] = words[i];
         } else {
             ++files;
+            args.file = a;
         }
     }
     if (files != c.files)
@@ -182,17 +199,18 @@ int main(int argc, char** argv)
         std::printf("tirilo-tool %s\n", TIRILO_VERSION);
         return 0;
     }
-    Args args(argv + 2, argv + argc);
+    const Words words(argv + 2, argv + argc);
     for (const TSubcommand& c : Subcommands()) {
         if (command != c.name)
             continue;
-        for (const std::string& a : args) {
+        for (const std::string& a : words) {
             if (a == "--help" || a == "-h") {
                 PrintCommandHelp(c);
                 return 0;
             }
         }
-        std::string problem = ArgumentProblem(c, args);
+        TArgs args;
+        std::string problem = ParseArguments(c, words, args);
         if (!problem.empty())
             return UsageError(problem);
         return c.run(args);
