@@ -118,6 +118,8 @@ TLumoMorphButton* MakeButton(QWidget* parent, const TPageElement& row, THoverTra
     // another size is fitted into it.
     button->SetStretchToFit(false);
     button->SetHint(row.Hint);
+    // Screen readers name the button by its hint.
+    button->setAccessibleName(QString::fromStdString(row.Hint));
     button->OnClick = row.Click;
     for (const auto& [resource, first] : {std::pair{row.Picture, true}, std::pair{row.Picture2, false}}) {
         const QImage image = pictureOf(resource);
@@ -220,6 +222,7 @@ void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, 
             label->OnMouseEnter = row.Enter;
             label->OnMouseLeave = row.Leave;
             label->OnClick = row.Click;
+            label->setAccessibleName(QString::fromStdString(row.Text).trimmed());
             widget = label;
             break;
         }

@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Fonts.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ TLyricsDisplay::TLyricsDisplay(QWidget* parent)
       endingAt_{rows_.copy(), rows_.copy()}
 {
     setObjectName("PaintBox1");
+    setAccessibleName(QStringLiteral("Liedtext"));
     resize(BoxWidth, BoxHeight);
     // Room for a whole line (52 bytes), so that a step does not grow them.
     for (std::string* text : {&LineBuffer, &LineText, &CurrentSyllable, &HighlightedSyllable})
@@ -171,6 +173,19 @@ void TLyricsDisplay::MoveHighlight()
     SetFontColor(HighlightColor);
     DrawSyllable();
     ScheduleUpdate();
+    ExposeLine();
+}
+
+void TLyricsDisplay::ExposeLine()
+{
+    // Only while an assistive technology listens: otherwise a step allocates nothing.
+    if (!QAccessible::isActive())
+        return;
+    const std::string& line = HighlightOnFirstLine ? Entry(0) : Entry(1);
+    if (line == exposedLine_)
+        return;
+    exposedLine_ = line;
+    setAccessibleDescription(ToQt(line).trimmed());
 }
 
 void TLyricsDisplay::DrawLyricLine()

@@ -125,8 +125,12 @@ private:
     // A place in the box as pixels of the images, rounded outwards.
     QRect Pixels(const QRect& area) const;
 
+    // Tells screen readers the line being sung, when one listens.
+    void ExposeLine();
+
     QFont font_;
     QFontMetrics metrics_;
+    std::string exposedLine_; // the line screen readers were told last
     double scale_ = 1.0;  // widget pixels a pixel of the box
     double factor_ = 1.0; // image pixels a pixel of the box
     // Advance of each Windows-1252 byte in the font (pixels); with kerning
