@@ -302,8 +302,9 @@ silent "$paused" "$(mark)"
 
 step="keys: Escape back"
 xdotool key Escape
-await keys-back '[ "$(count 45,154,300,20:text)" -ge 40 ] && [ "$(count 5,4,780,470:page)" -ge 50000 ]' \
-  "Escape does not go back to the contents page"
+# Back on the contents page the title the keys lit is lit again.
+await keys-back '[ "$(count 45,154,300,20:red)" -ge 40 ] && [ "$(count 5,4,780,470:page)" -ge 50000 ]' \
+  "Escape does not go back to the contents page with title 5 lit"
 
 step="keys: Page Down to the next song"
 xdotool key Return

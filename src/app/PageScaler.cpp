@@ -36,10 +36,10 @@ QPixmap PixmapFor(const std::string& name, QSize logical, double factor, double 
     return QPixmap::fromImage(std::move(image));
 }
 
-TPicture ButtonPicture(const std::string& name, QSize logical, double scale)
+TPicture ButtonPicture(const std::string& name, QSize logical, double factor)
 {
     TPicture picture;
-    const QImage image = scale == 1.0 ? PagePicture(name) : ArtPicture(name, Times(logical, scale));
+    const QImage image = factor == 1.0 ? PagePicture(name) : ArtPicture(name, Times(logical, factor));
     if (!image.isNull())
         picture.SetBitmap(image);
     return picture;
@@ -104,10 +104,11 @@ void TPageScaler::ScaleWidget(QWidget* widget)
     if (auto* button = qobject_cast<TLumoMorphButton*>(widget)) {
         // The button takes the size of its first picture, so the pictures
         // are drawn at the scaled size; the morph works at any size.
+        button->SetPixelRatio(pixelRatio_);
         if (!picture.empty())
-            button->SetMorphPic1(ButtonPicture(picture, logical.Place.size(), scale_));
+            button->SetMorphPic1(ButtonPicture(picture, logical.Place.size(), scale_ * pixelRatio_));
         if (const std::string second = NameOf(widget, kPicture2Property); !second.empty())
-            button->SetMorphPic2(ButtonPicture(second, logical.Place.size(), scale_));
+            button->SetMorphPic2(ButtonPicture(second, logical.Place.size(), scale_ * pixelRatio_));
         button->move(place.topLeft());
         return;
     }

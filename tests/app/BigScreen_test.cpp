@@ -219,6 +219,30 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
     EXPECT_EQ(book.Pages().LiederButton->FaceBitmap().Width(), 162);
 }
 
+// On a screen of twice the density the page keeps its size and every
+// picture is drawn for the device pixels; the buttons morph there too.
+TEST(BigScreen, DoubleDensityDrawsForTheDevicePixels)
+{
+    Book book;
+    book.form.BuildPages();
+    book.form.BigScreen.Scaler.Apply(1.0, QPoint(5, 15), 2.0);
+    TLumoMorphButton& button = *book.Pages().LiederButton;
+    EXPECT_EQ(button.geometry(), QRect(155, 506, 162, 48));
+    EXPECT_EQ(button.FaceBitmap().Width(), 324);
+    EXPECT_EQ(button.FaceBitmap().Height(), 96);
+    EXPECT_EQ(book.Pages().Titelbild->pixmap().size(), QSize(1560, 940));
+    EXPECT_EQ(book.Pages().Titelbild->pixmap().deviceIndependentSize(), QSizeF(780, 470));
+    EXPECT_EQ(book.form.SongPage->PaintBox1->Canvas().size(), QSize(1266, 114));
+    EXPECT_EQ(book.form.SongPage->PaintBox1->geometry(), QRect(136, 496, 633, 57));
+    button.SetProcessMsgs(false);
+    button.SetMorphRate(2);
+    button.MorphIn();
+    EXPECT_EQ(button.FaceBitmap().ToImage(), button.TargetBitmap().ToImage());
+    EXPECT_NE(button.FaceBitmap().ToImage(), button.StartBitmap().ToImage());
+    button.MorphOut();
+    EXPECT_EQ(button.geometry(), QRect(155, 506, 162, 48)) << "the morph back keeps the button's size";
+}
+
 // Full screen on a screen of 800 x 600: the page as large as fits, centred;
 // F11 again, or Escape, brings it back.
 TEST(BigScreen, F11AndEscapeSwitchFullScreen)
