@@ -61,14 +61,12 @@ bool TBitmap24::BeginPaint(QPainter& painter)
     return true;
 }
 
-void TBitmap24::DrawTo(QPainter& painter, int x, int y, double pixelRatio) const
+void TBitmap24::DrawTo(QPainter& painter, int x, int y) const
 {
     if (view_.isNull())
         return;
     painter.save();
     painter.translate(x, y);
-    if (pixelRatio != 1.0)
-        painter.scale(1.0 / pixelRatio, 1.0 / pixelRatio);
     painter.setTransform(Flip(height_), true);
     painter.drawImage(0, 0, view_);
     painter.restore();

@@ -79,9 +79,8 @@ public:
     // A painter on the bitmap in top-down coordinates. Only valid while the
     // size stays as it is; false (and no painter) for a bitmap of no pixels.
     bool BeginPaint(QPainter& painter);
-    // Draws the whole bitmap with its top-left corner at (x, y) of `painter`,
-    // `pixelRatio` of its pixels to one of the painter's.
-    void DrawTo(QPainter& painter, int x, int y, double pixelRatio = 1.0) const;
+    // Draws the whole bitmap with its top-left corner at (x, y) of `painter`.
+    void DrawTo(QPainter& painter, int x, int y) const;
 
     // A top-down copy in RGB888, for tests and screenshots.
     QImage ToImage() const;

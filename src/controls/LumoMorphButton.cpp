@@ -278,7 +278,11 @@ void TLumoMorphButton::MorphOut()
 void TLumoMorphButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    faceBitmap_.DrawTo(p, 0, 0, pixelRatio_);
+    // With more bitmap pixels than the button has, the face is drawn down to
+    // exactly the button's rectangle (its size in bitmap pixels is rounded).
+    if (pixelRatio_ != 1.0 && faceBitmap_.Width() > 0 && faceBitmap_.Height() > 0)
+        p.scale(double(width()) / faceBitmap_.Width(), double(height()) / faceBitmap_.Height());
+    faceBitmap_.DrawTo(p, 0, 0);
 }
 
 void TLumoMorphButton::resizeEvent(QResizeEvent* event)
