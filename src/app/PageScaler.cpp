@@ -36,10 +36,10 @@ QPixmap PixmapFor(const std::string& name, QSize logical, double factor, double 
     return QPixmap::fromImage(std::move(image));
 }
 
-TPicture ButtonPicture(const std::string& name, QSize logical, double factor)
+TPicture ButtonPicture(const std::string& name, QSize logical, QSize pixels)
 {
     TPicture picture;
-    const QImage image = factor == 1.0 ? PagePicture(name) : ArtPicture(name, Times(logical, factor));
+    const QImage image = pixels == logical ? PagePicture(name) : ArtPicture(name, pixels);
     if (!image.isNull())
         picture.SetBitmap(image);
     return picture;
@@ -104,11 +104,14 @@ void TPageScaler::ScaleWidget(QWidget* widget)
     if (auto* button = qobject_cast<TLumoMorphButton*>(widget)) {
         // The button takes the size of its first picture, so the pictures
         // are drawn at the scaled size; the morph works at any size.
+        // Its pixels are a whole multiple of its size where the ratio is whole,
+        // so that no column of the bitmaps is left without picture.
+        const QSize pixels = Times(place.size(), pixelRatio_);
         button->SetPixelRatio(pixelRatio_);
         if (!picture.empty())
-            button->SetMorphPic1(ButtonPicture(picture, logical.Place.size(), scale_ * pixelRatio_));
+            button->SetMorphPic1(ButtonPicture(picture, logical.Place.size(), pixels));
         if (const std::string second = NameOf(widget, kPicture2Property); !second.empty())
-            button->SetMorphPic2(ButtonPicture(second, logical.Place.size(), scale_ * pixelRatio_));
+            button->SetMorphPic2(ButtonPicture(second, logical.Place.size(), pixels));
         button->move(place.topLeft());
         return;
     }
