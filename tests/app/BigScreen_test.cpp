@@ -263,6 +263,13 @@ TEST(BigScreen, F11AndEscapeSwitchFullScreen)
     book.Key(Qt::Key_F11);
     EXPECT_FALSE(form.BigScreen.Active());
     EXPECT_EQ(book.Pages().Deckblatt->geometry(), windowed);
+
+    // A double click on the song's picture switches too.
+    form.Liedstart(book.Pages().Title(3));
+    QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
+    EXPECT_TRUE(form.BigScreen.Active());
+    QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
+    EXPECT_FALSE(form.BigScreen.Active());
 }
 
 // The lyrics at twice the size: the same lines in the same rows, the
