@@ -6,9 +6,9 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_pages_hover
 #include "app/TTirilo.h"
 #include "controls/MyLabel.h"
-#include "platform/Fonts.h"
-#include "platform/PrivateTempDir.h"
+#include "media/Fonts.h"
 #include "support/ServiceDoubles.h"
+#include "system/PrivateTempDir.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,10 +8,10 @@
 // Without --song it writes a four-track melody of N seconds (default 20)
 // with a note-on or note-off on each track every eighth note at 150 bpm.
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
+#include "midiout/MidiOutput.h"
+#include "system/PeriodicTimer.h"
+#include "system/Priority.h"
+#include "system/TickClock.h"
 
 #include "support/MidiOutTestDouble.h"
 #include "support/RecordedDialogs.h"

@@ -1,2 +1,2 @@
-tirilo_bench(singalong tirilo_singalong tirilo_testsupport tirilo_resources)
+tirilo_bench(singalong tirilo_singalong tirilo_testsupport_singalong tirilo_resources)
 target_compile_definitions(bench_singalong PRIVATE TIRILO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,10 +1,10 @@
 // The sing-along's two costs a child can notice: the time from the click on
 // a title to Ready (picture, file written, load, silent pass, second load)
 // for the longest melody, and one syllable step of the lyrics display.
+#include "base/Resources.h"
+#include "media/Fonts.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/Fonts.h"
-#include "platform/Resources.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
 

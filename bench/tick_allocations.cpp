@@ -16,10 +16,10 @@
 // which shows as a rare allocation here.
 //   build/bench/bench_tick_allocations [--song FILE] [--ticks N] [--period-ms P]
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/TickClock.h"
+#include "midiout/MidiOutput.h"
 #include "support/MidiOutTestDouble.h"
+#include "system/PeriodicTimer.h"
+#include "system/TickClock.h"
 
 #include "support/CountingAllocator.h"
 #include "support/ManualClock.h"

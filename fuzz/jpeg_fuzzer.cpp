@@ -1,7 +1,7 @@
 // The JPEG decoding path: any bytes decode to a picture of at most 4096
 // pixels a side or fail with the JPEG error; nothing else escapes.
-#include "platform/Errors.h"
-#include "platform/JpegDecoder.h"
+#include "base/Errors.h"
+#include "media/JpegDecoder.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // reader's errors escapes, no tick shows an error box, the song position
 // stays a finite number that never goes back, and every event's due time is
 // a millisecond count of the clock.
+#include "base/Errors.h"
 #include "midi/MidiFile.h"
-#include "platform/Errors.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
 #include "support/ManualClock.h"

@@ -2,8 +2,8 @@
 // of the reader's errors, and what loads is consistent: every event's time is
 // the wrapping sum of the deltas before it (a delta of five or more bytes may
 // wrap it backwards), and only note events carry a note length.
+#include "base/Errors.h"
 #include "midi/MidiFile.h"
-#include "platform/Errors.h"
 #include "support/ManualClock.h"
 
 #include <cstdint>

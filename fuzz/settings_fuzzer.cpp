@@ -1,8 +1,8 @@
 // The settings file parser. A text that parses is written back and reads as
 // the same content; a damaged one parses to nothing, and the file store then
 // refuses to save over it and leaves its bytes as they were.
-#include "platform/Settings.h"
-#include "platform/SettingsFile.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,17 +9,17 @@
 // syllables is the same in every cycle of a song and that memory stays flat:
 // the heap's high-water mark in the last 100 cycles may not pass that of the
 // first 100 by more than 64 KiB. Leaks are reported by LeakSanitizer at exit.
+#include "base/Errors.h"
+#include "base/Resources.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/Errors.h"
-#include "platform/PrivateTempDir.h"
-#include "platform/Resources.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
 #include "support/ManualClock.h"
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
 #include "support/SilentSongPage.h"
+#include "system/PrivateTempDir.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "DeviceChoice.h"
 
 #include "PanelTexts.h"
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 #include <exception>
 

@@ -3,8 +3,8 @@
 // devices, collected once at start-up, the chosen name, remembered in the
 // settings store under HKEY_LOCAL_MACHINE "Software\Fennek" as
 // `miditreiber`, and opening, closing and switching the device.
-#include "midi/MidiOutput.h"
-#include "platform/Settings.h"
+#include "midiout/MidiOutput.h"
+#include "settings/Settings.h"
 
 #include <exception>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "HoverPreview.h"
 
 #include "app/PageTable.h"
-#include "platform/JpegDecoder.h"
-#include "platform/Resources.h"
+#include "base/Resources.h"
+#include "media/JpegDecoder.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,11 +1,11 @@
 #include "PageTable.h"
 
+#include "base/Resources.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
 #include "controls/Picture.h"
-#include "platform/Fonts.h"
-#include "platform/JpegDecoder.h"
-#include "platform/Resources.h"
+#include "media/Fonts.h"
+#include "media/JpegDecoder.h"
 
 #include <QEvent>
 #include <QFontMetrics>

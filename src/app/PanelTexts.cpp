@@ -1,6 +1,6 @@
 #include "PanelTexts.h"
 
-#include "platform/Fonts.h"
+#include "media/Fonts.h"
 
 #include <QFontMetrics>
 #include <QString>

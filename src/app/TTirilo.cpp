@@ -2,15 +2,15 @@
 
 #include "app/Catalogue.h"
 #include "app/PanelTexts.h"
+#include "base/Errors.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/LinkOpener.h"
-#include "platform/MidiOutSystem.h"
-#include "platform/Screen.h"
+#include "midiout/MidiOutSystem.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/Application.h"
+#include "system/Dialogs.h"
+#include "system/LinkOpener.h"
+#include "system/Screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -11,7 +11,7 @@
 #include "app/Pages.h"
 #include "app/SongPage.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/SongControl.h"
 
 #include <QWidget>

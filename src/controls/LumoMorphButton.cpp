@@ -1,7 +1,7 @@
 #include "LumoMorphButton.h"
 
+#include "base/Resources.h"
 #include "controls/MorphBlend.h"
-#include "platform/Resources.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -7,12 +7,12 @@
 // repainting after every step. A morph back exchanges the two pictures and
 // colours (swapped_) so that the same forward blend runs, and the next
 // preparation exchanges them back.
+#include "base/Errors.h"
 #include "controls/Bitmap24.h"
 #include "controls/Color.h"
 #include "controls/HoverTracker.h"
 #include "controls/NotifyEvent.h"
 #include "controls/Picture.h"
-#include "platform/Errors.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "Picture.h"
 
-#include "platform/Errors.h"
-#include "platform/JpegDecoder.h"
-#include "platform/Resources.h"
+#include "base/Errors.h"
+#include "base/Resources.h"
+#include "media/JpegDecoder.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #include "MidiFile.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/PostedReceiver.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
+#include "base/Errors.h"
+#include "base/PostedReceiver.h"
+#include "system/Dialogs.h"
+#include "system/PeriodicTimer.h"
+#include "system/Priority.h"
+#include "system/TickClock.h"
 
 #include <cerrno>
 #include <climits>

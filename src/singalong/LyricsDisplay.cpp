@@ -1,8 +1,8 @@
 #include "LyricsDisplay.h"
 
+#include "base/Cp1252.h"
 #include "controls/Color.h"
-#include "platform/Cp1252.h"
-#include "platform/Fonts.h"
+#include "media/Fonts.h"
 
 #include <QAccessible>
 #include <QPainter>

@@ -1,13 +1,13 @@
 #include "SongControl.h"
 
-#include "midi/MidiOutput.h"
-#include "platform/Errors.h"
-#include "platform/IntervalTimer.h"
-#include "platform/JpegDecoder.h"
-#include "platform/PrivateTempDir.h"
-#include "platform/Resources.h"
+#include "base/Errors.h"
+#include "base/Resources.h"
+#include "media/JpegDecoder.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SilentPass.h"
+#include "system/IntervalTimer.h"
+#include "system/PrivateTempDir.h"
 
 #include <exception>
 #include <utility>

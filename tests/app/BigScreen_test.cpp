@@ -9,7 +9,7 @@
 #include "controls/HoverTracker.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "platform/Fonts.h"
+#include "media/Fonts.h"
 #include "singalong/LyricsDisplay.h"
 
 #include "support/ServiceDoubles.h"

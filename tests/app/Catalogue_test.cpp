@@ -3,8 +3,8 @@
 // size of the panel they are drawn in.
 #include "app/Catalogue.h"
 #include "app/PanelTexts.h"
-#include "platform/Fonts.h"
-#include "platform/Resources.h"
+#include "base/Resources.h"
+#include "media/Fonts.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -7,14 +7,14 @@
 #include "app/Catalogue.h"
 #include "app/PanelTexts.h"
 #include "app/TTirilo.h"
+#include "base/Errors.h"
 #include "controls/HoverTracker.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/JpegDecoder.h"
-#include "platform/PrivateTempDir.h"
+#include "media/Fonts.h"
+#include "media/JpegDecoder.h"
 #include "support/ServiceDoubles.h"
+#include "system/PrivateTempDir.h"
 
 #include <gtest/gtest.h>
 

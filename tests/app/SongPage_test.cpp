@@ -6,9 +6,9 @@
 #include "app/TTirilo.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
-#include "platform/Fonts.h"
-#include "platform/PrivateTempDir.h"
+#include "media/Fonts.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/PrivateTempDir.h"
 
 #include "support/ServiceDoubles.h"
 

@@ -4,8 +4,8 @@
 // panel. Widths count the trailing space, as the rows are centred by it.
 #include "app/Catalogue.h"
 #include "app/PanelTexts.h"
-#include "platform/Cp1252.h"
-#include "platform/Fonts.h"
+#include "base/Cp1252.h"
+#include "media/Fonts.h"
 #include "singalong/LyricsDisplay.h"
 
 #include "support/CollectLyricLines.h"

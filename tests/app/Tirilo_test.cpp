@@ -1,12 +1,12 @@
 #include "AppTest.h"
 
 #include "app/TTirilo.h"
+#include "base/Errors.h"
 #include "controls/LumoMorphButton.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/SettingsFile.h"
-#include "platform/PrivateTempDir.h"
+#include "settings/SettingsFile.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/Dialogs.h"
+#include "system/PrivateTempDir.h"
 
 #include "support/ServiceDoubles.h"
 

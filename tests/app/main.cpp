@@ -2,7 +2,7 @@
 // that exceptions leaving handlers take the real path to the (recorded) box.
 #include "AppTest.h"
 
-#include "platform/Application.h"
+#include "system/Application.h"
 
 #include <gtest/gtest.h>
 

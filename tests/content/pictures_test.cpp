@@ -1,8 +1,8 @@
 // Every picture the songbook shows, read from the compiled-in resources: it
 // must be there, decode with the program's own JPEG decoder, be a baseline
 // colour JPEG and have the size its place on the page is laid out for.
-#include "platform/JpegDecoder.h"
-#include "platform/Resources.h"
+#include "base/Resources.h"
+#include "media/JpegDecoder.h"
 
 #include <QImage>
 

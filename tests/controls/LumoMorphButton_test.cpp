@@ -1,8 +1,8 @@
 #include "ControlsFixture.h"
+#include "base/Resources.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MorphBlend.h"
 #include "controls/MyLabel.h"
-#include "platform/Resources.h"
 
 #include <QBuffer>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 // The playback clock: tempo arithmetic, position, dispatch and the timer.
+#include "base/Errors.h"
 #include "midi/MidiFile.h"
-#include "platform/Errors.h"
 
 #include "support/CoreApplication.h"
 #include "support/ManualClock.h"

@@ -1,6 +1,6 @@
 // Reading Standard MIDI Files into tracks of timed events.
+#include "base/Errors.h"
 #include "midi/MidiFile.h"
-#include "platform/Errors.h"
 
 #include "support/ManualClock.h"
 #include "support/SmfWriter.h"

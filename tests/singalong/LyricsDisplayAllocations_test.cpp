@@ -3,8 +3,8 @@
 // for this test program, only while a step runs.
 #include "singalong/LyricsDisplay.h"
 
+#include "media/Fonts.h"
 #include "midi/MidiFile.h"
-#include "platform/Fonts.h"
 
 #include "support/CollectLyricLines.h"
 #include "support/CountingAllocator.h"

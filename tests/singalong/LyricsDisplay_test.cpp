@@ -1,9 +1,9 @@
 #include "singalong/LyricsDisplay.h"
 
+#include "base/Cp1252.h"
 #include "controls/Color.h"
+#include "media/Fonts.h"
 #include "midi/MidiFile.h"
-#include "platform/Cp1252.h"
-#include "platform/Fonts.h"
 
 #include "support/CollectLyricLines.h"
 #include "support/GuiApplication.h"

@@ -1,12 +1,12 @@
 #include "singalong/SongControl.h"
 
-#include "midi/MidiOutput.h"
-#include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/PrivateTempDir.h"
-#include "platform/Resources.h"
+#include "base/Errors.h"
+#include "base/Resources.h"
+#include "media/Fonts.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SilentPass.h"
+#include "system/PrivateTempDir.h"
 
 #include "support/GuiApplication.h"
 #include "support/MidiOutTestDouble.h"

@@ -2,15 +2,15 @@
 // one song, two songbooks at once.
 #include "singalong/SongControl.h"
 
-#include "midi/MidiOutput.h"
-#include "platform/Errors.h"
-#include "platform/PrivateTempDir.h"
-#include "platform/Resources.h"
+#include "base/Errors.h"
+#include "base/Resources.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/PrivateTempDir.h"
 
 #include "support/GuiApplication.h"
-#include "support/SmfWriter.h"
 #include "support/SilentSongPage.h"
+#include "support/SmfWriter.h"
 #include "support/SongDoubles.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "support/CollectLyricLines.h"
 
-#include "support/ManualClock.h"
+#include "base/Errors.h"
 #include "midi/MidiFile.h"
-#include "platform/Errors.h"
 #include "singalong/SilentPass.h"
+#include "support/ManualClock.h"
 
 namespace tirilo {
 

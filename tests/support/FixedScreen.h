@@ -1,6 +1,6 @@
 #pragma once
 // A screen of any size and depth; needs no display.
-#include "platform/Screen.h"
+#include "system/Screen.h"
 
 #include <QRect>
 

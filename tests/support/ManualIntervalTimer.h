@@ -1,7 +1,7 @@
 #pragma once
 // A one-shot interval timer driven by hand: Advance moves its time on, and
 // the handler runs when the interval has passed since it was enabled.
-#include "platform/IntervalTimer.h"
+#include "system/IntervalTimer.h"
 
 namespace tirilo {
 

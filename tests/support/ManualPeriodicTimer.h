@@ -1,6 +1,6 @@
 #pragma once
 // A periodic timer that ticks only when the test says so.
-#include "platform/PeriodicTimer.h"
+#include "system/PeriodicTimer.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 // A millisecond count the test sets by hand.
-#include "platform/TickClock.h"
+#include "system/TickClock.h"
 
 #include <cstdint>
 

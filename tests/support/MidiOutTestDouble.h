@@ -1,7 +1,7 @@
 #pragma once
 // MIDI output devices for tests: names, volumes and failures are set by
 // the test, and every call that reaches a device is recorded in order.
-#include "platform/MidiOutSystem.h"
+#include "midiout/MidiOutSystem.h"
 
 #include <cstdint>
 #include <map>

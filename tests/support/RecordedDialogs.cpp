@@ -1,6 +1,6 @@
 #include "support/RecordedDialogs.h"
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 namespace tirilo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Message boxes recorded instead of shown.
-#include "platform/Dialogs.h"
+#include "system/Dialogs.h"
 
 #include <string>
 #include <vector>

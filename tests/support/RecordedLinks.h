@@ -1,6 +1,6 @@
 #pragma once
 // Records the addresses the songbook asks to open instead of opening them.
-#include "platform/LinkOpener.h"
+#include "system/LinkOpener.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // A process priority that records what was asked instead of changing it.
-#include "platform/Priority.h"
+#include "system/Priority.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Every platform service the songbook's window needs, as doubles: devices,
 // settings in memory, a fixed screen, recorded boxes and links, hand-driven
 // timers and clock, a private temporary folder of the test's own.
-#include "platform/PrivateTempDir.h"
+#include "system/PrivateTempDir.h"
 
 #include "support/FixedScreen.h"
 #include "support/ManualIntervalTimer.h"

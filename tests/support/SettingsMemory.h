@@ -1,7 +1,7 @@
 #pragma once
 // Settings store held in memory, for tests: switches make a root unreadable,
 // read-only or failing on save, and counters show whether it was touched.
-#include "platform/Settings.h"
+#include "settings/Settings.h"
 
 #include <map>
 

@@ -4,9 +4,9 @@
 // private temporary folder of its own and a lyrics display. The song page
 // and the resources stay the user's, as they differ.
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/PrivateTempDir.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
+#include "system/PrivateTempDir.h"
 
 #include "support/ManualClock.h"
 #include "support/ManualIntervalTimer.h"

@@ -1,14 +1,14 @@
 // events and lyrics: what the reader and the lyric line builder make of a melody.
 #include "Commands.h"
 
+#include "base/Cp1252.h"
+#include "base/Errors.h"
 #include "midi/MidiFile.h"
-#include "platform/Cp1252.h"
-#include "platform/Errors.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
+#include "system/PeriodicTimer.h"
+#include "system/Priority.h"
+#include "system/TickClock.h"
 
 #include "support/RecordedDialogs.h"
 

@@ -2,13 +2,13 @@
 // melody through one of them.
 #include "Commands.h"
 
+#include "backends/MidiOutLinux.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/Dialogs.h"
-#include "platform/MidiOutLinux.h"
-#include "platform/PeriodicTimer.h"
-#include "platform/Priority.h"
-#include "platform/TickClock.h"
+#include "midiout/MidiOutput.h"
+#include "system/Dialogs.h"
+#include "system/PeriodicTimer.h"
+#include "system/Priority.h"
+#include "system/TickClock.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -3,11 +3,11 @@
 // every step of the song as one JSON object per line.
 #include "Commands.h"
 
+#include "base/Cp1252.h"
+#include "base/Resources.h"
+#include "media/Fonts.h"
 #include "midi/MidiFile.h"
-#include "midi/MidiOutput.h"
-#include "platform/Cp1252.h"
-#include "platform/Fonts.h"
-#include "platform/Resources.h"
+#include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
 

@@ -1,0 +1,15 @@
+#include "system/TickClock.h"
+
+#include <ctime>
+
+namespace tirilo {
+
+uint32_t TMonotonicTickClock::Now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+} // namespace tirilo
