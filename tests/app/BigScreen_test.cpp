@@ -190,9 +190,16 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
         SCOPED_TRACE(widget->objectName().toStdString());
         const QRect now = widget->geometry();
         if (widget->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly)) {
-            // Boxes that follow their text: the text's own width decides, by a pixel or two.
-            EXPECT_NEAR(now.center().x(), 2 * place.center().x(), 6);
-            EXPECT_NEAR(now.top(), 2 * place.top(), 1);
+            // Boxes that follow their text keep the edge or centre they hang on;
+            // the text's own width at the larger size decides the rest.
+            const auto align = qobject_cast<QLabel*>(widget)->alignment();
+            if (align & Qt::AlignRight)
+                EXPECT_NEAR(now.x() + now.width(), 2 * (place.x() + place.width()), 1);
+            else if (align & Qt::AlignHCenter)
+                EXPECT_NEAR(now.center().x(), 2 * place.center().x(), 2);
+            else
+                EXPECT_EQ(now.x(), 2 * place.x());
+            EXPECT_EQ(now.top(), 2 * place.top());
         } else {
             EXPECT_EQ(now, QRect(2 * place.x(), 2 * place.y(), 2 * place.width(), 2 * place.height()));
         }
