@@ -29,13 +29,19 @@ namespace {
 
 const QPoint kAway(790, 590); // on the window, off every page element
 
+// The songbook faces, registered once before the first window lays out its text.
+bool RegisterFontsOnce()
+{
+    static const bool fonts = (RegisterSongbookFonts(), true);
+    return fonts;
+}
+
 struct Book : TServiceDoubles {
     explicit Book(THoverTracker* hover = nullptr)
         : TServiceDoubles({"Synth"}, 800, 600),
+          fonts(RegisterFontsOnce()),
           form({midi, settings, screen, dialogs, hover, [] {}, timer, clock, priority, versePause, tempFiles})
     {
-        static const bool fonts = (RegisterSongbookFonts(), true);
-        (void)fonts;
         form.show();
         QApplication::processEvents();
     }
@@ -60,6 +66,7 @@ struct Book : TServiceDoubles {
         return lit;
     }
 
+    bool fonts;
     TTirilo form;
 };
 
