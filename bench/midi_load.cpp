@@ -75,12 +75,7 @@ void BM_SilentPass(benchmark::State& state)
     std::string lineBuffer;
     TLyricLineBuilder builder(lines, lineBuffer);
     for (auto _ : state) {
-        bool done = false;
-        StartSilentPass(midi, builder, [&] { done = true; });
-        while (!done) {
-            s.clock.value += 10;
-            midi.Tick();
-        }
+        RunSilentPass(midi, builder);
         benchmark::DoNotOptimize(lines.data());
     }
     state.counters["events"] = events;

@@ -223,7 +223,7 @@ def main():
             busy = multiprocessing.Process(target=spin, args=(time.monotonic() + 3600,))
             busy.start()
         try:
-            env = dict(os.environ, TIRILO_SYNTH_WAV=live, QT_QPA_PLATFORM="offscreen")
+            env = dict(os.environ, TIRILO_SYNTH_WAV=live, TIRILO_SOUNDFONT=SOUND_FONT, QT_QPA_PLATFORM="offscreen")
             subprocess.run([args.tool, "play", mid], env=env, check=True, stdout=subprocess.DEVNULL)
         finally:
             if busy:

@@ -62,10 +62,8 @@ void BM_LiedstartToReady(benchmark::State& state)
                        }});
     for (auto _ : state) {
         song.Liedstart(number);
-        while (!song.AudiblePass) {
-            d.clock.clock.value += 10;
-            d.midi.Tick();
-        }
+        while (!song.AudiblePass)
+            d.Step();
         song.zurueckinhalt();
     }
     state.SetLabel("song " + std::to_string(number) + ", " + std::to_string(melody.size()) + " bytes");

@@ -24,21 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TLyricLineBuilder builder(lines, lineBuffer);
     builder.SongNumber = size > 0 ? 1 + data[0] % 20 : 1; // song 6 has no verse breaks
     int songBpm = 0;
-    bool finished = false;
     try {
         midi.LoadFromBytes(data, size);
         songBpm = midi.Bpm();
-        StartSilentPass(midi, builder, [&finished] { finished = true; });
     } catch (const Exception&) {
         return 0;
     }
-    // Ten milliseconds a tick, as the real timer runs; an event beyond the
-    // largest position never falls due, so the pass is given up after a while.
-    for (int tick = 0; tick < 5000 && !finished && services.timer.running != 0; ++tick) {
-        services.clock.value += 10;
-        midi.Tick();
-    }
-    if (!services.dialogs.boxes.empty())
+    // It may not end (an event at the largest position never falls due);
+    // either way the melody gets back the handler it had: none.
+    RunSilentPass(midi, builder);
+    if (midi.OnMidiEvent())
         std::abort();
 
     try {

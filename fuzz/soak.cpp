@@ -69,6 +69,7 @@ struct TSongbook {
         for (int step = 0; step < 200000; ++step) {
             if (until())
                 return true;
+            QCoreApplication::sendPostedEvents(); // a silent pass asked for runs
             clock.clock.value += kStepMs;
             pause.Advance(kStepMs);
             if (midi.Playing())

@@ -2,11 +2,13 @@
 # Installs the built songbook into a temporary prefix and checks the tree,
 # validates the desktop entry and the AppStream metadata, starts the
 # installed program under Xvfb (window class and icon, where Xvfb is there),
-# and builds the Debian package.
-# usage: check-install.sh BUILD_DIR APP_ID VERSION
+# builds the Debian package and, where lintian is installed, has it checked:
+# no error, no warning.
+# usage: check-install.sh BUILD_DIR APP_ID VERSION [MAINTAINER_GUESSED]
+#   MAINTAINER_GUESSED  ON when the build names no maintainer (user@host)
 # Exits 77 (skipped) when a validator or dpkg-shlibdeps is not installed.
 set -eu
-build=$1 id=$2 version=$3
+build=$1 id=$2 version=$3 guessed=${4:-OFF}
 
 for tool in desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb file identify; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
@@ -24,7 +26,8 @@ cat >"$work/expected" <<EOF
 bin/tirilo
 bin/tirilo-tool
 share/applications/$id.desktop
-share/doc/tirilo/LICENSE-FreeFont
+share/doc/tirilo/README.md
+share/doc/tirilo/changelog.Debian.gz
 share/doc/tirilo/copyright
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
@@ -32,6 +35,9 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
+share/lintian/overrides/tirilo
+share/man/man1/tirilo-tool.1.gz
+share/man/man1/tirilo.1.gz
 share/metainfo/$id.metainfo.xml
 EOF
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/found"
@@ -84,13 +90,32 @@ fi
 # The package: its name, version, files and declared dependencies.
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; fail "cpack"; }
-deb=$work/package/tirilo_${version}_amd64.deb
+deb=$work/package/tirilo_${version}-1_amd64.deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
-dpkg-deb -f "$deb" Package Version Depends
+dpkg-deb -f "$deb" Package Version Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
-for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins timgm6mb-soundfont; do
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins \
+    fonts-freefont-ttf timgm6mb-soundfont; do
   echo "$depends" | grep -Eq "(^|, )$pkg( |,|$)" || fail "Depends lacks $pkg"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = "fluid-soundfont-gm" ] || fail "Recommends is not fluid-soundfont-gm"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/packaged"
 diff -u "$work/expected" "$work/packaged" || fail "package files differ from the installed tree"
+
+# Debian's package checker: no error and no warning. Its overrides, each
+# with its reason, travel in the package (packaging/lintian-overrides).
+# A build that names no maintainer signs with user@host, which lintian
+# finds no real address: a release names one (TIRILO_PACKAGE_MAINTAINER,
+# DEBEMAIL or TIRILO_SUPPORT_EMAIL); only then are those tags errors here.
+if command -v lintian >/dev/null; then
+  suppress=""
+  [ "$guessed" = ON ] && suppress="--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog,root-in-contact,maintainer-address-is-on-localhost"
+  # shellcheck disable=SC2086
+  lintian --fail-on error,warning --display-info $suppress "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian"; }
+  cat "$work/lintian.log"
+  echo "lintian: no error, no warning"
+else
+  echo "lintian is not installed: the package is not checked by it"
+fi
 echo "install tree, desktop entry, metadata and package are fine"

@@ -1,15 +1,19 @@
 #!/bin/sh
 # Installs the package into a clean Debian 12 root (debootstrap, minbase) with
-# apt, as a parent's machine would, and starts the program there under Xvfb
-# with the built-in synthesizer writing into a WAV file. Prints what the
-# program printed and leaves a screenshot beside the root. Slow (fetches a
-# base system once) and needs root, so it is not one of the tests.
+# apt, as a parent's machine would: first without its recommends (the small
+# sound font), then with them (the full one). Each way it starts the program
+# there under Xvfb, opens song 1 with the pointer and sings it for a while,
+# the built-in synthesizer writing into a WAV file; prints what the program
+# printed, the peak of the WAV, and leaves a screenshot beside the root.
+# Slow (fetches a base system once) and needs root, so it is not one of the
+# tests.
 # usage: scripts/check-deb-clean-root.sh [DEB [ROOT]]
 #   DEB   default: the newest build/tirilo_*_amd64.deb (scripts/package.sh)
 #   ROOT  default: $TMPDIR/tirilo-clean-root; made by debootstrap when empty
 set -eu
 cd "$(dirname "$0")/.."
 deb=${1:-$(ls -t build/tirilo_*_amd64.deb | head -n 1)}
+deb=$(realpath "$deb")
 root=${2:-${TMPDIR:-/tmp}/tirilo-clean-root}
 [ "$(id -u)" -eq 0 ] || { echo "needs root (chroot)"; exit 1; }
 command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
@@ -34,6 +38,9 @@ cp "$deb" "$root/tmp/"
 name=$(basename "$deb")
 echo "== apt-get install ./$name (no recommends: the declared Depends alone)"
 in_root apt-get update -qq
+# A root kept from an earlier run starts without the songbook and what it pulled in.
+in_root apt-get purge -y -qq tirilo fluid-soundfont-gm >/dev/null 2>&1 || true
+in_root apt-get autoremove -y -qq --purge >/dev/null 2>&1 || true
 in_root apt-get install -y -qq --no-install-recommends "./tmp/$name" >"$root/tmp/apt.log" 2>&1 ||
   { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 grep -c '^Setting up' "$root/tmp/apt.log" | sed 's/^/packages set up: /'
@@ -48,15 +55,22 @@ in_root tirilo-tool devices
 
 # Only now the X server and its helpers, so they cannot hide a missing Depends.
 in_root apt-get install -y -qq --no-install-recommends xvfb xauth xdotool x11-apps x11-utils >/dev/null 2>&1
+# The pages lie centred on the 1024 x 768 screen; page coordinates as in
+# scripts/walkthrough.sh: the cover's button, title 1, the play button.
 cat >"$root/tmp/start.sh" <<'EOF'
 #!/bin/sh
 mkdir -p /tmp/settings
 rm -f /tmp/synth.wav
+xdotool mousemove 1020 760
 TIRILO_REGISTRY_DIR=/tmp/settings TIRILO_SYNTH_WAV=/tmp/synth.wav tirilo >/tmp/tirilo.out 2>&1 &
 pid=$!
 window=$(timeout 120 xdotool search --sync --onlyvisible --class '^Tirilo$' | head -n 1)
 echo "window: $window"
 xprop -id "$window" WM_CLASS WM_NAME
+click() { xdotool mousemove $((117 + $1)) $((99 + $2)); sleep 0.3; xdotool click 1; sleep "$3"; }
+click 236 530 3
+click 195 56 4
+click 88 504 12
 xwd -root -silent >/tmp/screen.xwd
 kill "$pid"
 wait "$pid"
@@ -73,10 +87,29 @@ start() {
     convert "xwd:$root/tmp/screen.xwd" "$root.screen-$1.png" && echo "screenshot: $root.screen-$1.png"
   fi
 }
-echo "== start the program under Xvfb"
-start ok
-font=usr/share/sounds/sf2/TimGM6mb.sf2
-echo "== again without the sound font (/$font moved aside)"
-mv "$root/$font" "$root/$font.aside"
+# usage: sung LABEL: the peak of the WAV (sox on this machine), kept beside the root.
+sung() {
+  cp "$root/tmp/synth.wav" "$root.song1-$1.wav"
+  if command -v sox >/dev/null; then
+    echo "song 1 into $root.song1-$1.wav: $(sox "$root.song1-$1.wav" -n stat 2>&1 | grep -E 'Length|Maximum amplitude' | tr -s ' ' | tr '\n' ';')"
+  fi
+}
+echo "== start the program under Xvfb and sing song 1 (Depends alone: TimGM6mb)"
+start depends
+sung depends
+
+echo "== apt-get install ./$name with its recommends (removed first, so apt weighs them)"
+in_root apt-get purge -y -qq tirilo >/dev/null
+in_root apt-get install -y -qq "./tmp/$name" >"$root/tmp/apt.log" 2>&1 ||
+  { tail -n 30 "$root/tmp/apt.log"; exit 1; }
+grep '^Setting up' "$root/tmp/apt.log" | sed 's/^/  /'
+in_root ls /usr/share/sounds/sf2/
+echo "== start the program under Xvfb and sing song 1 (with recommends: FluidR3_GM)"
+start recommends
+sung recommends
+
+echo "== again without any sound font (both moved aside)"
+sf2=$root/usr/share/sounds/sf2
+for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$sf2/$font" "$sf2/$font.aside"; done
 start nofont
-mv "$root/$font.aside" "$root/$font"
+for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$sf2/$font.aside" "$sf2/$font"; done

@@ -6,9 +6,9 @@ PKGS="cmake ninja-build g++ pkg-config
 qt6-base-dev libqt6opengl6-dev libgl-dev qt6-svg-dev
 libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
 libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
-fonts-dejavu-core sox xvfb xauth x11-utils
+fonts-dejavu-core fonts-freefont-ttf fluid-soundfont-gm sox vorbis-tools xvfb xauth x11-utils
 python3 librsvg2-bin imagemagick xdotool
-desktop-file-utils appstream dpkg-dev file
+desktop-file-utils appstream dpkg-dev file lintian
 clang libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do

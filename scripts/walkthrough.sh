@@ -9,19 +9,27 @@
 # Every step saves a screenshot and checks what it must show; the script ends
 # with the name of the first step that fails (exit 1), or 0 when all passed.
 #
-#   scripts/walkthrough.sh [PROGRAM] [SHOT_DIR] [--docs DIR]
+#   scripts/walkthrough.sh [PROGRAM] [SHOT_DIR] [--docs[=DIR]]
 #
 # PROGRAM defaults to build/src/app/tirilo, SHOT_DIR to build/walkthrough.
-# With --docs DIR the cover, contents and song pages are also saved there,
-# cut to the page (cover.png, contents.png, song.png).
+# --docs refreshes the README's pictures in docs/screenshots (or DIR): the
+# cover, contents and song pages cut to the page (cover.png, contents.png,
+# song.png) and the lyrics while sung, twice their size (lyrics-crop.png).
 # Exit code 77: Xvfb, xdotool, ImageMagick or sox is missing (skipped).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
-program=${1:-$here/../build/src/app/tirilo}
-shots=${2:-$here/../build/walkthrough}
-docs=""
-if [ "${3:-}" = "--docs" ]; then docs=${4:?--docs needs a folder}; fi
+docs="" positional=()
+for arg in "$@"; do
+  case "$arg" in
+    --docs) docs=$here/../docs/screenshots ;;
+    --docs=*) docs=${arg#--docs=} ;;
+    *) positional+=("$arg") ;;
+  esac
+done
+program=${positional[0]:-$here/../build/src/app/tirilo}
+shots=${positional[1]:-$here/../build/walkthrough}
+[ -z "$docs" ] || mkdir -p "$docs"
 
 for tool in Xvfb xdotool import convert sox python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -210,7 +218,11 @@ step="play song 1"
 played=$(mark)
 click $PLAY
 await song1-singing '[ "$(count $LYRICS:red)" -ge 20 ]' "no syllable turns red while singing"
-[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/song.png"
+if [ -n "$docs" ]; then
+  convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/song.png"
+  IFS=, read -r lx ly lw lh <<<"$LYRICS"
+  convert "$saved" -crop ${lw}x${lh}+$((OX + lx))+$((OY + ly)) +repage -scale 200% "$docs/lyrics-crop.png"
+fi
 grown "$played" 10
 sounds $((played + $(second))) "$(mark)"
 

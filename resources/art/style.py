@@ -457,7 +457,7 @@ def rounded_panel(x, y, w, h, r, fill, rim, rim_w, inner_rim=None, lw=None):
 
 
 def caption(x, y, text, size, color=INK, bold=True, outline=None, outline_w=0, anchor="middle"):
-    """Button lettering in the bundled sans-serif face (the only text in pictures besides the cover title)."""
+    """Button lettering in DejaVu Sans (the only text in pictures besides the cover title)."""
     weight = "bold" if bold else "normal"
     base = ('x="%s" y="%s" font-family="DejaVu Sans" font-size="%s" font-weight="%s" text-anchor="%s"' % (
         f(x), f(y), f(size), weight, anchor))

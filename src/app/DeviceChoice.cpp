@@ -35,10 +35,12 @@ void TDeviceChoice::LoadSetting()
 {
     {
         TRegistry registry(settings_, TRegRoot::LocalMachine);
-        TRegRootContent content;
-        if (!settings_.Load(TRegRoot::LocalMachine, content, SettingsFailure)) {
+        // Where the settings may not be changed, the choice is read all the same.
+        const bool open = registry.OpenKeyWhereAllowed(SettingKeyRead);
+        if (registry.RootUnreadable()) {
             // Nothing is written over settings that cannot be read, and the
             // songbook plays all the same.
+            SettingsFailure = registry.LastError();
             if (SettingsFailure.empty())
                 SettingsFailure = "Die Einstellungen können nicht gelesen werden";
             if (!DeviceNames.empty())
@@ -46,8 +48,7 @@ void TDeviceChoice::LoadSetting()
             return;
         }
         SettingsFailure.clear();
-        // Where the settings may not be changed, the choice is read all the same.
-        if (registry.OpenKey(SettingKeyRead, true) || registry.OpenKeyReadOnly(SettingKeyRead)) {
+        if (open) {
             if (registry.ValueExists(SettingValueName))
                 DeviceName = registry.ReadString(SettingValueName);
             registry.CloseKey();

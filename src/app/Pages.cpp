@@ -116,13 +116,13 @@ TPageTable HelpPanelTable()
     return table;
 }
 
-TPageTable AboutPanelTable(const TPageHandlers& h)
+TPageTable AboutPanelTable(const TPageHandlers& h, const TAboutAddresses& addresses)
 {
     TPageTable table{{.Name = "Image8", .Kind = K::StretchedPicture, .Left = kAboutDucklingLeft,
                       .Top = kAboutDucklingTop, .Width = kAboutDucklingWidth, .Height = kAboutDucklingHeight,
                       .Picture = "ENTCHEN"}};
     int n = 0;
-    for (const TPanelLine& line : AboutPanelLines()) {
+    for (const TPanelLine& line : AboutPanelLines(addresses)) {
         if (line.Role == TPanelRole::HomepageLink || line.Role == TPanelRole::EmailLink) {
             const bool homepage = line.Role == TPanelRole::HomepageLink;
             TPageElement row = PanelRow(homepage ? "MyLabelhp" : "MyLabelemail", line);
@@ -154,7 +154,7 @@ TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handler
         LayOutContents();
 }
 
-void TPages::LayOutContents()
+void TPages::LayOutContents(const TAboutAddresses& addresses)
 {
     if (contentsLaidOut_)
         return;
@@ -171,7 +171,7 @@ void TPages::LayOutContents()
 
     LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
     Label11 = Help.Label("Label11");
-    LayOutPage(Hinweis, AboutPanelTable(handlers_), hover_, About);
+    LayOutPage(Hinweis, AboutPanelTable(handlers_, addresses), hover_, About);
     MyLabelhp = About.HoverLabel("MyLabelhp");
     MyLabelemail = About.HoverLabel("MyLabelemail");
 }

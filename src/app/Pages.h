@@ -4,6 +4,7 @@
 // page is laid out from its table (see PageTable.h); the handlers of its
 // buttons and labels are the main window's, handed in.
 #include "app/PageTable.h"
+#include "app/PanelTexts.h"
 #include "controls/Color.h"
 #include "controls/NotifyEvent.h"
 
@@ -41,7 +42,7 @@ struct TPageHandlers {
 TPageTable CoverTable(const TPageHandlers& handlers);
 TPageTable ContentsTable(const TPageHandlers& handlers);
 TPageTable HelpPanelTable();
-TPageTable AboutPanelTable(const TPageHandlers& handlers);
+TPageTable AboutPanelTable(const TPageHandlers& handlers, const TAboutAddresses& addresses);
 
 class TPages {
 public:
@@ -51,8 +52,9 @@ public:
     // now or, when not `contentsNow`, by LayOutContents; until then its
     // pointers below are null and the page is empty.
     TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handlers = {}, bool contentsNow = true);
-    // Lays out the contents page and its panels, once.
-    void LayOutContents();
+    // Lays out the contents page and its panels, once; the about panel's
+    // links lead to `addresses`.
+    void LayOutContents(const TAboutAddresses& addresses = AboutAddressesOfThisBuild());
 
     QWidget* Deckblatt;
     QWidget* Inhaltpanel;

@@ -2,8 +2,12 @@
 
 #include "media/Fonts.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QString>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -17,8 +21,6 @@ namespace tirilo {
 #endif
 
 namespace {
-// PLACEHOLDER: the maker's real postal address goes here before a release.
-constexpr const char* kPostalAddress = "Musterstraße 1, 12345 Musterstadt";
 constexpr const char* kCredit = "das Tirilo-Team";
 constexpr const char* kYearLine = "© 2026 Tirilo-Team";
 
@@ -91,38 +93,54 @@ std::vector<TPanelLine> HelpPanelLines()
     };
 }
 
-std::vector<TPanelLine> AboutPanelLines()
+std::vector<TPanelLine> AboutPanelLines(const TAboutAddresses& addresses)
 {
-    return {
+    std::vector<TPanelLine> lines{
         About(30, 8, "Illustration:", -13, clAnswer),
         About(30, 24, kCredit, -13, clAnswer),
         About(30, 44, "Musik:", -13, clAnswer),
         About(30, 60, "traditionell", -13, clAnswer),
         About(30, 80, "Idee und Programmierung:", -13, clAnswer),
         About(30, 96, kCredit, -13, clAnswer),
-        Link(TPanelRole::HomepageLink, 117, "Homepage: " + WithoutScheme(MakerHomepage()), 160),
-        Link(TPanelRole::EmailLink, 133, "Email: " + SupportEmail(), 154),
-        About(30, 156, kYearLine, -11, clAnswer),
-        About(30, 170, kPostalAddress, -11, clAnswer),
-        About(56, 200, "Alle Rechte vorbehalten.", -11, clText),
-        About(32, 212, "Kopieren und Weitergabe nur mit", -11, clText),
-        About(64, 224, "Erlaubnis des Tirilo-Teams.", -11, clText),
     };
+    // Without an e-mail line the one link sits midway between the credits and the year line.
+    const int linkTop = addresses.Email.empty() ? 125 : 117;
+    if (!addresses.Homepage.empty())
+        lines.push_back(Link(TPanelRole::HomepageLink, linkTop, "Homepage: " + WithoutScheme(addresses.Homepage), 160));
+    else if (!addresses.Documentation.empty())
+        lines.push_back(Link(TPanelRole::HomepageLink, linkTop, "Anleitung: README", 160));
+    if (!addresses.Email.empty())
+        lines.push_back(Link(TPanelRole::EmailLink, 133, "Email: " + addresses.Email, 154));
+    for (const TPanelLine& line : {
+             About(30, 156, kYearLine, -11, clAnswer),
+             About(56, 200, "Alle Rechte vorbehalten.", -11, clText),
+             About(32, 212, "Kopieren und Weitergabe nur mit", -11, clText),
+             About(64, 224, "Erlaubnis des Tirilo-Teams.", -11, clText),
+         })
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<TPanelLine> AboutPanelLines()
+{
+    return AboutPanelLines(AboutAddressesOfThisBuild());
+}
+
+TAboutAddresses AboutAddressesOfThisBuild()
+{
+    TAboutAddresses addresses{TIRILO_HOMEPAGE, TIRILO_SUPPORT_EMAIL, {}};
+    if (addresses.Homepage.empty() && QCoreApplication::instance()) {
+        // The program lies in PREFIX/bin, its README in PREFIX/share/doc/tirilo.
+        const QFileInfo readme(QDir(QCoreApplication::applicationDirPath()).filePath("../share/doc/tirilo/README.md"));
+        if (readme.isFile())
+            addresses.Documentation = QUrl::fromLocalFile(readme.canonicalFilePath()).toString().toStdString();
+    }
+    return addresses;
 }
 
 std::string HelpDeviceCaption(const std::string& deviceName)
 {
     return "' " + deviceName + " '";
-}
-
-std::string MakerHomepage()
-{
-    return TIRILO_HOMEPAGE;
-}
-
-std::string SupportEmail()
-{
-    return TIRILO_SUPPORT_EMAIL;
 }
 
 } // namespace tirilo

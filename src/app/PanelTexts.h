@@ -35,9 +35,26 @@ struct TPanelLine {
 // The help panel, top to bottom; its DeviceName line starts empty.
 std::vector<TPanelLine> HelpPanelLines();
 
+// Where the about panel's links lead; an empty one has no line.
+struct TAboutAddresses {
+    std::string Homepage;      // the maker's web page, "https://..."
+    std::string Email;         // the support address, without "mailto:"
+    std::string Documentation; // the installed README as a "file://" URL: the link when there is no web page
+
+    // What the homepage link opens: the web page, else the README.
+    const std::string& LinkTarget() const { return Homepage.empty() ? Documentation : Homepage; }
+};
+
+// The build settings TIRILO_HOMEPAGE and TIRILO_SUPPORT_EMAIL (empty unless
+// set); the README installed beside the program when no web page is set.
+// Needs a QCoreApplication for the program's place.
+TAboutAddresses AboutAddressesOfThisBuild();
+
 // The about panel, top to bottom, without the duckling picture (kAboutDucklingLeft/Top).
-// The two links' boxes are sized with the songbook font to hold their
+// The links' boxes are sized with the songbook font to hold their
 // addresses, so this needs a QGuiApplication and the fonts registered.
+std::vector<TPanelLine> AboutPanelLines(const TAboutAddresses& addresses);
+// The same with this build's addresses.
 std::vector<TPanelLine> AboutPanelLines();
 
 // The duckling picture of the about panel: placed at 168, 16, shown 65 by 49 (its picture is 70 by 63).
@@ -49,9 +66,5 @@ inline constexpr int kAboutDucklingHeight = 49;
 // The device line's text for an opened device: its name between "' " and " '".
 std::string HelpDeviceCaption(const std::string& deviceName);
 
-// The maker's web address (the homepage link shows it without "https://") and
-// the support e-mail address: build settings.
-std::string MakerHomepage();
-std::string SupportEmail();
 
 } // namespace tirilo

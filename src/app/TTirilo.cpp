@@ -58,6 +58,8 @@ TTirilo::TTirilo(TTiriloServices services)
       Keys(Pages, [this] { return SongPage.get(); }, services.Hover, KeyActions()),
       services_(std::move(services))
 {
+    if (!services_.About)
+        services_.About = AboutAddressesOfThisBuild();
     if (!services_.Terminate)
         services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -85,7 +87,7 @@ void TTirilo::BuildPages()
         return;
     if (services_.RegisterFonts)
         services_.RegisterFonts();
-    Pages.LayOutContents();
+    Pages.LayOutContents(*services_.About);
     if (deviceCaption_)
         Pages.Label11->setText(*deviceCaption_);
     SongPage = std::make_unique<TSongPage>(
@@ -350,13 +352,13 @@ void TTirilo::mouserunter(QObject* Sender)
 void TTirilo::MyLabelhpClick()
 {
     if (services_.Links)
-        services_.Links->Open(MakerHomepage());
+        services_.Links->Open(services_.About->LinkTarget());
 }
 
 void TTirilo::MyLabelemailClick()
 {
     if (services_.Links)
-        services_.Links->Open("mailto:" + SupportEmail());
+        services_.Links->Open("mailto:" + services_.About->Email);
 }
 
 bool TTirilo::eventFilter(QObject* watched, QEvent* event)

@@ -66,6 +66,8 @@ struct TTiriloServices {
     // Registers the songbook's faces before the first text is laid out (the
     // cover has none); may be empty.
     std::function<void()> RegisterFonts = {};
+    // Where the about panel's links lead; by default this build's addresses.
+    std::optional<TAboutAddresses> About = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with

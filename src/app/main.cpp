@@ -34,6 +34,8 @@ constexpr const char* HelpText =
     "Environment:\n"
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
     "                       instead of the sound card\n"
+    "  TIRILO_SOUNDFONT     the built-in synthesizer's sound font (default:\n"
+    "                       FluidR3_GM where installed, else TimGM6mb)\n"
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
@@ -79,14 +81,8 @@ int main(int argc, char** argv)
                                  clock,    priority, versePause, tempFiles, &links};
         // The window shows its cover first; the rest follows.
         services.BuildPagesAfterCover = true;
-        services.RegisterFonts = [] {
-            try {
-                RegisterSongbookFonts();
-            } catch (const std::exception& e) {
-                // The pages still work in the system's default face.
-                std::fprintf(stderr, "tirilo: %s\n", e.what());
-            }
-        };
+        // A missing face is told on the terminal; the pages then use the desktop's.
+        services.RegisterFonts = [] { RegisterSongbookFonts(); };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
         // as a click would; should the close fail, the program ends anyway.

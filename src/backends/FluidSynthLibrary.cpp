@@ -20,6 +20,7 @@ struct TApi {
     decltype(&::new_fluid_settings) newSettings = nullptr;
     decltype(&::delete_fluid_settings) deleteSettings = nullptr;
     decltype(&::fluid_settings_setnum) settingsSetnum = nullptr;
+    decltype(&::fluid_settings_setint) settingsSetint = nullptr;
     decltype(&::fluid_settings_setstr) settingsSetstr = nullptr;
     decltype(&::fluid_settings_dupstr) settingsDupstr = nullptr;
     decltype(&::new_fluid_synth) newSynth = nullptr;
@@ -73,6 +74,7 @@ void Open()
         Resolve("new_fluid_settings", api.newSettings);
         Resolve("delete_fluid_settings", api.deleteSettings);
         Resolve("fluid_settings_setnum", api.settingsSetnum);
+        Resolve("fluid_settings_setint", api.settingsSetint);
         Resolve("fluid_settings_setstr", api.settingsSetstr);
         Resolve("fluid_settings_dupstr", api.settingsDupstr);
         Resolve("new_fluid_synth", api.newSynth);
@@ -179,6 +181,12 @@ int fluid_settings_setnum(fluid_settings_t* settings, const char* name, double v
 {
     const auto& a = Api();
     return a.handle ? a.settingsSetnum(settings, name, val) : FLUID_FAILED;
+}
+
+int fluid_settings_setint(fluid_settings_t* settings, const char* name, int val)
+{
+    const auto& a = Api();
+    return a.handle ? a.settingsSetint(settings, name, val) : FLUID_FAILED;
 }
 
 int fluid_settings_setstr(fluid_settings_t* settings, const char* name, const char* str)

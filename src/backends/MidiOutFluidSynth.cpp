@@ -180,6 +180,8 @@ public:
             return MidiOutErrNoMemory;
         fluid_settings_setnum(settings_, "synth.sample-rate", SampleRate);
         fluid_settings_setnum(settings_, "synth.gain", GainFor(owner_->volume_));
+        // Samples load when a channel selects their instrument, not all with the sound font.
+        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
         opened_ = true;
         if (!owner_->wavPath_.empty()) {
             if (!wav_.Open(owner_->wavPath_))

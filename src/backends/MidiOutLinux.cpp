@@ -2,6 +2,7 @@
 
 #include "backends/MidiOutAlsa.h"
 #include "backends/MidiOutFluidSynth.h"
+#include "backends/SoundFontChoice.h"
 
 #include <cstdlib>
 
@@ -95,7 +96,7 @@ std::unique_ptr<IMidiOutSystem> CreateLinuxMidiOutSystem(const std::string& synt
 {
     std::vector<std::unique_ptr<IMidiOutSystem>> parts;
     parts.push_back(
-        std::make_unique<TMidiOutFluidSynth>(TMidiOutFluidSynth::DefaultSoundFont, synthWavPath, synthLoadsLater));
+        std::make_unique<TMidiOutFluidSynth>(ChooseSoundFont(), synthWavPath, synthLoadsLater));
     parts.push_back(std::make_unique<TMidiOutAlsa>());
     return std::make_unique<TMidiOutSystems>(std::move(parts));
 }

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The vector forms need x86-64, where SSE2 is always there; a build may
+// leave them out (TIRILO_PORTABLE_BLEND) to test the portable form alone.
+#if defined(__x86_64__) && !defined(TIRILO_PORTABLE_BLEND)
+#define TIRILO_BLEND_X86 1
 #include <immintrin.h>
+#endif
 
 namespace tirilo {
-
-#define TIRILO_BLEND_X86 1
-#endif
 
 namespace {
 
@@ -115,21 +116,28 @@ __attribute__((target("avx512bw"))) void BlendAvx512(const std::uint8_t* s, cons
         BlendMasked(s + i, t + i, f + i, n - i, w);
 }
 
+#endif
+
 using BlendFn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t, unsigned);
 
-BlendFn ChooseBlend()
+BlendFn KernelFunction(TBlendKernel kernel)
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw"))
+    switch (kernel) {
+#ifdef TIRILO_BLEND_X86
+    case TBlendKernel::Sse2:
+        return BlendSse2;
+    case TBlendKernel::Avx2:
+        return BlendAvx2;
+    case TBlendKernel::Avx512:
         return BlendAvx512;
-    return __builtin_cpu_supports("avx2") ? BlendAvx2 : BlendSse2;
+#endif
+    default:
+        return BlendTail;
+    }
 }
 
-// Chosen once, on first use, after asking the processor.
-const BlendFn blendBytes = ChooseBlend();
-#else
-const auto blendBytes = BlendTail;
-#endif
+// The fastest form the processor runs, asked once.
+const BlendFn blendBytes = KernelFunction(SupportedBlendKernels().back());
 
 std::size_t BufferBytes(int width, int height)
 {
@@ -138,10 +146,8 @@ std::size_t BufferBytes(int width, int height)
     return static_cast<std::size_t>(RowSize24(width)) * static_cast<std::size_t>(height);
 }
 
-} // namespace
-
-void BlendPixels(const std::uint8_t* start, const std::uint8_t* target, std::uint8_t* frame, int width,
-                 int height, int weight)
+void Blend(BlendFn kernel, const std::uint8_t* start, const std::uint8_t* target, std::uint8_t* frame,
+           int width, int height, int weight)
 {
     const std::size_t n = BufferBytes(width, height);
     if (weight <= 0 || n == 0)
@@ -150,7 +156,49 @@ void BlendPixels(const std::uint8_t* start, const std::uint8_t* target, std::uin
         std::memcpy(frame, target, n);
         return;
     }
-    blendBytes(start, target, frame, n, static_cast<unsigned>(weight));
+    kernel(start, target, frame, n, static_cast<unsigned>(weight));
+}
+
+} // namespace
+
+std::vector<TBlendKernel> SupportedBlendKernels()
+{
+    std::vector<TBlendKernel> kernels{TBlendKernel::Portable};
+#ifdef TIRILO_BLEND_X86
+    __builtin_cpu_init();
+    kernels.push_back(TBlendKernel::Sse2);
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back(TBlendKernel::Avx2);
+    if (__builtin_cpu_supports("avx512bw"))
+        kernels.push_back(TBlendKernel::Avx512);
+#endif
+    return kernels;
+}
+
+const char* BlendKernelName(TBlendKernel kernel)
+{
+    switch (kernel) {
+    case TBlendKernel::Sse2:
+        return "SSE2";
+    case TBlendKernel::Avx2:
+        return "AVX2";
+    case TBlendKernel::Avx512:
+        return "AVX-512";
+    default:
+        return "portable";
+    }
+}
+
+void BlendPixelsWith(TBlendKernel kernel, const std::uint8_t* start, const std::uint8_t* target,
+                     std::uint8_t* frame, int width, int height, int weight)
+{
+    Blend(KernelFunction(kernel), start, target, frame, width, height, weight);
+}
+
+void BlendPixels(const std::uint8_t* start, const std::uint8_t* target, std::uint8_t* frame, int width,
+                 int height, int weight)
+{
+    Blend(blendBytes, start, target, frame, width, height, weight);
 }
 
 void BlendPixelsLanes(const std::uint8_t* start, const std::uint8_t* target, std::uint8_t* frame, int width,

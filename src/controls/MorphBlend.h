@@ -8,6 +8,7 @@
 // of a pixel or the order of the rows.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tirilo {
 
@@ -20,6 +21,19 @@ constexpr int RowSize24(int width) { return (width * 3 + 3) & ~3; }
 // distinct buffers of width x height pixels each.
 void BlendPixels(const std::uint8_t* start, const std::uint8_t* target, std::uint8_t* frame, int width,
                  int height, int weight);
+
+// The forms of the byte arithmetic: the portable one in every build, the
+// x86-64 vector forms where built (not with TIRILO_PORTABLE_BLEND).
+// BlendPixels uses the fastest the processor runs.
+enum class TBlendKernel { Portable, Sse2, Avx2, Avx512 };
+
+// The forms this build carries and this processor runs, slowest first.
+std::vector<TBlendKernel> SupportedBlendKernels();
+const char* BlendKernelName(TBlendKernel kernel);
+
+// BlendPixels with the given form, one of SupportedBlendKernels().
+void BlendPixelsWith(TBlendKernel kernel, const std::uint8_t* start, const std::uint8_t* target,
+                     std::uint8_t* frame, int width, int height, int weight);
 
 // The same result computed in 32-bit words, two bytes per multiplication
 // through the lane masks: the classic form, kept as the reference the fast

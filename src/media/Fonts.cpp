@@ -1,8 +1,5 @@
 #include "media/Fonts.h"
 
-#include "base/Errors.h"
-#include "base/Resources.h"
-
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -11,21 +8,19 @@
 
 namespace tirilo {
 
-namespace {
-QString AddFont(const char* resource)
+QString RegisterSongbookFonts(const QString& face, std::FILE* notices)
 {
-    const int id = QFontDatabase::addApplicationFontFromData(LoadResource(resource));
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        throw Exception(std::string("Schrift ") + resource + " ist keine lesbare Schriftdatei");
-    return families.first();
-}
-} // namespace
-
-QString RegisterSongbookFonts()
-{
-    const QString family = AddFont("FONT");
-    AddFont("FONTBOLD");
+    QString family = face;
+    const bool installed = QFontDatabase::families().contains(face) &&
+                           QFontDatabase::styles(face).contains(QStringLiteral("Bold"));
+    if (!installed) {
+        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        if (notices)
+            std::fprintf(notices,
+                         "tirilo: the face %s (regular and bold) is not installed (Debian package "
+                         "fonts-freefont-ttf); the texts are set in %s and may not fit their boxes\n",
+                         qPrintable(face), qPrintable(family));
+    }
     QFont::removeSubstitutions(kSongbookFontFamily);
     QFont::insertSubstitution(kSongbookFontFamily, family);
     return family;

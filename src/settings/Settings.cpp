@@ -46,20 +46,39 @@ TRegistry::TRegistry(ISettingsStore& store, TRegRoot root) : RootKey(root), stor
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate)
 {
+    return Open(key, canCreate, TAccess::Full);
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& key)
+{
+    return Open(key, false, TAccess::ReadOnly);
+}
+
+bool TRegistry::OpenKeyWhereAllowed(const std::string& key)
+{
+    return Open(key, true, TAccess::FullWhereAllowed);
+}
+
+bool TRegistry::Open(const std::string& key, bool canCreate, TAccess access)
+{
     CloseKey();
     lastErrorText_.clear();
+    rootUnreadable_ = false;
     const std::string path = NormaliseKeyPath(key);
     TRegRootContent content;
-    if (!store_.Load(RootKey, content, lastErrorText_))
+    if (!store_.Load(RootKey, content, lastErrorText_)) {
+        rootUnreadable_ = true;
         return false;
-    // Every opening asks for full access, as the songbook writes where it reads.
-    if (!store_.Writable(RootKey)) {
+    }
+    // Every opening for writing asks for full access, as the songbook writes where it reads.
+    const bool full = access != TAccess::ReadOnly && store_.Writable(RootKey);
+    if (!full && access == TAccess::Full) {
         lastErrorText_ = std::string("Kein Schreibrecht für ") + RegRootName(RootKey);
         return false;
     }
     auto found = content.find(path);
     if (found == content.end()) {
-        if (!canCreate) {
+        if (!canCreate || !full) {
             lastErrorText_ = "Schlüssel " + path + " nicht gefunden";
             return false;
         }
@@ -72,26 +91,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     }
     currentPath_ = path;
     keyOpen_ = true;
-    return true;
-}
-
-bool TRegistry::OpenKeyReadOnly(const std::string& key)
-{
-    CloseKey();
-    lastErrorText_.clear();
-    const std::string path = NormaliseKeyPath(key);
-    TRegRootContent content;
-    if (!store_.Load(RootKey, content, lastErrorText_))
-        return false;
-    auto found = content.find(path);
-    if (found == content.end()) {
-        lastErrorText_ = "Schlüssel " + path + " nicht gefunden";
-        return false;
-    }
-    currentValues_ = found->second;
-    currentPath_ = path;
-    keyOpen_ = true;
-    keyReadOnly_ = true;
+    keyReadOnly_ = !full;
     return true;
 }
 

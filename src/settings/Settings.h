@@ -71,10 +71,15 @@ public:
     // changed; every write then fails. False when the root cannot be read
     // or the key is missing.
     bool OpenKeyReadOnly(const std::string& key);
+    // Opens `key` reading the root once: as OpenKey(key, true) where the
+    // root may be changed, as OpenKeyReadOnly where it may not.
+    bool OpenKeyWhereAllowed(const std::string& key);
     void CloseKey();
     bool HasCurrentKey() const { return keyOpen_; }
     // Why the latest OpenKey failed ("" when it did not).
     const std::string& LastError() const { return lastErrorText_; }
+    // The latest open failed as the root could not be read or understood.
+    bool RootUnreadable() const { return rootUnreadable_; }
 
     bool ValueExists(const std::string& name) const;
     // Of an existing value; ERegistryException when there is none.
@@ -92,12 +97,15 @@ public:
     void WriteInteger(const std::string& name, std::uint32_t value);
 
 private:
+    enum class TAccess { Full, ReadOnly, FullWhereAllowed };
+    bool Open(const std::string& key, bool canCreate, TAccess access);
     void Write(const std::string& name, const TRegValue& value);
     const TRegValue* Find(const std::string& name) const;
 
     ISettingsStore& store_;
     bool keyOpen_ = false;
     bool keyReadOnly_ = false;
+    bool rootUnreadable_ = false;
     std::string currentPath_;      // normalised; "" is the root itself
     TRegKeyValues currentValues_;  // as loaded by OpenKey, updated by writes
     std::string lastErrorText_;

@@ -139,13 +139,8 @@ void TLyricsDisplay::MoveHighlight()
 {
     if (Entry(0) != ShownFirstLine) {
         ShownFirstLine = Entry(0);
-        LineText = Entry(0);
-        LineTop = 0;
-        DrawLyricLine();
+        DrawRows();
         FirstLineAdvance = SecondLineAdvance;
-        LineText = Entry(1);
-        LineTop = SecondRowTop;
-        DrawLyricLine();
         HighlightedSyllable.clear();
     }
     if (CurrentSyllable.empty()) {
@@ -155,18 +150,11 @@ void TLyricsDisplay::MoveHighlight()
     SetFontColor(TextColor);
     DrawSyllable();
     HighlightedSyllable = CurrentSyllable;
+    PlaceHighlight(0);
     if (HighlightOnFirstLine) {
-        LineTop = 0;
-        LineText = Entry(0);
-        LineWidth = TextWidth(LineText);
-        TextLeft = CentredLeft(LineWidth) + FirstLineAdvance;
         FirstLineAdvance += TextWidth(CurrentSyllable);
         SecondLineAdvance = 0;
     } else {
-        LineTop = SecondRowTop;
-        LineText = Entry(1);
-        LineWidth = TextWidth(LineText);
-        TextLeft = CentredLeft(LineWidth) + SecondLineAdvance;
         SecondLineAdvance += TextWidth(CurrentSyllable);
         FirstLineAdvance = 0;
     }
@@ -186,6 +174,25 @@ void TLyricsDisplay::ExposeLine()
         return;
     exposedLine_ = line;
     setAccessibleDescription(ToQt(line).trimmed());
+}
+
+void TLyricsDisplay::DrawRows()
+{
+    LineText = Entry(0);
+    LineTop = 0;
+    DrawLyricLine();
+    LineText = Entry(1);
+    LineTop = SecondRowTop;
+    DrawLyricLine();
+}
+
+void TLyricsDisplay::PlaceHighlight(int back)
+{
+    const int row = HighlightOnFirstLine ? 0 : 1;
+    LineTop = row == 0 ? 0 : SecondRowTop;
+    LineText = Entry(row);
+    LineWidth = TextWidth(LineText);
+    TextLeft = CentredLeft(LineWidth) + (row == 0 ? FirstLineAdvance : SecondLineAdvance) - back;
 }
 
 void TLyricsDisplay::DrawLyricLine()
@@ -377,23 +384,9 @@ void TLyricsDisplay::PaintBox1Paint()
         update();
         return;
     }
-    LineText = Entry(0);
-    LineTop = 0;
-    DrawLyricLine();
-    LineText = Entry(1);
-    LineTop = SecondRowTop;
-    DrawLyricLine();
-    if (HighlightOnFirstLine) {
-        LineTop = 0;
-        LineText = Entry(0);
-        LineWidth = TextWidth(LineText);
-        TextLeft = CentredLeft(LineWidth) + FirstLineAdvance - TextWidth(CurrentSyllable);
-    } else {
-        LineTop = SecondRowTop;
-        LineText = Entry(1);
-        LineWidth = TextWidth(LineText);
-        TextLeft = CentredLeft(LineWidth) + SecondLineAdvance - TextWidth(CurrentSyllable);
-    }
+    DrawRows();
+    // The advance has already moved past the current syllable.
+    PlaceHighlight(TextWidth(CurrentSyllable));
     SetFontColor(HighlightColor);
     DrawSyllable();
     ScheduleUpdate();

@@ -107,6 +107,11 @@ protected:
 private:
     // Entry i of LyricLines, or empty where the list is shorter.
     const std::string& Entry(size_t i) const;
+    // Draws the first two lines into the two rows.
+    void DrawRows();
+    // Points LineTop, LineText and LineWidth at the row the highlight is on
+    // and puts TextLeft at that row's advance so far, less `back` pixels.
+    void PlaceHighlight(int back);
     void SetFontColor(TColor color) { fontColor_ = color; }
     // Copies a part of an image of the rows onto the canvas, row by row.
     void Show(const QImage& from, const QRect& area);

@@ -33,7 +33,8 @@ std::string NoSoundText(const std::string& reason)
 } // namespace
 
 TSongControl::TSongControl(TSongServices services)
-    : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer)
+    : s_(std::move(services)), builder_(s_.PaintBox1.LyricLines, s_.PaintBox1.LineBuffer),
+      collect_([this](QEvent*) { CollectLines(); })
 {
     if (!s_.Resource)
         s_.Resource = [](const std::string& name) { return LoadResource(name); };
@@ -96,11 +97,39 @@ void TSongControl::Liedstart(int songNumber)
 
 void TSongControl::StartSilentPass()
 {
-    s_.MidiFile1.SetBpm(SilentBpm);
+    ResetLyrics();
     AudiblePass = false;
-    collecting_ = true;
-    s_.MidiFile1.PlayFromStart();
     RewindOnPlay = true;
+    // A pass already asked for and not yet run serves this request too.
+    if (!std::exchange(collecting_, true))
+        collect_.Post();
+}
+
+void TSongControl::CollectLines()
+{
+    // Back or the window's close came first.
+    if (!collecting_)
+        return;
+    TMidiFile& midi = s_.MidiFile1;
+    // A melody whose events never all fall due stays collecting.
+    if (!RunSilentPass(midi, builder_))
+        return;
+    collecting_ = false;
+    // The pass has moved every track to its end; a fresh load also plays
+    // the events at the melody's first tick that a rewind skips.
+    midi.Filename = SongFile;
+    midi.Load();
+    midi.SetBpm(SongBpm);
+    AudiblePass = true;
+    const std::exception_ptr failure = Silence();
+    s_.PaintBox1.CurrentSyllable.clear();
+    s_.PaintBox1.MoveHighlight();
+    Step(TSongStep::Ready);
+    if (std::exchange(playRequested_, false))
+        StartSinging();
+    // Shown by the application's exception box, as from any handler.
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TSongControl::midievent(PMidiEvent event)
@@ -125,11 +154,8 @@ void TSongControl::midievent(PMidiEvent event)
         }
         return;
     }
-    if (!AudiblePass) {
-        builder_.TakeEvent(*event);
-        return;
-    }
-    if (!IsTextType(event->Data1))
+    // The silent pass hands its events to the builder itself.
+    if (!AudiblePass || !IsTextType(event->Data1))
         return;
     if (event->Text == VerseMarker) {
         if (SongNumber != TLyricLineBuilder::SongWithoutVerseBreaks) {
@@ -145,30 +171,14 @@ void TSongControl::midievent(PMidiEvent event)
 void TSongControl::updateevent()
 {
     TMidiFile& midi = s_.MidiFile1;
-    if (!midi.IsFinished())
+    // Only the audible pass runs on the clock.
+    if (!AudiblePass || !midi.IsFinished())
         return;
     midi.Halt();
     const std::exception_ptr failure = Silence();
-    if (AudiblePass) {
-        Step(TSongStep::End);
-        ResetLyrics();
-        StartSilentPass();
-        s_.Page.ShowPlayButton(true);
-        if (failure)
-            std::rethrow_exception(failure);
-        return;
-    }
-    collecting_ = false;
-    midi.Filename = SongFile;
-    midi.Load();
-    midi.SetBpm(SongBpm);
-    AudiblePass = true;
-    builder_.FinishPass();
-    s_.PaintBox1.CurrentSyllable.clear();
-    s_.PaintBox1.MoveHighlight();
-    Step(TSongStep::Ready);
-    if (std::exchange(playRequested_, false))
-        StartSinging();
+    Step(TSongStep::End);
+    StartSilentPass();
+    s_.Page.ShowPlayButton(true);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -225,7 +235,6 @@ void TSongControl::midistop()
     s_.MidiFile1.Halt();
     const std::exception_ptr failure = Silence();
     s_.Page.ShowPlayButton(true);
-    ResetLyrics();
     StartSilentPass();
     if (failure)
         std::rethrow_exception(failure);

@@ -6,7 +6,13 @@
 // that sends the notes to the device and moves the lyrics highlight, with a
 // 2-second pause after every verse (not in song 6). After the audible pass
 // the device is silenced and the silent pass runs again.
+//
+// The silent pass runs at the next turn of the event loop after it is
+// asked for (song start, stop, end of the audible pass): until then the
+// control is collecting, the window gets to show what the start changed,
+// and a press of play is remembered.
 #include "midi/MidiFile.h"
+#include "base/PostedReceiver.h"
 #include "singalong/LyricLineBuilder.h"
 
 #include <QByteArray>
@@ -97,7 +103,7 @@ public:
     // A song has been started and its silent pass begun; false before the
     // first song and after a failed start (play and stop do nothing then).
     bool SongStarted() const { return songStarted_; }
-    // The silent pass runs.
+    // The silent pass is due.
     bool Collecting() const { return collecting_; }
     // Play was pressed while collecting; the song starts once it is ready.
     bool PlayRequested() const { return playRequested_; }
@@ -107,7 +113,10 @@ public:
 
 private:
     void ResetLyrics();
+    // Resets the lyrics and asks for the silent pass.
     void StartSilentPass();
+    // The silent pass, run when its turn comes; then Ready.
+    void CollectLines();
     void StartSinging();
     void Step(TSongStep step);
     // AllNotesOff; a failure is handed back, so that the caller finishes
@@ -121,6 +130,8 @@ private:
     bool playRequested_ = false;
     // The user has been told once this song start that the device plays nothing.
     bool toldNoSound_ = false;
+    // Runs CollectLines at the event loop's next turn.
+    TPostedReceiver collect_;
 };
 
 } // namespace tirilo

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tirilo {
 
@@ -77,7 +80,9 @@ QFont FontOf(const TPanelLine& line)
 TEST(PanelTexts, EveryLineFitsThePanel)
 {
     RegisterSongbookFonts();
-    for (const auto& lines : {HelpPanelLines(), AboutPanelLines()}) {
+    const TAboutAddresses both{"https://www.tirilo-liederbuch.test/", "hallo@tirilo-liederbuch.test", ""};
+    const TAboutAddresses readme{"", "", "file:///usr/share/doc/tirilo/README.md"};
+    for (const auto& lines : {HelpPanelLines(), AboutPanelLines(), AboutPanelLines(both), AboutPanelLines(readme)}) {
         int previousBottom = 0;
         for (const TPanelLine& line : lines) {
             SCOPED_TRACE(line.Text);
@@ -106,21 +111,53 @@ TEST(PanelTexts, DucklingCoversNoAboutLine)
     }
 }
 
-TEST(PanelTexts, LinksAndDeviceLine)
+// The about panel's links follow the build's addresses: a web page or else
+// the installed README, an e-mail line only with an address; never a line
+// without a place to go, and nothing else of the panel changes.
+TEST(PanelTexts, AboutLinksFollowTheAddresses)
 {
     RegisterSongbookFonts();
-    int links = 0;
-    for (const TPanelLine& line : AboutPanelLines()) {
-        if (line.Role == TPanelRole::HomepageLink) {
-            ++links;
-            EXPECT_EQ(line.Text.rfind("Homepage: ", 0), 0u);
+    const std::string readme = "file:///usr/share/doc/tirilo/README.md";
+    struct Case {
+        TAboutAddresses addresses;
+        std::vector<std::pair<TPanelRole, std::string>> links; // role, text, top to bottom
+        int homepageTop;
+    };
+    const Case cases[] = {
+        {{"https://www.tirilo.test/", "hallo@tirilo.test", readme},
+         {{TPanelRole::HomepageLink, "Homepage: www.tirilo.test/"}, {TPanelRole::EmailLink, "Email: hallo@tirilo.test"}},
+         117},
+        {{"https://www.tirilo.test/", "", ""}, {{TPanelRole::HomepageLink, "Homepage: www.tirilo.test/"}}, 125},
+        {{"", "", readme}, {{TPanelRole::HomepageLink, "Anleitung: README"}}, 125},
+        {{"", "hallo@tirilo.test", readme},
+         {{TPanelRole::HomepageLink, "Anleitung: README"}, {TPanelRole::EmailLink, "Email: hallo@tirilo.test"}},
+         117},
+        {{"", "", ""}, {}, 0},
+    };
+    const std::vector<TPanelLine> full = AboutPanelLines(cases[0].addresses);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.addresses.Homepage + " | " + c.addresses.Email + " | " + c.addresses.Documentation);
+        std::vector<std::pair<TPanelRole, std::string>> links;
+        std::vector<std::string> texts;
+        for (const TPanelLine& line : AboutPanelLines(c.addresses)) {
+            if (line.Role == TPanelRole::Text) {
+                texts.push_back(line.Text);
+                continue;
+            }
+            links.emplace_back(line.Role, line.Text);
+            if (line.Role == TPanelRole::HomepageLink) {
+                EXPECT_EQ(line.Top, c.homepageTop);
+            }
         }
-        if (line.Role == TPanelRole::EmailLink) {
-            ++links;
-            EXPECT_EQ(line.Text, "Email: " + SupportEmail());
-        }
+        EXPECT_EQ(links, c.links);
+        EXPECT_EQ(texts.size(), full.size() - 2);
+        for (const std::string& text : texts)
+            EXPECT_EQ(text.find("Muster"), std::string::npos) << text;
     }
-    EXPECT_EQ(links, 2);
+}
+
+TEST(PanelTexts, DeviceLine)
+{
     int deviceLines = 0;
     for (const TPanelLine& line : HelpPanelLines())
         if (line.Role == TPanelRole::DeviceName) {

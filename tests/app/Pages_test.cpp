@@ -59,6 +59,7 @@ protected:
                                          return failing[name]();
                                      return DecodeResourcePicture(name);
                                  }};
+        services.About = TAboutAddresses{"https://www.tirilo.test/", "hallo@tirilo.test", ""};
         form = std::make_unique<TTirilo>(std::move(services));
         form->show();
         QApplication::processEvents();
@@ -321,7 +322,7 @@ TEST_F(PagesTest, LinksLightUpKeepTheAboutPanelAndOpenTheirAddresses)
     PointAway();
     EXPECT_TRUE(AtRest(Pages().MyLabelhp));
     EXPECT_TRUE(AtRest(Pages().MyLabelemail));
-    EXPECT_EQ(links.Opened, (Strings{MakerHomepage(), "mailto:" + SupportEmail()}));
+    EXPECT_EQ(links.Opened, (Strings{"https://www.tirilo.test/", "mailto:hallo@tirilo.test"}));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(decoded.empty());
 }

@@ -31,6 +31,7 @@ struct Book : TServiceDoubles {
     void Run(int milliseconds)
     {
         for (int t = 0; t < milliseconds; t += 10) {
+            QCoreApplication::sendPostedEvents(); // a silent pass asked for runs
             clock.value += 10;
             versePause.Advance(10);
             if (form.MidiFile1.Playing())
@@ -103,8 +104,9 @@ TEST(SongPage, TitleClickPlaysTheSongThroughTheWindow)
     QTest::mouseClick(form.SongPage->pauseButton, Qt::LeftButton);
     EXPECT_FALSE(form.MidiFile1.Playing());
     QTest::mouseClick(form.SongPage->stoppButton, Qt::LeftButton);
-    EXPECT_TRUE(form.MidiFile1.Playing());
+    EXPECT_TRUE(form.Song->Collecting());
     QTest::mouseClick(form.SongPage->zurueckbuttonabspielen, Qt::LeftButton);
+    EXPECT_FALSE(form.Song->Collecting());
     EXPECT_FALSE(form.MidiFile1.Playing());
     EXPECT_FALSE(form.Pages.Inhaltpanel->isHidden());
     EXPECT_TRUE(form.Pages.Lied1->isHidden());
@@ -132,37 +134,6 @@ TEST(SongPage, ClosingWhileSingingSilencesBeforeTheDeviceCloses)
     for (std::uint32_t c = 0; c < 16; ++c)
         EXPECT_EQ(log[c].Value, (0xB0 + c) | (120 << 8));
     EXPECT_EQ(log[16].Kind, Rec::Close);
-}
-
-// Under a real display (TIRILO_SCREENSHOT_DIR set, e.g. with xvfb-run and
-// QT_QPA_PLATFORM=xcb): the song page of song 1 mid-song as song.png, and a
-// zoomed crop of the lyrics after the highlight has moved on as
-// lyrics-crop.png.
-TEST(SongPage, Screenshot)
-{
-    const QString dir = qEnvironmentVariable("TIRILO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "TIRILO_SCREENSHOT_DIR not set";
-    RegisterSongbookFonts();
-    Book book;
-    TTirilo& form = book.form;
-    form.show();
-    TMyLabel title(nullptr, form.Pages.Inhaltpanel);
-    title.SetTag(1);
-    form.Liedstart(&title);
-    book.Run(20);
-    form.midiplay(nullptr);
-    book.Run(9000);
-    QTest::qWait(300);
-    // What the display server shows of the page.
-    const QRect page(form.Pages.Lied1->mapToGlobal(QPoint(0, 0)), form.Pages.Lied1->size());
-    const QPixmap shot = form.screen()->grabWindow(0, page.x(), page.y(), page.width(), page.height());
-    ASSERT_TRUE(shot.save(dir + "/song.png"));
-    const QImage canvas = form.SongPage->PaintBox1->Canvas();
-    const int left = std::max(0, form.SongPage->PaintBox1->TextLeft - 160);
-    const QImage crop = canvas.copy(left, 0, 240, 57).scaled(960, 228, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    ASSERT_TRUE(crop.save(dir + "/lyrics-crop.png"));
-    form.close();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Every text of the songbook fits its box in the bundled face: each lyric
+// Every text of the songbook fits its box in the installed face (FreeSans of
+// Debian's fonts-freefont-ttf, as the program finds it): each lyric
 // line of each compiled melody in the lyrics rows, each title (also in bold,
 // as it turns under the pointer) in its title box, each panel line in its
 // panel. Widths count the trailing space, as the rows are centred by it.
@@ -22,9 +23,13 @@ namespace tirilo {
 
 namespace {
 
+// The widths are those of the face the program uses, so a missing face fails.
+#define ASSERT_SONGBOOK_FACE()                                                                                    \
+    ASSERT_EQ(RegisterSongbookFonts(), kSongbookFace) << "FreeSans is not installed (Debian package fonts-freefont-ttf)"
+
 TEST(TextWidths, EveryLyricLineOfEveryMelodyFitsTheRows)
 {
-    RegisterSongbookFonts();
+    ASSERT_SONGBOOK_FACE();
     const QFontMetrics metrics(LyricsFont());
     const std::regex melodyName("([0-9]+)SOUND");
     int melodies = 0, lines = 0, widest = 0;
@@ -51,7 +56,7 @@ TEST(TextWidths, EveryLyricLineOfEveryMelodyFitsTheRows)
 
 TEST(TextWidths, EveryTitleFitsItsBoxAlsoInBold)
 {
-    RegisterSongbookFonts();
+    ASSERT_SONGBOOK_FACE();
     int widest = 0;
     for (const TCatalogueEntry& entry : kCatalogue) {
         for (bool bold : {false, true}) {
@@ -68,8 +73,10 @@ TEST(TextWidths, EveryTitleFitsItsBoxAlsoInBold)
 // The two links turn bold under the pointer: their bold text stays in their box.
 TEST(TextWidths, EveryPanelLineFitsThePanelAlsoTheLinksInBold)
 {
-    RegisterSongbookFonts();
-    for (const auto& lines : {HelpPanelLines(), AboutPanelLines()}) {
+    ASSERT_SONGBOOK_FACE();
+    const TAboutAddresses web{"https://www.tirilo.test/", "hallo@tirilo.test", ""};
+    const TAboutAddresses readme{"", "", "file:///usr/share/doc/tirilo/README.md"};
+    for (const auto& lines : {HelpPanelLines(), AboutPanelLines(web), AboutPanelLines(readme)}) {
         for (const TPanelLine& line : lines) {
             const bool link = line.Role == TPanelRole::HomepageLink || line.Role == TPanelRole::EmailLink;
             for (bool bold : {line.Bold, link}) {

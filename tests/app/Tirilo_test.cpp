@@ -226,6 +226,7 @@ TEST(Setting, WrittenAtFirstStartAndKeptAfterwards)
     EXPECT_EQ(again.DeviceCalls(), Strings{"open 2"});
     EXPECT_EQ(again.Stored()->Text, "C");
     EXPECT_EQ(again.settings.Saves, 0);
+    EXPECT_EQ(again.settings.Loads, 1); // one reading of the store
 }
 
 TEST(Setting, DeviceNamesAndMessagesAreShownAsTheyStand)
@@ -318,6 +319,7 @@ TEST(Setting, ReadOnlySettingsStillGiveTheChosenDevice)
     chosen.Start();
     EXPECT_EQ(chosen.DeviceCalls(), Strings{"open 2"});
     EXPECT_TRUE(chosen.dialogs.boxes.empty());
+    EXPECT_EQ(chosen.settings.Loads, 1);
 
     // Nothing chosen yet: the first device plays, and nothing is stored.
     Songbook fresh;

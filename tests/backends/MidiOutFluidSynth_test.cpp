@@ -109,7 +109,9 @@ TEST(FluidSynthFilePlayer, NotesOfTheTimelineComeOutInItsBlocks)
         const std::int64_t at = FirstAbove(wav, from, 1000);
         ASSERT_GE(at, 0) << "note " << i << " is missing";
         onsets.push_back(at);
-        from = at + 44100 / 8; // past the note's attack
+        // Past the note's attack and the side stick's second, weaker click
+        // 160 ms later; the notes are 255 ms apart.
+        from = at + 44100 / 5;
     }
     // The level is crossed a few frames later in the first note than in
     // the others (the synthesizer's first voice), so whole blocks count.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tirilo {
@@ -21,6 +22,17 @@ Bytes Expected(const Bytes& s, const Bytes& t, const Bytes& before, int weight)
     for (std::size_t i = 0; i < s.size(); ++i)
         f[i] = std::uint8_t((s[i] * (32 - weight) + t[i] * weight) / 32);
     return f;
+}
+
+// Every form of the blend this build carries and this processor runs.
+std::vector<TBlendKernel> Kernels()
+{
+    const std::vector<TBlendKernel> kernels = SupportedBlendKernels();
+    std::string names;
+    for (TBlendKernel k : kernels)
+        names += std::string(names.empty() ? "" : ", ") + BlendKernelName(k);
+    ::testing::Test::RecordProperty("blend_kernels", names);
+    return kernels;
 }
 
 Bytes Random(std::mt19937& rng, std::size_t n)
@@ -51,42 +63,53 @@ TEST(MorphBlend, KnownBytes)
     };
     for (const auto& c : cases) {
         // One pixel wide, two rows: 8 bytes, the alignment byte of each row included.
-        Bytes s(8, std::uint8_t(c.start)), t(8, std::uint8_t(c.target)), fast(8, 0xAA), lanes(8, 0xAA);
-        BlendPixels(s.data(), t.data(), fast.data(), 1, 2, c.weight);
+        Bytes s(8, std::uint8_t(c.start)), t(8, std::uint8_t(c.target)), chosen(8, 0xAA), lanes(8, 0xAA);
+        BlendPixels(s.data(), t.data(), chosen.data(), 1, 2, c.weight);
         BlendPixelsLanes(s.data(), t.data(), lanes.data(), 1, 2, c.weight);
-        EXPECT_EQ(fast, Bytes(8, std::uint8_t(c.frame))) << c.start << "->" << c.target << " @" << c.weight;
+        EXPECT_EQ(chosen, Bytes(8, std::uint8_t(c.frame))) << c.start << "->" << c.target << " @" << c.weight;
         EXPECT_EQ(lanes, Bytes(8, std::uint8_t(c.frame))) << c.start << "->" << c.target << " @" << c.weight;
+        for (TBlendKernel kernel : Kernels()) {
+            Bytes f(8, 0xAA);
+            BlendPixelsWith(kernel, s.data(), t.data(), f.data(), 1, 2, c.weight);
+            EXPECT_EQ(f, Bytes(8, std::uint8_t(c.frame)))
+                << BlendKernelName(kernel) << " " << c.start << "->" << c.target << " @" << c.weight;
+        }
     }
 }
 
-// Fast and lane forms against the per-byte definition, over every weight, on
-// random buffers of the songbook's picture sizes and odd widths, with the frame
-// starting as garbage so that weight 0 must leave it alone.
-TEST(MorphBlend, BothFormsMatchThePerByteFormulaOnRandomBuffers)
+// Every form and the lane form against the per-byte definition, over every
+// weight, on random buffers of the songbook's picture sizes and odd widths,
+// with the frame starting as garbage so that weight 0 must leave it alone.
+TEST(MorphBlend, EveryFormMatchesThePerByteFormulaOnRandomBuffers)
 {
     std::mt19937 rng(20261215);
     const int widths[] = {48, 95, 162, 1, 3, 5, 7, 11, 33, 161, 255};
     const int heights[] = {48, 1, 7};
+    const std::vector<TBlendKernel> kernels = Kernels();
     for (int w : widths)
         for (int h : heights) {
             const std::size_t n = std::size_t(RowSize24(w)) * h;
             const Bytes s = Random(rng, n), t = Random(rng, n), garbage = Random(rng, n);
             for (int weight = 0; weight <= 32; ++weight) {
                 const Bytes expected = Expected(s, t, garbage, weight);
-                Bytes fast = garbage, lanes = garbage;
-                BlendPixels(s.data(), t.data(), fast.data(), w, h, weight);
+                Bytes lanes = garbage;
                 BlendPixelsLanes(s.data(), t.data(), lanes.data(), w, h, weight);
-                ASSERT_EQ(fast, expected) << w << "x" << h << " weight " << weight;
                 ASSERT_EQ(lanes, expected) << w << "x" << h << " weight " << weight;
+                for (TBlendKernel kernel : kernels) {
+                    Bytes f = garbage;
+                    BlendPixelsWith(kernel, s.data(), t.data(), f.data(), w, h, weight);
+                    ASSERT_EQ(f, expected) << BlendKernelName(kernel) << " " << w << "x" << h << " weight " << weight;
+                }
             }
         }
 }
 
-// The fast form works in whole cache lines of the frame and does the bytes
-// before the first and after the last line apart: every start of the frame
-// within a line, against sources at other offsets, for buffers shorter than a
-// line, of a line and a bit, and of many lines, changes exactly the frame's
-// bytes and those as the formula says.
+// The AVX-512 form works in whole cache lines of the frame and does the
+// bytes before the first and after the last line apart, the others in rounds
+// of 16 or 32 bytes and a tail: in every form, every start of the frame
+// within a line, against sources at other offsets, for buffers shorter than
+// a line, of a line and a bit, and of many lines, changes exactly the
+// frame's bytes and those as the formula says.
 TEST(MorphBlend, EveryFrameOffsetWithinACacheLineBlendsExactlyItsBytes)
 {
     std::mt19937 rng(64);
@@ -94,31 +117,36 @@ TEST(MorphBlend, EveryFrameOffsetWithinACacheLineBlendsExactlyItsBytes)
         int width, height;
     } sizes[] = {{1, 1}, {5, 3}, {21, 1}, {162, 1}, {162, 48}};
     constexpr std::size_t kGuard = 64;
-    for (const auto& size : sizes) {
-        const std::size_t n = std::size_t(RowSize24(size.width)) * size.height;
-        const Bytes s = Random(rng, n + 128), t = Random(rng, n + 128), garbage = Random(rng, n + 2 * kGuard + 64);
-        for (std::size_t offset = 0; offset < 64; ++offset) {
-            const int weight = 1 + int(offset % 31);
-            const std::size_t sourceOffset = (offset * 7 + 3) % 64;
-            const Bytes source(s.begin() + sourceOffset, s.begin() + sourceOffset + n);
-            const Bytes target(t.begin() + sourceOffset, t.begin() + sourceOffset + n);
-            Bytes frame = garbage;
-            BlendPixels(s.data() + sourceOffset, t.data() + sourceOffset, frame.data() + kGuard + offset, size.width,
-                        size.height, weight);
-            Bytes expected = garbage;
-            const Bytes blended = Expected(source, target, Bytes(n), weight);
-            std::copy(blended.begin(), blended.end(), expected.begin() + kGuard + offset);
-            ASSERT_EQ(frame, expected) << size.width << "x" << size.height << " at offset " << offset;
+    for (TBlendKernel kernel : Kernels()) {
+        for (const auto& size : sizes) {
+            const std::size_t n = std::size_t(RowSize24(size.width)) * size.height;
+            const Bytes s = Random(rng, n + 128), t = Random(rng, n + 128), garbage = Random(rng, n + 2 * kGuard + 64);
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                const int weight = 1 + int(offset % 31);
+                const std::size_t sourceOffset = (offset * 7 + 3) % 64;
+                const Bytes source(s.begin() + sourceOffset, s.begin() + sourceOffset + n);
+                const Bytes target(t.begin() + sourceOffset, t.begin() + sourceOffset + n);
+                Bytes frame = garbage;
+                BlendPixelsWith(kernel, s.data() + sourceOffset, t.data() + sourceOffset, frame.data() + kGuard + offset,
+                                size.width, size.height, weight);
+                Bytes expected = garbage;
+                const Bytes blended = Expected(source, target, Bytes(n), weight);
+                std::copy(blended.begin(), blended.end(), expected.begin() + kGuard + offset);
+                ASSERT_EQ(frame, expected) << BlendKernelName(kernel) << " " << size.width << "x" << size.height
+                                           << " at offset " << offset;
+            }
         }
     }
 }
 
 TEST(MorphBlend, BuffersOfNoBytesAreLeftAlone)
 {
-    Bytes s(4, 1), t(4, 2), f(4, 9);
-    BlendPixels(s.data(), t.data(), f.data(), 0, 5, 16);
-    BlendPixels(s.data(), t.data(), f.data(), 5, 0, 32);
-    EXPECT_EQ(f, Bytes(4, 9));
+    for (TBlendKernel kernel : Kernels()) {
+        Bytes s(4, 1), t(4, 2), f(4, 9);
+        BlendPixelsWith(kernel, s.data(), t.data(), f.data(), 0, 5, 16);
+        BlendPixelsWith(kernel, s.data(), t.data(), f.data(), 5, 0, 32);
+        EXPECT_EQ(f, Bytes(4, 9)) << BlendKernelName(kernel);
+    }
 }
 
 TEST(MorphBlend, StepWeights)

@@ -2,13 +2,13 @@
 #include "base/Errors.h"
 #include "midi/MidiFile.h"
 
+#include "support/CountingAllocator.h"
 #include "support/ManualClock.h"
 #include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,10 +113,11 @@ TEST_F(Reader, ManySmallTracksCostWhatTheirEventsCost)
     const Bytes track = Chunk("MTrk", {0, 0x90, 60, 64});
     for (int i = 0; i < 2000; ++i)
         file.insert(file.end(), track.begin(), track.end());
-    const size_t before = mallinfo2().uordblks;
-    EXPECT_EQ(LoadBytes(file), 2000);
-    const size_t after = mallinfo2().uordblks;
-    EXPECT_LT(after - before, 2000u * 1024); // the 12-byte chunks keep well under 1 KB each
+    StartCountingAllocations();
+    const int tracks = LoadBytes(file);
+    StopCountingAllocations();
+    EXPECT_EQ(tracks, 2000);
+    EXPECT_LT(CountedBytesHeld(), 2000 * 1024); // the 12-byte chunks keep well under 1 KB each
 }
 
 TEST_F(Reader, TimesWrapAt32Bits)

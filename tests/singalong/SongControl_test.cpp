@@ -13,6 +13,7 @@
 #include "support/SmfWriter.h"
 #include "support/SongDoubles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -107,15 +108,13 @@ protected:
         };
     }
 
+    // One turn of the event loop: what was posted is handled.
+    static void Turn() { QCoreApplication::sendPostedEvents(); }
     // Moves time on in steps of 10 ms, as the timers would.
     void Run(int milliseconds)
     {
-        for (int t = 0; t < milliseconds; t += 10) {
-            clock.clock.value += 10;
-            pause.Advance(10);
-            if (midi.Playing())
-                midi.Tick();
-        }
+        for (int t = 0; t < milliseconds; t += 10)
+            Step();
     }
     Messages Sent()
     {
@@ -146,15 +145,21 @@ TEST_F(SongControlTest, SongStartCollectsSilentlyThenWaitsReady)
     QFile file(QString::fromStdString(song.SongFile));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), melodies["1Sound"]);
-    EXPECT_TRUE(midi.Playing());
-    EXPECT_EQ(midi.Bpm(), SilentBpm);
+    EXPECT_TRUE(song.Collecting());
+    EXPECT_FALSE(midi.Playing());
     EXPECT_EQ(song.SongBpm, 120);
     EXPECT_FALSE(song.AudiblePass);
     EXPECT_TRUE(song.RewindOnPlay);
     EXPECT_TRUE(page.play);
+    EXPECT_TRUE(steps.empty());
 
-    Run(20);
+    // The next turn of the event loop collects the lines; the clock need
+    // not move.
+    const std::uint32_t before = clock.clock.value;
+    Turn();
+    EXPECT_EQ(clock.clock.value, before);
     EXPECT_EQ(steps, Strings{"ready"});
+    EXPECT_FALSE(song.Collecting());
     EXPECT_FALSE(midi.Playing());
     EXPECT_TRUE(song.AudiblePass);
     EXPECT_EQ(midi.Bpm(), 120);
@@ -273,8 +278,8 @@ TEST_F(SongControlTest, StopFromEveryStateCollectsAgain)
         EXPECT_TRUE(page.play);
         EXPECT_FALSE(pause.Enabled());
         EXPECT_FALSE(song.VersePauseHeld);
-        EXPECT_TRUE(midi.Playing());
-        EXPECT_EQ(midi.Bpm(), SilentBpm);
+        EXPECT_TRUE(song.Collecting());
+        EXPECT_FALSE(midi.Playing());
         EXPECT_FALSE(song.AudiblePass);
         EXPECT_TRUE(song.RewindOnPlay);
         EXPECT_EQ(Rows(), rows);
@@ -372,7 +377,7 @@ TEST_F(SongControlTest, PlayWhileCollectingStartsOnceReady)
     song.midiplay();
     EXPECT_TRUE(song.PlayRequested());
     EXPECT_TRUE(page.play);
-    EXPECT_EQ(midi.Bpm(), SilentBpm);
+    EXPECT_FALSE(midi.Playing());
     Run(10);
     EXPECT_TRUE(song.AudiblePass);
     EXPECT_FALSE(song.PlayRequested());

@@ -64,12 +64,8 @@ protected:
     }
     void Run(int milliseconds)
     {
-        for (int t = 0; t < milliseconds; t += 10) {
-            clock.clock.value += 10;
-            pause.Advance(10);
-            if (midi.Playing())
-                midi.Tick();
-        }
+        for (int t = 0; t < milliseconds; t += 10)
+            Step();
     }
     void Press(void (TSongControl::*button)())
     {

@@ -1,14 +1,12 @@
 #pragma once
-// The whole silent pass over a melody file with a clock ticked by hand (no
-// timer thread, no event loop), for tools and tests.
+// The songbook's silent pass over a melody file, for tools and tests.
 #include "singalong/LyricLineBuilder.h"
 
 #include <string>
 
 namespace tirilo {
 
-// Load errors propagate; a box the clock would have shown and a melody that
-// never ends are raised as exceptions.
+// Load errors propagate; a melody that never ends is raised as an exception.
 TStringList CollectLyricLines(const std::string& midiPath, int songNumber);
 
 } // namespace tirilo

@@ -8,5 +8,9 @@ namespace tirilo {
 void StartCountingAllocations();
 // Stops counting and returns the allocations made since the start.
 long StopCountingAllocations();
+// Bytes taken less bytes given back while counting was on (usable sizes of
+// the blocks, so a little more than asked for): what the counted code holds
+// on to, short by any block it freed that was taken before the start.
+long long CountedBytesHeld();
 
 } // namespace tirilo

@@ -12,7 +12,10 @@
 #include "support/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,18 @@ struct TSongDoubles {
     QTemporaryDir tempBase;
     TPrivateTempDir temp{tempBase.path().toStdString()};
     TLyricsDisplay box;
+
+    // One step of the hand-driven time: the event loop turns (a silent pass
+    // asked for runs), then the clock and the verse pause move on by `ms`
+    // and a running melody ticks.
+    void Step(std::uint32_t ms = 10)
+    {
+        QCoreApplication::sendPostedEvents();
+        clock.clock.value += ms;
+        pause.Advance(ms);
+        if (midi.Playing())
+            midi.Tick();
+    }
 };
 
 } // namespace tirilo

@@ -12,8 +12,6 @@
 
 #include "support/RecordedDialogs.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,12 +118,7 @@ int CmdLyrics(const Args& args)
     if (path.empty())
         return Fail("usage: tirilo-tool lyrics FILE [--song N]");
 
-    // The real pass: the periodic timer's thread posts the ticks into this
-    // event loop, as in the songbook.
-    int argc = 1;
-    char name[] = "tirilo-tool";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    // The songbook's own silent pass.
     TThreadPeriodicTimer timer;
     TMonotonicTickClock clock;
     TNicePriority priority;
@@ -138,23 +131,11 @@ int CmdLyrics(const Args& args)
     builder.SongNumber = song;
     try {
         midiFile.Load();
-        StartSilentPass(midiFile, builder, [] { QCoreApplication::quit(); });
+        if (!RunSilentPass(midiFile, builder))
+            return Fail("Die Melodie endet nicht");
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    // A melody whose events never fall due would keep the loop waiting.
-    QTimer::singleShot(60000, [&] { dialogs.ShowException("Die Melodie endet nicht"); QCoreApplication::quit(); });
-    // An error inside a tick ends the pass too.
-    bool failed = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!dialogs.boxes.empty()) { failed = true; QCoreApplication::quit(); }
-    });
-    watch.start(50);
-    app.exec();
-    midiFile.Halt();
-    if (failed || !dialogs.boxes.empty())
-        return Fail(dialogs.boxes.front().text);
     std::string out = "[";
     for (size_t i = 0; i < lines.size(); ++i)
         out += (i ? ",\n " : "\n ") + JsonString(Cp1252ToUtf8(lines[i]));

@@ -123,11 +123,7 @@ int CmdSingalong(const Args& args)
         for (int tick = 0; tick < 360000 && !ended; ++tick) {
             if (!d.clock.dialogs.boxes.empty())
                 break;
-            // The verse pause counts from the tick that started it.
-            d.clock.clock.value += 10;
-            d.pause.Advance(10);
-            if (d.midi.Playing())
-                d.midi.Tick();
+            d.Step();
             if (ready && !ended && page.play && !d.midi.Playing()) {
                 playedAt = d.clock.clock.value;
                 song.midiplay();

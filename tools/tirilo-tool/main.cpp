@@ -91,6 +91,8 @@ void PrintHelp()
     std::puts("\nEnvironment:\n"
               "  TIRILO_SYNTH_WAV  the built-in synthesizer writes into this WAV file\n"
               "                    instead of the sound card\n"
+              "  TIRILO_SOUNDFONT  the built-in synthesizer's sound font (default:\n"
+              "                    FluidR3_GM where installed, else TimGM6mb)\n"
               "\n"
               "Example: tirilo-tool lyrics resources/compiled/1SOUND --song 1\n"
               "Each command's --help tells more.");
