@@ -55,9 +55,10 @@ def wav_peak(path):
     return max((abs(v) for v in samples), default=0) / 32768.0
 
 
-def sing(pid, env, seconds=30.0):
+def sing(pid, env, seconds=30.0, full=False):
     """Opens the contents, song 1 and plays it; prints the figures of the
-    singing. The pages are centred on the 1280 x 1024 screen."""
+    singing. The pages are centred on the 1280 x 1024 screen; in full screen
+    the way goes by keys."""
     ox, oy = (1280 - 790) // 2, (1024 - 570) // 2
 
     def click(x, y, pause):
@@ -65,9 +66,20 @@ def sing(pid, env, seconds=30.0):
                        check=True)
         time.sleep(pause)
 
-    click(236, 530, 1.0)  # the cover's button to the contents
-    click(195, 56, 3.0)   # title 1; its song page is ready well within this
-    click(88, 504, 3.0)   # play; the first seconds are left out
+    def key(name, pause):
+        subprocess.run(["xdotool", "key", name], env=env, check=True)
+        time.sleep(pause)
+
+    if full:
+        key("F11", 2.0)
+        key("Return", 2.0)  # the contents
+        key("Down", 2.0)    # title 1 lit
+        key("Return", 3.0)  # song 1
+        key("space", 3.0)   # play
+    else:
+        click(236, 530, 1.0)  # the cover's button to the contents
+        click(195, 56, 3.0)   # title 1; its song page is ready well within this
+        click(88, 504, 3.0)   # play; the first seconds are left out
     before, t0, peak = thread_cpu(pid), time.monotonic(), 0.0
     while time.monotonic() - t0 < seconds:
         peak = max(peak, rss_mb(pid))
@@ -88,9 +100,12 @@ def main():
     ap.add_argument("--program", default=os.path.join(root, "build", "src", "app", "tirilo"))
     ap.add_argument("--tool", default=os.path.join(root, "build", "tools", "tirilo-tool"))
     ap.add_argument("--song", default=os.path.join(root, "resources", "compiled", "1SOUND"))
+    ap.add_argument("--fullscreen", metavar="WxH",
+                    help="sing in full screen on a screen of that size (e.g. 3840x2160), by keys")
     args = ap.parse_args()
     work = tempfile.mkdtemp(prefix="footprint.")
-    xvfb, display = xscreen.start_xvfb(1280, 1024)
+    size = tuple(int(v) for v in args.fullscreen.split("x")) if args.fullscreen else (1280, 1024)
+    xvfb, display = xscreen.start_xvfb(*size)
     try:
         env = dict(os.environ, DISPLAY=display, TIRILO_REGISTRY_DIR=work,
                    TIRILO_SYNTH_WAV=os.path.join(work, "cover.wav"))
@@ -102,7 +117,9 @@ def main():
         app = subprocess.Popen([args.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(5.0)
         print(f"songbook at the cover, synthesizer loaded: RSS {rss_mb(app.pid):.1f} MB")
-        sing(app.pid, env)
+        sing(app.pid, env, full=bool(args.fullscreen))
+        if args.fullscreen:
+            print(f"  (in full screen on {args.fullscreen})")
         app.send_signal(signal.SIGTERM)
         app.wait()
         print(f"  (peak level of its recording: {wav_peak(env['TIRILO_SYNTH_WAV']):.2f} of full scale, so it sang)")

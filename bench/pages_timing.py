@@ -5,7 +5,11 @@
   preview  from the pointer moving onto a title to its preview drawn
   ready    from a click on a title to the song's first lines drawn (Ready)
 
-    bench/pages_timing.py [PROGRAM] [--runs N] [--no-song]
+    bench/pages_timing.py [PROGRAM] [--runs N] [--no-song] [--screen WxH] [--fullscreen]
+
+With --fullscreen the songbook is switched to full screen (F11) once the
+cover shows; the preview and the song are then timed on the page scaled to
+the screen (default screen 1024 x 768).
 
 Each figure is the median (and range) of N runs (default 5). The screen is
 polled straight from the X server (libX11) as fast as it can be grabbed,
@@ -26,12 +30,32 @@ from xscreen import is_page_colour, region
 
 SW, SH = 1024, 768
 OX, OY = (SW - 790) // 2, (SH - 570) // 2
+SCALE = 1.0  # screen pixels a page pixel: 1 outside full screen
 TIMEOUT = 60.0
 
 
+def place_pages(width, height, full):
+    """Where the page lies on a screen of that size: centred as the start-up
+    puts it, or scaled to the largest size that fits in full screen."""
+    global SW, SH, OX, OY, SCALE
+    SW, SH = width, height
+    SCALE = min(width / 790.0, height / 570.0) if full else 1.0
+    OX, OY = (width - round(790 * SCALE)) // 2, (height - round(570 * SCALE)) // 2
+
+
+def at(x, y):
+    """A place of the page on the screen."""
+    return str(OX + int(x * SCALE)), str(OY + int(y * SCALE))
+
+
 def grab(display):
-    """The page's pixels straight from the X server (a few milliseconds)."""
-    return xscreen.grab(display, OX, OY, 790, 570)
+    """The page's pixels straight from the X server (a few milliseconds), in
+    page coordinates."""
+    if SCALE == 1.0:
+        return xscreen.grab(display, OX, OY, 790, 570)
+    w, h = round(790 * SCALE), round(570 * SCALE)
+    raw = xscreen.grab(display, OX, OY, w, h)
+    return lambda x, y: raw(min(int(x * SCALE), w - 1), min(int(y * SCALE), h - 1))
 
 
 def is_cover(pixel):
@@ -71,7 +95,13 @@ def main():
     args = sys.argv[1:]
     runs = 5
     song = "--no-song" not in args
-    args = [a for a in args if a != "--no-song"]
+    full = "--fullscreen" in args
+    args = [a for a in args if a not in ("--no-song", "--fullscreen")]
+    screen = (1024, 768)
+    if "--screen" in args:
+        i = args.index("--screen")
+        screen = tuple(int(v) for v in args[i + 1].split("x"))
+        del args[i:i + 2]
     if "--runs" in args:
         i = args.index("--runs")
         runs = int(args[i + 1])
@@ -83,6 +113,7 @@ def main():
             raise SystemExit(tool + " is missing")
 
     work = tempfile.mkdtemp()
+    place_pages(*screen, False)
     xvfb, display = xscreen.start_xvfb(SW, SH)
     figures = {"start": [], "preview": [], "ready": [], "grab": []}
     try:
@@ -90,6 +121,7 @@ def main():
             env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                        TIRILO_REGISTRY_DIR=os.path.join(work, "registry"),
                        TIRILO_SYNTH_WAV=os.path.join(work, "synth.wav"))
+            place_pages(*screen, False)
             xdo(display, "mousemove", str(SW - 2), str(SH - 2))
             t0 = time.monotonic()
             app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -98,18 +130,22 @@ def main():
                 g0 = time.monotonic()
                 grab(display)
                 figures["grab"].append(time.monotonic() - g0)
-                xdo(display, "mousemove", str(OX + 236), str(OY + 530), "sleep", "0.3", "click", "1")
+                if full:
+                    xdo(display, "key", "F11")
+                    place_pages(*screen, True)
+                    wait_for(display, is_cover, time.monotonic())
+                xdo(display, "mousemove", *at(236, 530), "sleep", "0.3", "click", "1")
                 wait_for(display, is_contents, time.monotonic())
                 before = preview_of(grab(display))
                 t1 = time.monotonic()
-                xdo(display, "mousemove", str(OX + 195), str(OY + 83))  # title 2
+                xdo(display, "mousemove", *at(195, 83))  # title 2
                 
                 def preview_changed(p):
                     return preview_of(p) != before
 
                 figures["preview"].append(wait_for(display, preview_changed, t1))
                 if song:
-                    xdo(display, "mousemove", str(OX + 195), str(OY + 56))  # title 1
+                    xdo(display, "mousemove", *at(195, 56))  # title 1
                     time.sleep(0.5)
                     t2 = time.monotonic()
                     xdo(display, "click", "1")

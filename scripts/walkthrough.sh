@@ -5,8 +5,12 @@
 # page's and panels' edges checked and saved zoomed), song 1 played, paused,
 # played and stopped, fast clicks on play counting as slow ones, a grown-up's
 # keys on song 1 (key, tempo, melody: notice and markers), back, song 19
-# played, back, "Für Eltern", "zurück", "schliessen"; started again, song 1
-# still has its settings. The built-in synthesizer renders into a WAV file.
+# played, back, "Für Eltern", "zurück"; then the same without the mouse:
+# Enter on the cover, the arrow keys to title 5, Enter, Space plays and
+# pauses, Escape back, Enter and Page Down to the next song, F11 into full
+# screen and out, Escape twice back to the cover; "schliessen"; started
+# again, song 1 still has its settings. The built-in synthesizer renders
+# into a WAV file.
 # Every step saves a screenshot and checks what it must show; the script ends
 # with the name of the first step that fails (exit 1), or 0 when all passed.
 #
@@ -236,7 +240,7 @@ zoom 700 20 40 60 panel-right
 step="Hilfe"
 point 765 502
 # The help panel: the device line in red, no duckling.
-await help '[ "$(count 480,225,241,16:red)" -ge 30 ] && [ "$(count 639,56,65,49:yellow)" -lt 50 ]' \
+await help '[ "$(count 480,188,241,16:red)" -ge 30 ] && [ "$(count 639,56,65,49:yellow)" -lt 50 ]' \
   "the help panel with the device line does not replace the about panel"
 [ "$(count 721,40,1,250:page)" -ge 245 ] || fail "a column of the preview shows beside the help panel"
 
@@ -350,6 +354,74 @@ await parents '[ "$(count $PREVIEW:page)" -ge 40000 ] && [ "$(count 479,67,242,1
 step="zurück"
 click 394 514
 await cover-again '[ "$(count 300,60,200,100:dark)" -ge 10000 ]' "the cover is not shown again"
+
+############################################################################
+# The keyboard alone (the pointer off the pages).
+xdotool mousemove $((SW - 2)) $((SH - 2))
+
+step="keys: Enter on the cover"
+xdotool key Return
+# (The preview of song 19 is a night picture: the sky is looked for left of it.)
+await keys-contents '[ "$(count 100,60,150,100:dark)" -lt 500 ] && [ "$(count 45,46,300,20:text)" -ge 40 ]' \
+  "Enter does not open the contents page"
+before=$(look "$PREVIEW:hash")
+
+step="keys: arrows to title 5"
+xdotool key Down Down Down Down Down
+await keys-title5 '[ "$(count 45,154,300,20:red)" -ge 40 ] && [ "$(count 45,127,300,20:red)" -eq 0 ] && [ "$(look $PREVIEW:hash)" != "$before" ]' \
+  "the arrow keys do not light title 5 alone with its preview"
+
+step="keys: Enter opens song 5"
+xdotool key Return
+await keys-song5 '[ "$(count $LYRICS:text)" -ge 100 ] && [ "$(count $LYRICS:red)" -eq 0 ]' "song 5 is not ready"
+song5=$(look "5,4,780,470:hash")
+
+step="keys: Space plays"
+played=$(mark)
+xdotool key space
+await keys-singing '[ "$(count $LYRICS:red)" -ge 20 ]' "Space does not start the singing"
+grown "$played" 4
+sounds $((played + $(second))) "$(mark)"
+
+step="keys: Space pauses"
+xdotool key space
+await_wav silence
+paused=$(mark)
+grown "$paused" 2
+silent "$paused" "$(mark)"
+
+step="keys: Escape back"
+xdotool key Escape
+# Back on the contents page the title the keys lit is lit again.
+await keys-back '[ "$(count 45,154,300,20:red)" -ge 40 ] && [ "$(count 5,4,780,470:page)" -ge 50000 ]' \
+  "Escape does not go back to the contents page with title 5 lit"
+
+step="keys: Page Down to the next song"
+xdotool key Return
+await keys-song5-again '[ "$(count $LYRICS:text)" -ge 100 ] && [ "$(look 5,4,780,470:hash)" = "$song5" ]' \
+  "Enter does not open the lit song 5 again"
+xdotool key Next
+await keys-song6 '[ "$(count $LYRICS:text)" -ge 100 ] && [ "$(look 5,4,780,470:hash)" != "$song5" ]' \
+  "Page Down does not open the next song"
+
+step="keys: F11 full screen"
+# The page fills the screen's height, scaled: the song picture reaches into
+# what is the page's margin outside full screen.
+xdotool key F11
+await keys-fullscreen '[ "$(python3 "$here/shotcheck.py" "$shot" 0 0 "$((OX - 60)),300,40,100:page" | head -n1)" -eq 0 ]' \
+  "F11 does not scale the page to the screen"
+[ -n "$docs" ] && [ -n "${FULLSCREEN_DOCS:-}" ] && convert "$saved" "$docs/fullscreen-song.png"
+
+step="keys: F11 back"
+xdotool key F11
+await keys-window '[ "$(python3 "$here/shotcheck.py" "$shot" 0 0 "$((OX - 60)),300,40,100:page" | head -n1)" -ge 4000 ] && [ "$(count $LYRICS:text)" -ge 100 ]' \
+  "F11 does not bring the page back to its size"
+
+step="keys: Escape twice to the cover"
+xdotool key Escape
+await keys-contents-again '[ "$(count 45,46,300,20:text)" -ge 40 ]' "Escape does not leave the song page"
+xdotool key Escape
+await keys-cover '[ "$(count 300,60,200,100:dark)" -ge 10000 ]' "Escape does not go back to the cover"
 
 step="schliessen"
 click 553 530

@@ -29,9 +29,14 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
         if (SongNumber != PreviewNumber) {
             // Set first: a preview that fails is not tried again on the next entry.
             PreviewNumber = SongNumber;
-            const QImage picture = decode_(std::to_string(SongNumber) + "Bild");
-            Image4->setPixmap(QPixmap::fromImage(picture));
-            Image4->resize(picture.size());
+            const std::string name = std::to_string(SongNumber) + "Bild";
+            const QImage picture = decode_(name);
+            if (ShowPicture) {
+                ShowPicture(*Image4, name, picture);
+            } else {
+                Image4->setPixmap(QPixmap::fromImage(picture));
+                Image4->resize(picture.size());
+            }
         }
         Hinweis->hide();
         HilfePanel->hide();

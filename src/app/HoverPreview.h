@@ -42,6 +42,10 @@ public:
     // The pointer left the label: back to its rest look.
     void MouseLeave(QLabel& label, int textColor);
 
+    // Puts a decoded preview on the preview label; by default as it is, the
+    // label sized to it. The full-screen pages draw it at their scale.
+    std::function<void(QLabel& label, const std::string& name, const QImage& picture)> ShowPicture;
+
     // The number of the hover label last entered plus 100; 0 at first.
     int SongNumber = 0;
     // The number (title number plus 100) of the preview last loaded; 0 at

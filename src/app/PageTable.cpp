@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace tirilo {
@@ -27,6 +28,7 @@ class TFitToText : public QObject {
 public:
     TFitToText(QLabel* label, TTextBox box) : QObject(label), label_(label), box_(box), place_(label->geometry())
     {
+        setObjectName(kFitToTextName);
         Fit();
         label->installEventFilter(this);
     }
@@ -44,16 +46,18 @@ private:
     {
         const QFontMetrics metrics(label_->font());
         const int width = metrics.horizontalAdvance(label_->text());
+        const QVariant scale = label_->property(kScaleProperty);
+        const QRect place = ScaledRect(place_, scale.isValid() ? scale.toDouble() : 1.0);
         switch (box_) {
         case TTextBox::RightEdge:
-            label_->setGeometry(place_.x() + place_.width() - width, place_.y(), width, metrics.height());
+            label_->setGeometry(place.x() + place.width() - width, place.y(), width, metrics.height());
             break;
         case TTextBox::FollowText:
-            label_->setGeometry(place_.x(), place_.y(), width, metrics.height());
+            label_->setGeometry(place.x(), place.y(), width, metrics.height());
             break;
         case TTextBox::Fixed: {
-            const int grown = std::max(place_.width(), width);
-            label_->setGeometry(place_.x() - (grown - place_.width()) / 2, place_.y(), grown, place_.height());
+            const int grown = std::max(place.width(), width);
+            label_->setGeometry(place.x() - (grown - place.width()) / 2, place.y(), grown, place.height());
             break;
         }
         }
@@ -114,6 +118,8 @@ TLumoMorphButton* MakeButton(QWidget* parent, const TPageElement& row, THoverTra
     // another size is fitted into it.
     button->SetStretchToFit(false);
     button->SetHint(row.Hint);
+    // Screen readers name the button by its hint.
+    button->setAccessibleName(QString::fromStdString(row.Hint));
     button->OnClick = row.Click;
     for (const auto& [resource, first] : {std::pair{row.Picture, true}, std::pair{row.Picture2, false}}) {
         const QImage image = pictureOf(resource);
@@ -127,6 +133,17 @@ TLumoMorphButton* MakeButton(QWidget* parent, const TPageElement& row, THoverTra
 }
 
 } // namespace
+
+QRect ScaledRect(const QRect& place, double scale)
+{
+    if (scale == 1.0)
+        return place;
+    const int left = static_cast<int>(std::lround(place.x() * scale));
+    const int top = static_cast<int>(std::lround(place.y() * scale));
+    const int right = static_cast<int>(std::lround((place.x() + place.width()) * scale));
+    const int bottom = static_cast<int>(std::lround((place.y() + place.height()) * scale));
+    return {left, top, right - left, bottom - top};
+}
 
 QImage PagePicture(const std::string& resource)
 {
@@ -205,6 +222,7 @@ void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, 
             label->OnMouseEnter = row.Enter;
             label->OnMouseLeave = row.Leave;
             label->OnClick = row.Click;
+            label->setAccessibleName(QString::fromStdString(row.Text).trimmed());
             widget = label;
             break;
         }
@@ -228,6 +246,11 @@ void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, 
             widget->setGeometry(row.Left, row.Top, row.Width, row.Height);
             break;
         }
+        if (!row.Picture.empty())
+            widget->setProperty(kPictureProperty, QString::fromStdString(row.Picture));
+        if (!row.Picture2.empty())
+            widget->setProperty(kPicture2Property, QString::fromStdString(row.Picture2));
+        widget->setProperty(kKindProperty, static_cast<int>(row.Kind));
         if (row.Hidden)
             widget->hide();
         layout.Add(row.Name, widget);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -102,6 +103,21 @@ void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, 
 // The decoded picture of a resource, or a null image when it is missing or
 // cannot be decoded.
 QImage PagePicture(const std::string& resource);
+
+// A place on the page multiplied by `scale`, its edges rounded, so that
+// elements that touch at the factor 1 still touch.
+QRect ScaledRect(const QRect& place, double scale);
+
+// Dynamic properties LayOutPage leaves on the elements for the page scaler:
+// the resource names of a picture or a button's two pictures, the element
+// kind of a picture (TElementKind as int), and on a label the scale its box
+// follows (double, 1 when not set).
+inline constexpr const char* kPictureProperty = "tiriloPicture";
+inline constexpr const char* kPicture2Property = "tiriloPicture2";
+inline constexpr const char* kKindProperty = "tiriloKind";
+inline constexpr const char* kScaleProperty = "tiriloScale";
+// The object name of the helper that fits a label's box to its text.
+inline constexpr const char* kFitToTextName = "tiriloFitToText";
 
 // Sets a label's text colour and weight (the hover look and the rest look).
 void SetLabelLook(QLabel& label, TColor color, bool bold);

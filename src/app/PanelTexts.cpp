@@ -71,22 +71,26 @@ TPanelLine About(int left, int top, const std::string& text, int height, int col
 
 std::vector<TPanelLine> HelpPanelLines()
 {
+    // 14 pixels a line, so that the keys fit below the questions.
     return {
-        {TPanelRole::Text, 8, 8, "Hilfe :", -13, true, clText},
-        Question(27, "Kann man die Lautstärke ändern?"),
-        Answer(44, "Drücken Sie während des Abspielens"),
-        Answer(60, "die Tastenkombination :"),
-        Answer(80, "' Alt ' und ' + ' für lauter"),
-        Answer(96, "' Alt ' und ' - ' für leiser"),
-        Question(117, "Ich höre keinen Ton."),
-        Answer(134, "Sie haben vielleicht mehrere Treiber"),
-        Answer(150, "für Midi-Geräte installiert."),
-        Answer(166, "Der aktuell verwendete Treiber ist:"),
-        {TPanelRole::DeviceName, 8, 185, "", -11, false, clHighlight, 241, 16, false},
-        Answer(206, "Mit der Tastenkombination ' Alt ' und ' T '"),
-        Answer(222, "kann der Treiber geändert werden."),
+        {TPanelRole::Text, 8, 4, "Hilfe :", -13, true, clText},
+        Question(19, "Kann man die Lautstärke ändern?"),
+        Answer(33, "Drücken Sie während des Abspielens"),
+        Answer(47, "die Tastenkombination :"),
+        Answer(61, "' Alt ' und ' + ' für lauter"),
+        Answer(75, "' Alt ' und ' - ' für leiser"),
+        Question(91, "Ich höre keinen Ton."),
+        Answer(105, "Sie haben vielleicht mehrere Treiber"),
+        Answer(119, "für Midi-Geräte installiert."),
+        Answer(133, "Der aktuell verwendete Treiber ist:"),
+        {TPanelRole::DeviceName, 8, 148, "", -11, false, clHighlight, 241, 16, false},
+        Answer(164, "Mit der Tastenkombination ' Alt ' und ' T '"),
+        Answer(178, "kann der Treiber geändert werden."),
+        Answer(194, "Pfeiltasten und Eingabe: Lied wählen,"),
+        Answer(208, "Leertaste: Spielen und Pause, Esc: zurück,"),
+        Answer(222, "Bild ab/auf: nächstes Lied, F11: Vollbild."),
         // The least screen the pages fit on, as the start-up checks it.
-        {TPanelRole::Text, 8, 235,
+        {TPanelRole::Text, 8, 236,
          "Bildschirm: mindestens " + std::to_string(MinScreenWidth) + "x" + std::to_string(MinScreenHeight)
              + " Bildpunkte",
          -11, false, clText},

@@ -67,7 +67,10 @@ void TSongPage::ShowContentsPage()
 
 void TSongPage::SetSongPicture(const QImage& picture)
 {
-    Bildlied1->setPixmap(QPixmap::fromImage(picture));
+    if (ShowPicture)
+        ShowPicture(*Bildlied1, PictureName, picture);
+    else
+        Bildlied1->setPixmap(QPixmap::fromImage(picture));
 }
 
 void TSongPage::ShowPlayButton(bool play)

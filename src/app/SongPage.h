@@ -7,6 +7,7 @@
 #include "singalong/SongControl.h"
 
 #include <functional>
+#include <string>
 
 class QLabel;
 class QWidget;
@@ -45,6 +46,12 @@ public:
     TLyricsDisplay* PaintBox1;
     // Every element of the page, by name.
     TPageLayout Layout;
+
+    // The resource name of the song picture about to be set, and what puts
+    // a picture on its label (by default as it is); the full-screen pages
+    // draw it at their scale.
+    std::string PictureName;
+    std::function<void(QLabel& label, const std::string& name, const QImage& picture)> ShowPicture;
 
     void ProcessMessages() override;
     void ShowSongPage() override;

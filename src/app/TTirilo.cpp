@@ -56,6 +56,9 @@ TTirilo::TTirilo(TTiriloServices services)
       MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
       Pages(this, services.Hover, Handlers(), false),
       SongSettings(services.Settings),
+      BigScreen(this, {Pages.Deckblatt, Pages.Inhaltpanel, Pages.Lied1},
+                [this] { Pages.Place(services_.Screen.Width(), services_.Screen.Height()); }),
+      Keys(Pages, [this] { return SongPage.get(); }, services.Hover, KeyActions()),
       services_(std::move(services))
 {
     if (!services_.About)
@@ -122,12 +125,36 @@ void TTirilo::BuildPages()
         [this](QObject* sender) { mouserunter(sender); },
         [this] { return Devices ? Devices->DeviceName : std::string(); });
     Preview->ElternPanel = Pages.ElternPanel;
+    const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
+        BigScreen.Scaler.ShowPicture(label, name, picture);
+    };
+    Preview->ShowPicture = showPicture;
+    SongPage->ShowPicture = showPicture;
+    BigScreen.Refresh();
 }
 
 QRect TTirilo::NoticeArea() const
 {
     const QRect page = Pages.Deckblatt->geometry();
     return {page.left() + 5, page.top() + 4, 780, 470};
+}
+
+TKeyActions TTirilo::KeyActions()
+{
+    return {
+        .OpenContents = [this] { Inhaltsverzeichnis(); },
+        .BackToCover = [this] { Deckblattaufrufen(); },
+        .OpenSong = [this](QWidget* title) { Liedstart(title); },
+        .PlayPause = [this] { midiplay(nullptr); },
+        .StopAndBack = [this] { zurueckinhalt(nullptr); },
+        .ChangeSong = [this](int number) {
+            midistop(nullptr);
+            StartSong(number);
+        },
+        .SongNumber = [this] { return Song ? Song->SongNumber : 0; },
+        .ToggleFullScreen = [this] { BigScreen.Toggle(); },
+        .FullScreen = [this] { return BigScreen.Active(); },
+    };
 }
 
 void TTirilo::ApplyLyricsLook()
@@ -276,9 +303,15 @@ void TTirilo::Liedstart(QObject* Sender)
         number = label->Tag();
     else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
         number = button->Tag();
+    StartSong(number);
+}
+
+void TTirilo::StartSong(int number)
+{
     BuildPages();
     Parents->SongOpening(number);
     ParentsPanel->SetSong(number);
+    SongPage->PictureName = SongPictureName(number);
     Song->Liedstart(number);
 }
 
@@ -387,6 +420,11 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     // then finds them built).
     if (event->type() == QEvent::Paint && watched == Pages.Titelbild && !Song)
         QMetaObject::invokeMethod(this, &TTirilo::BuildPages, Qt::QueuedConnection);
+    // A double click on the song's picture switches full screen.
+    if (event->type() == QEvent::MouseButtonDblClick && SongPage && watched == SongPage->Bildlied1) {
+        BigScreen.Toggle();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
@@ -400,8 +438,14 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
-    // The key is not consumed.
-    return false;
+    // The navigation keys are consumed (Tab would move Qt's focus); the
+    // key commands' keys are not.
+    try {
+        return Keys.KeyPress(key->key(), key->modifiers());
+    } catch (...) {
+        ShowExceptionBox(services_.Dialogs, std::current_exception());
+        return true;
+    }
 }
 
 } // namespace tirilo

@@ -4,8 +4,10 @@
 // commands together; the services it runs on are passed in by main (Linux)
 // or by the tests (doubles).
 #include "app/DeviceChoice.h"
+#include "app/FullScreen.h"
 #include "app/HoverPreview.h"
 #include "app/KeyCommands.h"
+#include "app/KeyNavigator.h"
 #include "app/Pages.h"
 #include "app/SheetPrinting.h"
 #include "app/ParentsControls.h"
@@ -160,6 +162,10 @@ public:
     std::unique_ptr<TParentsControls> Parents;
     QLabel* Markers = nullptr;
     std::unique_ptr<TParentsPanel> ParentsPanel;
+    // Full screen and the pages' scale; the keyboard's and remote's way
+    // through the pages.
+    TFullScreen BigScreen;
+    TKeyNavigator Keys;
 
     // The start-up showed a notice and asked the application to end.
     bool Refused() const { return refused_; }
@@ -171,6 +177,8 @@ protected:
 
 private:
     void Refuse(const std::string& notice);
+    void StartSong(int number);
+    TKeyActions KeyActions();
     TPageHandlers Handlers();
     // Hands the lyrics geometry and colours to the song page's display.
     void ApplyLyricsLook();

@@ -41,6 +41,14 @@ QWidget* THoverTracker::ControlAt(QWidget* widget) const
     return widget;
 }
 
+void THoverTracker::SetKeyboardControl(QWidget* control)
+{
+    keyboard_ = control;
+    keyboardLeads_ = true;
+    pointerAtKey_ = QCursor::pos();
+    dirty_ = true;
+}
+
 void THoverTracker::Idle()
 {
     if (dirty_)
@@ -52,7 +60,11 @@ void THoverTracker::CheckNow()
     if (depth_ > 0)
         return;
     dirty_ = false;
-    QWidget* now = ControlAt(QApplication::widgetAt(QCursor::pos()));
+    const QPoint pointer = QCursor::pos();
+    if (keyboardLeads_ && pointer != pointerAtKey_)
+        keyboardLeads_ = false;
+    QWidget* now = keyboardLeads_ ? (keyboard_ && keyboard_->isVisible() ? keyboard_.data() : nullptr)
+                                  : ControlAt(QApplication::widgetAt(pointer));
     if (now == mouseControl_)
         return;
     ++depth_;

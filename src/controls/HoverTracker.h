@@ -52,6 +52,15 @@ public:
     // old and the new one. Does nothing while a delivery is running.
     void CheckNow();
 
+    // The keyboard's choice: until the pointer moves again, the checks treat
+    // `control` as the control under the pointer (null: none), so that the
+    // last used of pointer and keyboard decides which control is lit.
+    void SetKeyboardControl(QWidget* control);
+    // The keyboard leads: it chose a control and the pointer has not moved since.
+    bool KeyboardLeads() const { return keyboardLeads_; }
+    // The keyboard's choice while it leads, else null.
+    QWidget* KeyboardControl() const { return keyboardLeads_ ? keyboard_.data() : nullptr; }
+
     // The control seen under the pointer by the last check (a tracked control,
     // or the untracked widget there, or null).
     QWidget* MouseControl() const { return mouseControl_; }
@@ -77,6 +86,9 @@ private:
     bool buttonsDown_ = false;
     int depth_ = 0;
     bool dirty_ = true;
+    QPointer<QWidget> keyboard_;
+    bool keyboardLeads_ = false;
+    QPoint pointerAtKey_; // where the pointer was when the keyboard took the lead
 };
 
 } // namespace tirilo

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <cmath>
 #include <utility>
 
 namespace tirilo {
@@ -104,6 +105,33 @@ void TLumoMorphButton::SetHint(const std::string& hint)
     setToolTip(QString::fromStdString(hint));
 }
 
+void TLumoMorphButton::SetPixelRatio(double ratio)
+{
+    if (ratio <= 0 || ratio == pixelRatio_)
+        return;
+    pixelRatio_ = ratio;
+    PrepareBitmaps();
+    update();
+}
+
+int TLumoMorphButton::PixelWidth() const
+{
+    return static_cast<int>(std::lround(width() * pixelRatio_));
+}
+
+int TLumoMorphButton::PixelHeight() const
+{
+    return static_cast<int>(std::lround(height() * pixelRatio_));
+}
+
+QSize TLumoMorphButton::ButtonSize(QSize pictureSize) const
+{
+    if (pixelRatio_ == 1.0)
+        return pictureSize;
+    return {static_cast<int>(std::lround(pictureSize.width() / pixelRatio_)),
+            static_cast<int>(std::lround(pictureSize.height() / pixelRatio_))};
+}
+
 void TLumoMorphButton::PictureChanged()
 {
     if (swapped_)
@@ -122,7 +150,7 @@ void TLumoMorphButton::BoundsChanged()
 // metafile; an icon goes through StretchIcon with the fill beneath it.
 void TLumoMorphButton::RenderScaled(TBitmap24& bitmap, const TPicture& picture, TColor fill)
 {
-    bitmap.SetSize(width(), height());
+    bitmap.SetSize(PixelWidth(), PixelHeight());
     if (picture.Empty()) {
         bitmap.Fill();
         return;
@@ -130,19 +158,19 @@ void TLumoMorphButton::RenderScaled(TBitmap24& bitmap, const TPicture& picture, 
     if (picture.IsMetafile())
         bitmap.Fill();
     if (picture.IsIcon()) {
-        StretchIcon(picture, bitmap, fill, width(), height());
+        StretchIcon(picture, bitmap, fill, PixelWidth(), PixelHeight());
         return;
     }
     QPainter p;
     if (!bitmap.BeginPaint(p))
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    picture.StretchDraw(p, QRect(0, 0, width(), height()));
+    picture.StretchDraw(p, QRect(0, 0, PixelWidth(), PixelHeight()));
 }
 
 void TLumoMorphButton::RenderOwnSize(TBitmap24& bitmap, const TPicture& picture, bool fillFirst)
 {
-    bitmap.SetSize(width(), height());
+    bitmap.SetSize(PixelWidth(), PixelHeight());
     if (fillFirst)
         bitmap.Fill();
     QPainter p;
@@ -177,24 +205,24 @@ void TLumoMorphButton::PrepareBitmaps()
     } else if (has2 && !has1) {
         // A real size change of a visible button prepares again from
         // resizeEvent, nested here; the nesting ends once the size is reached.
-        resize(morphPic2_.Size());
+        resize(ButtonSize(morphPic2_.Size()));
         RenderOwnSize(targetBitmap_, morphPic2_, morphPic2_.IsMetafile() || morphPic2_.IsIcon());
-        faceBitmap_.SetSize(width(), height());
+        faceBitmap_.SetSize(PixelWidth(), PixelHeight());
         faceBitmap_.Fill();
     } else if (has1 && !has2) {
-        resize(morphPic1_.Size());
+        resize(ButtonSize(morphPic1_.Size()));
         RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsMetafile() || morphPic1_.IsIcon());
-        targetBitmap_.SetSize(width(), height());
+        targetBitmap_.SetSize(PixelWidth(), PixelHeight());
         targetBitmap_.Fill();
     } else if (!has1 && !has2) {
-        faceBitmap_.SetSize(width(), height());
+        faceBitmap_.SetSize(PixelWidth(), PixelHeight());
         faceBitmap_.Fill();
-        targetBitmap_.SetSize(width(), height());
+        targetBitmap_.SetSize(PixelWidth(), PixelHeight());
         targetBitmap_.Fill();
     } else {
         // Both: the button takes the first picture's size and the second is
         // fitted into it.
-        resize(morphPic1_.Size());
+        resize(ButtonSize(morphPic1_.Size()));
         RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsMetafile() || morphPic1_.IsIcon());
         RenderScaled(targetBitmap_, morphPic2_, morphColor2_);
     }
@@ -250,6 +278,10 @@ void TLumoMorphButton::MorphOut()
 void TLumoMorphButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // With more bitmap pixels than the button has, the face is drawn down to
+    // exactly the button's rectangle (its size in bitmap pixels is rounded).
+    if (pixelRatio_ != 1.0 && faceBitmap_.Width() > 0 && faceBitmap_.Height() > 0)
+        p.scale(double(width()) / faceBitmap_.Width(), double(height()) / faceBitmap_.Height());
     faceBitmap_.DrawTo(p, 0, 0);
 }
 

@@ -62,6 +62,12 @@ public:
     // Shown as a tool tip.
     void SetHint(const std::string& hint);
 
+    // Bitmap pixels to a pixel of the button (the screen's device pixel
+    // ratio): the pictures and bitmaps are that much larger than the button,
+    // so it stays sharp on a screen of high density. 1 by default.
+    double PixelRatio() const { return pixelRatio_; }
+    void SetPixelRatio(double ratio);
+
     // Renders both pictures into the face and target bitmaps.
     void PrepareBitmaps();
     void MorphIn();
@@ -90,6 +96,10 @@ private:
     void RenderScaled(TBitmap24& bitmap, const TPicture& picture, TColor fill);
     void RenderOwnSize(TBitmap24& bitmap, const TPicture& picture, bool fillFirst);
     void SwapPictures();
+    // The button's size in bitmap pixels, and a picture's size as the button's.
+    int PixelWidth() const;
+    int PixelHeight() const;
+    QSize ButtonSize(QSize pictureSize) const;
     void RunSteps();
 
     QPointer<THoverTracker> tracker_;
@@ -106,6 +116,7 @@ private:
     bool swapped_ = false;
     bool savedStretchToFit_ = true;
     int tag_ = 0;
+    double pixelRatio_ = 1.0;
     bool pressed_ = false;
     bool everyPressClicks_ = false;
 };

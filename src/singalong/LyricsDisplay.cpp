@@ -4,6 +4,7 @@
 #include "controls/Color.h"
 #include "media/Fonts.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ TLyricsDisplay::TLyricsDisplay(QWidget* parent)
       endingAt_{rows_.copy(), rows_.copy()}
 {
     setObjectName("PaintBox1");
+    setAccessibleName(QStringLiteral("Liedtext"));
     resize(BoxWidth, BoxHeight);
     // Room for a whole line (52 bytes), so that a step does not grow them.
     for (std::string* text : {&LineBuffer, &LineText, &CurrentSyllable, &HighlightedSyllable})
@@ -159,6 +161,19 @@ void TLyricsDisplay::MoveHighlight()
     SetFontColor(HighlightColor);
     DrawSyllable();
     ScheduleUpdate();
+    ExposeLine();
+}
+
+void TLyricsDisplay::ExposeLine()
+{
+    // Only while an assistive technology listens: otherwise a step allocates nothing.
+    if (!QAccessible::isActive())
+        return;
+    const std::string& line = HighlightOnFirstLine ? Entry(0) : Entry(1);
+    if (line == exposedLine_)
+        return;
+    exposedLine_ = line;
+    setAccessibleDescription(ToQt(line).trimmed());
 }
 
 void TLyricsDisplay::DrawRows()
@@ -296,12 +311,39 @@ void TLyricsDisplay::DrawSyllable()
     painter.setPen(ToQColor(fontColor_));
     painter.drawText(TextLeft, LineTop + metrics_.ascent(), text);
     painter.end();
-    dirty_ |= clip & canvas_.rect();
+    dirty_ |= clip & QRect(0, 0, BoxWidth, BoxHeight);
+}
+
+QRect TLyricsDisplay::Pixels(const QRect& area) const
+{
+    if (factor_ == 1.0)
+        return area;
+    const int left = static_cast<int>(std::floor(area.x() * factor_));
+    const int top = static_cast<int>(std::floor(area.y() * factor_));
+    const int right = static_cast<int>(std::ceil((area.x() + area.width()) * factor_));
+    const int bottom = static_cast<int>(std::ceil((area.y() + area.height()) * factor_));
+    return {left, top, right - left, bottom - top};
+}
+
+void TLyricsDisplay::SetScale(double scale, double pixelRatio)
+{
+    if (scale == scale_ && scale * pixelRatio == factor_)
+        return;
+    scale_ = scale;
+    factor_ = scale * pixelRatio;
+    const QSize pixels = Pixels(QRect(0, 0, BoxWidth, BoxHeight)).size();
+    for (QImage* image : {&canvas_, &rows_, &highlighted_[0], &highlighted_[1], &startingAt_[0], &startingAt_[1],
+                          &endingAt_[0], &endingAt_[1]}) {
+        *image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(factor_);
+        image->fill(Qt::transparent);
+    }
+    PaintBox1Paint();
 }
 
 void TLyricsDisplay::Show(const QImage& from, const QRect& area)
 {
-    const QRect part = area & canvas_.rect();
+    const QRect part = Pixels(area) & canvas_.rect();
     if (part.isEmpty())
         return;
     // Both images are 32 bits a pixel, of the box's size.
@@ -312,14 +354,22 @@ void TLyricsDisplay::Show(const QImage& from, const QRect& area)
     const uchar* source = from.constBits();
     for (int y = part.top(); y <= part.bottom(); ++y)
         std::memcpy(to + y * stride + offset, source + y * stride + offset, length);
-    dirty_ |= part;
+    dirty_ |= area & QRect(0, 0, BoxWidth, BoxHeight);
 }
 
 void TLyricsDisplay::ScheduleUpdate()
 {
     if (dirty_.isEmpty())
         return;
-    update(dirty_);
+    if (scale_ == 1.0) {
+        update(dirty_);
+    } else {
+        const auto out = [this](int v, bool up) {
+            return static_cast<int>(up ? std::ceil(v * scale_) : std::floor(v * scale_));
+        };
+        update(QRect(QPoint(out(dirty_.left(), false), out(dirty_.top(), false)),
+                     QPoint(out(dirty_.right() + 1, true), out(dirty_.bottom() + 1, true))));
+    }
     dirty_ = QRect();
 }
 
@@ -345,7 +395,11 @@ void TLyricsDisplay::PaintBox1Paint()
 void TLyricsDisplay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, canvas_);
+    if (factor_ == 1.0)
+        painter.drawImage(0, 0, canvas_);
+    else
+        painter.drawImage(QRectF(0, 0, canvas_.width() / factor_ * scale_, canvas_.height() / factor_ * scale_),
+                          canvas_, QRectF(canvas_.rect()));
 }
 
 void TLyricsDisplay::showEvent(QShowEvent*)

@@ -87,6 +87,13 @@ public:
     int CentredLeft(int width) const;
     int TextWidth(const std::string& text) const;
 
+    // Shown `scale` times as large as the box (the widget is sized by its
+    // owner), on a screen of `pixelRatio` device pixels a pixel: the rows are
+    // drawn anew at that size, their text at the scaled font size, while
+    // every place and width stays that of the box at the factor 1, so the
+    // lines and the highlight fall exactly as there.
+    void SetScale(double scale, double pixelRatio);
+
     // What the canvas shows (transparent where nothing is drawn).
     const QImage& Canvas() const { return canvas_; }
     // The texts of the two rows as they stand on the canvas.
@@ -120,8 +127,17 @@ private:
     // picture that drawing the syllable gives.
     int HighlightIndex(int row) const;
 
+    // A place in the box as pixels of the images, rounded outwards.
+    QRect Pixels(const QRect& area) const;
+
+    // Tells screen readers the line being sung, when one listens.
+    void ExposeLine();
+
     QFont font_;
     QFontMetrics metrics_;
+    std::string exposedLine_; // the line screen readers were told last
+    double scale_ = 1.0;  // widget pixels a pixel of the box
+    double factor_ = 1.0; // image pixels a pixel of the box
     // Advance of each Windows-1252 byte in the font (pixels); with kerning
     // off a text is as wide as its bytes' advances added up.
     std::array<int, 256> advances_{};

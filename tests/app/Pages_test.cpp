@@ -158,7 +158,7 @@ TEST_F(PagesTest, EveryElementAtItsPlaceAndSize)
         {Pages().Contents, "HilfePanel", {472, 40, 250, 250}},
         {Pages().Contents, "Hinweis", {472, 40, 250, 250}},
         {Pages().About, "Image8", {168, 16, 65, 49}},
-        {Pages().Help, "Label11", {8, 185, 241, 16}},
+        {Pages().Help, "Label11", {8, 148, 241, 16}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

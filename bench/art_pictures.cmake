@@ -1,0 +1,1 @@
+tirilo_bench(art_pictures tirilo_app tirilo_resources)

@@ -1,0 +1,219 @@
+#include "KeyNavigator.h"
+
+#include "app/Catalogue.h"
+#include "app/Pages.h"
+#include "app/SongPage.h"
+#include "controls/HoverTracker.h"
+#include "controls/LumoMorphButton.h"
+#include "controls/MyLabel.h"
+
+#include <algorithm>
+
+namespace tirilo {
+
+TKeyNavigator::TKeyNavigator(TPages& pages, std::function<TSongPage*()> songPage, THoverTracker* hover,
+                             TKeyActions actions)
+    : pages_(pages), songPage_(std::move(songPage)), hover_(hover), actions_(std::move(actions))
+{
+}
+
+int TKeyNavigator::NeighbourSong(int number, int step)
+{
+    const int count = static_cast<int>(kCatalogue.size());
+    int index = 0;
+    for (int i = 0; i < count; ++i)
+        if (kCatalogue[static_cast<size_t>(i)].Number == number)
+            index = i;
+    return kCatalogue[static_cast<size_t>(((index + step) % count + count) % count)].Number;
+}
+
+TKeyNavigator::TPage TKeyNavigator::Shown() const
+{
+    if (pages_.Deckblatt && !pages_.Deckblatt->isHidden())
+        return TPage::Cover;
+    if (pages_.Inhaltpanel && !pages_.Inhaltpanel->isHidden() && !pages_.Titles.empty())
+        return TPage::Contents;
+    if (pages_.Lied1 && !pages_.Lied1->isHidden() && songPage_ && songPage_())
+        return TPage::Song;
+    return TPage::None;
+}
+
+QWidget* TKeyNavigator::KeyboardControl() const
+{
+    return hover_ ? hover_->KeyboardControl() : lit_.data();
+}
+
+QWidget* TKeyNavigator::Lit() const
+{
+    QWidget* lit = KeyboardControl();
+    if (!lit && hover_)
+        lit = hover_->MouseControl();
+    return lit && lit->isVisible() ? lit : nullptr;
+}
+
+std::vector<QWidget*> TKeyNavigator::Titles() const
+{
+    // The catalogue lists the titles in reading order: the left column from
+    // top to bottom, then the right one.
+    return {pages_.Titles.begin(), pages_.Titles.end()};
+}
+
+std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
+{
+    std::vector<QWidget*> order;
+    switch (page) {
+    case TPage::Cover:
+        order = {pages_.LiederButton, pages_.beendenButton};
+        break;
+    case TPage::Contents:
+        order = Titles();
+        order.insert(order.end(), {pages_.zurueckButtoninhalt, pages_.MyLabel7, pages_.MyLabel20});
+        break;
+    case TPage::Song: {
+        TSongPage* song = songPage_();
+        order = {song->PlayButtonVisible() ? song->playButton : song->pauseButton, song->stoppButton,
+                 song->zurueckbuttonabspielen};
+        break;
+    }
+    case TPage::None:
+        break;
+    }
+    std::erase(order, nullptr);
+    return order;
+}
+
+void TKeyNavigator::Light(QWidget* control)
+{
+    if (hover_) {
+        hover_->SetKeyboardControl(control);
+        return;
+    }
+    // Without a tracker the controls are told here, the old one first.
+    if (lit_ == control)
+        return;
+    if (auto* old = dynamic_cast<IHoverTarget*>(lit_.data()))
+        old->MouseLeaveNotify();
+    lit_ = control;
+    if (auto* now = dynamic_cast<IHoverTarget*>(control))
+        now->MouseEnterNotify();
+}
+
+void TKeyNavigator::Step(const std::vector<QWidget*>& controls, int step)
+{
+    if (controls.empty())
+        return;
+    const int count = static_cast<int>(controls.size());
+    const auto at = std::find(controls.begin(), controls.end(), Lit());
+    int index;
+    if (at != controls.end())
+        index = ((static_cast<int>(at - controls.begin()) + step) % count + count) % count;
+    else if (controls == Titles() && lastTitle_ >= 0 && lastTitle_ < count)
+        index = lastTitle_; // back on the contents page: the title lit last
+    else
+        index = step > 0 ? 0 : count - 1;
+    if (controls == Titles())
+        lastTitle_ = index;
+    Light(controls[static_cast<size_t>(index)]);
+}
+
+bool TKeyNavigator::Activate(TPage page)
+{
+    QWidget* lit = Lit();
+    const std::vector<QWidget*> order = TabOrder(page);
+    if (lit && std::find(order.begin(), order.end(), lit) != order.end()) {
+        if (auto* button = qobject_cast<TLumoMorphButton*>(lit)) {
+            if (button->OnClick)
+                button->OnClick(button);
+            return true;
+        }
+        const std::vector<QWidget*> titles = Titles();
+        if (std::find(titles.begin(), titles.end(), lit) != titles.end()) {
+            actions_.OpenSong(lit);
+            return true;
+        }
+        return true; // "über Tirilo" and "Hilfe" show their panel while lit
+    }
+    switch (page) {
+    case TPage::Cover: actions_.OpenContents(); break;
+    case TPage::Contents: Step(Titles(), 1); break; // nothing lit yet: the first title
+    case TPage::Song: actions_.PlayPause(); break;
+    case TPage::None: break;
+    }
+    return true;
+}
+
+bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Keys held with Alt, Ctrl or Meta belong to the key commands.
+    if (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier | Qt::GroupSwitchModifier))
+        return false;
+    if (key == Qt::Key_F11) {
+        actions_.ToggleFullScreen();
+        return true;
+    }
+    if (key == Qt::Key_Escape && actions_.FullScreen && actions_.FullScreen()) {
+        actions_.ToggleFullScreen();
+        return true;
+    }
+    const TPage page = Shown();
+    if (page == TPage::None)
+        return false;
+    switch (key) {
+    case Qt::Key_Tab:
+        Step(TabOrder(page), modifiers & Qt::ShiftModifier ? -1 : 1);
+        return true;
+    case Qt::Key_Backtab:
+        Step(TabOrder(page), -1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return Activate(page);
+    default:
+        break;
+    }
+    switch (page) {
+    case TPage::Cover:
+        if (key == Qt::Key_PageDown) {
+            actions_.OpenContents();
+            return true;
+        }
+        return false;
+    case TPage::Contents:
+        switch (key) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+        case Qt::Key_PageDown:
+            Step(Titles(), 1);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+        case Qt::Key_PageUp:
+            Step(Titles(), -1);
+            return true;
+        case Qt::Key_Escape:
+            actions_.BackToCover();
+            return true;
+        default:
+            return false;
+        }
+    case TPage::Song:
+        switch (key) {
+        case Qt::Key_Escape:
+        case Qt::Key_Backspace:
+            actions_.StopAndBack();
+            return true;
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+            actions_.ChangeSong(NeighbourSong(actions_.SongNumber(), key == Qt::Key_PageDown ? 1 : -1));
+            return true;
+        default:
+            return false;
+        }
+    case TPage::None:
+        break;
+    }
+    return false;
+}
+
+} // namespace tirilo

@@ -1,0 +1,342 @@
+// The songbook on a big screen and from the keyboard: the pages scaled as a
+// whole (places, fonts, pictures, the lyrics), full screen on and off, and
+// the keys of every page, with the pointer and the keyboard taking turns.
+#include "AppTest.h"
+
+#include "app/Catalogue.h"
+#include "app/PageTable.h"
+#include "app/TTirilo.h"
+#include "controls/HoverTracker.h"
+#include "controls/LumoMorphButton.h"
+#include "controls/MyLabel.h"
+#include "media/Fonts.h"
+#include "singalong/LyricsDisplay.h"
+
+#include "support/ServiceDoubles.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tirilo {
+
+namespace {
+
+const QPoint kAway(790, 590); // on the window, off every page element
+
+// The songbook faces, registered once before the first window lays out its text.
+bool RegisterFontsOnce()
+{
+    static const bool fonts = (RegisterSongbookFonts(), true);
+    return fonts;
+}
+
+struct Book : TServiceDoubles {
+    explicit Book(THoverTracker* hover = nullptr)
+        : TServiceDoubles({"Synth"}, 800, 600),
+          fonts(RegisterFontsOnce()),
+          form({midi, settings, screen, dialogs, hover, [] {}, timer, clock, priority, versePause, tempFiles})
+    {
+        form.show();
+        QApplication::processEvents();
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&form, Qt::Key(key), modifiers);
+    }
+    TPages& Pages() { return form.Pages; }
+    // The page shown: 'c' cover, 'i' contents, 's' song.
+    char Shown()
+    {
+        return !Pages().Deckblatt->isHidden() ? 'c' : !Pages().Inhaltpanel->isHidden() ? 'i' : 's';
+    }
+    static bool Lit(const QLabel* label) { return label->font().bold(); }
+    // The titles lit, by song number.
+    std::vector<int> LitTitles()
+    {
+        std::vector<int> lit;
+        for (TMyLabel* title : Pages().Titles)
+            if (Lit(title))
+                lit.push_back(title->Tag());
+        return lit;
+    }
+
+    bool fonts;
+    TTirilo form;
+};
+
+TEST(KeyNavigator, NeighbourSongsInTheBooksOrderRoundAtTheEnds)
+{
+    const struct {
+        int number, step, expected;
+    } cases[] = {{1, 1, 2}, {6, 1, 8}, {8, -1, 6}, {19, 1, 1}, {1, -1, 19}, {18, 1, 19}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TKeyNavigator::NeighbourSong(c.number, c.step), c.expected) << c.number << " " << c.step;
+}
+
+// Cover, contents and song page without a mouse.
+TEST(KeyNavigator, EveryPageByKeys)
+{
+    Book book;
+    book.Key(Qt::Key_Escape); // the cover asks nothing and stays
+    EXPECT_EQ(book.Shown(), 'c');
+    EXPECT_TRUE(book.form.isVisible());
+    book.Key(Qt::Key_Return);
+    ASSERT_EQ(book.Shown(), 'i');
+    EXPECT_TRUE(book.LitTitles().empty());
+
+    // Reading order: the left column down, then the right one; round at the ends.
+    for (int i = 0; i < 5; ++i)
+        book.Key(Qt::Key_Down);
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{5});
+    const QImage preview5 = book.Pages().Image4->pixmap().toImage();
+    book.Key(Qt::Key_Up);
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{4});
+    EXPECT_NE(book.Pages().Image4->pixmap().toImage(), preview5) << "the preview follows the keys";
+    for (int i = 0; i < 4; ++i)
+        book.Key(Qt::Key_Left);
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{19});
+    book.Key(Qt::Key_Right);
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{1});
+    book.Key(Qt::Key_PageDown);
+    book.Key(Qt::Key_Down, Qt::AltModifier); // Alt+arrows belong to the key commands
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{2});
+
+    book.Key(Qt::Key_Return);
+    ASSERT_EQ(book.Shown(), 's');
+    EXPECT_EQ(book.form.Song->SongNumber, 2);
+    book.Key(Qt::Key_PageDown);
+    EXPECT_EQ(book.form.Song->SongNumber, 3);
+    book.Key(Qt::Key_PageUp);
+    book.Key(Qt::Key_PageUp);
+    EXPECT_EQ(book.form.Song->SongNumber, 1);
+    book.Key(Qt::Key_Backspace);
+    EXPECT_EQ(book.Shown(), 'i');
+    book.Key(Qt::Key_Escape);
+    EXPECT_EQ(book.Shown(), 'c');
+    book.Key(Qt::Key_Space);
+    EXPECT_EQ(book.Shown(), 'i');
+}
+
+// Tab lights the buttons one after the other; Enter clicks the lit one.
+TEST(KeyNavigator, TabLightsTheButtonsAndEnterClicksTheLitOne)
+{
+    Book book;
+    book.Key(Qt::Key_Tab);
+    book.Key(Qt::Key_Tab);
+    book.Key(Qt::Key_Tab, Qt::ShiftModifier);
+    book.Key(Qt::Key_Return); // "öffnen" lit: the contents
+    EXPECT_EQ(book.Shown(), 'i');
+    book.Key(Qt::Key_Backtab); // from the end: "Hilfe" shows its panel
+    EXPECT_FALSE(book.Pages().HilfePanel->isHidden());
+    book.Key(Qt::Key_Backtab);
+    EXPECT_FALSE(book.Pages().Hinweis->isHidden());
+    book.Key(Qt::Key_Backtab); // "zurück"
+    book.Key(Qt::Key_Enter);
+    EXPECT_EQ(book.Shown(), 'c');
+}
+
+// The pointer and the keyboard take turns: the last one used lights its title.
+TEST(KeyNavigator, LastUsedOfPointerAndKeyboardLightsTheTitle)
+{
+    QCursor::setPos(kAway);
+    THoverTracker tracker(*qApp);
+    Book book(&tracker);
+    book.form.Inhaltsverzeichnis();
+    tracker.CheckNow();
+    TMyLabel* title8 = book.Pages().Title(8);
+    QCursor::setPos(title8->mapToGlobal(title8->rect().center()));
+    tracker.CheckNow();
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{8});
+    book.Key(Qt::Key_Down); // on from the pointer's title
+    tracker.CheckNow();
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{9});
+    tracker.CheckNow(); // the pointer still rests: the keyboard keeps the lead
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{9});
+    QCursor::setPos(title8->mapToGlobal(title8->rect().center()) + QPoint(3, 0));
+    tracker.CheckNow();
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{8});
+    QCursor::setPos(kAway);
+    tracker.CheckNow();
+    EXPECT_TRUE(book.LitTitles().empty());
+}
+
+TEST(BigScreen, FitScaleIsTheLargestThatFits)
+{
+    const struct {
+        QSize area;
+        double expected;
+    } cases[] = {{{790, 570}, 1.0}, {{1920, 1080}, 1080 / 570.0}, {{3840, 2160}, 2160 / 570.0},
+                 {{1580, 2000}, 2.0}, {{1024, 768}, 1024 / 790.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(TFullScreen::FitScale(c.area), c.expected) << c.area.width() << "x" << c.area.height();
+}
+
+// Every element scaled with the page, pictures drawn at the scaled size, and
+// back at the factor 1 exactly as laid out.
+TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
+{
+    Book book;
+    TTirilo& form = book.form;
+    form.BuildPages();
+    form.Inhaltsverzeichnis();
+    std::vector<std::pair<QWidget*, QRect>> before;
+    for (QWidget* page : {book.Pages().Deckblatt, book.Pages().Inhaltpanel, book.Pages().Lied1})
+        for (QWidget* widget : page->findChildren<QWidget*>())
+            before.emplace_back(widget, widget->geometry());
+
+    TPageScaler& scaler = form.BigScreen.Scaler;
+    scaler.Apply(2.0, QPoint(10, 20), 1.0);
+    EXPECT_EQ(book.Pages().Lied1->geometry(), QRect(10, 20, 1580, 1140));
+    for (const auto& [widget, place] : before) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        const QRect now = widget->geometry();
+        if (widget->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly)) {
+            // Boxes that follow their text keep the edge or centre they hang on;
+            // the text's own width at the larger size decides the rest.
+            const auto align = qobject_cast<QLabel*>(widget)->alignment();
+            if (align & Qt::AlignRight)
+                EXPECT_NEAR(now.x() + now.width(), 2 * (place.x() + place.width()), 1);
+            else if (align & Qt::AlignHCenter)
+                EXPECT_NEAR(now.center().x(), 2 * place.center().x(), 2);
+            else
+                EXPECT_EQ(now.x(), 2 * place.x());
+            EXPECT_EQ(now.top(), 2 * place.top());
+        } else {
+            EXPECT_EQ(now, QRect(2 * place.x(), 2 * place.y(), 2 * place.width(), 2 * place.height()));
+        }
+    }
+    EXPECT_EQ(book.Pages().Title(1)->font().pointSizeF() * book.Pages().Title(1)->logicalDpiY() / 72.0, 32.0);
+    EXPECT_EQ(book.Pages().Titelbild->pixmap().size(), QSize(1560, 940)) << "drawn anew, not blown up";
+    EXPECT_EQ(book.Pages().LiederButton->FaceBitmap().Width(), 324);
+    EXPECT_EQ(form.SongPage->PaintBox1->Canvas().size(), QSize(1266, 114));
+
+    // A preview entered and a song opened while scaled come at the scaled size.
+    book.Pages().Title(5)->MouseEnterNotify();
+    EXPECT_EQ(book.Pages().Image4->pixmap().size(), QSize(500, 500));
+    EXPECT_EQ(book.Pages().Image4->size(), QSize(500, 500));
+    form.Liedstart(book.Pages().Title(5));
+    ASSERT_EQ(book.Shown(), 's');
+    EXPECT_EQ(form.SongPage->Bildlied1->pixmap().size(), QSize(1560, 940));
+
+    scaler.Apply(1.0, QPoint(5, 15), 1.0);
+    for (const auto& [widget, place] : before)
+        EXPECT_EQ(widget->geometry(), widget == book.Pages().Image4 ? QRect(place.topLeft(), QSize(250, 250)) : place)
+            << widget->objectName().toStdString();
+    EXPECT_EQ(book.Pages().Title(1)->font().pixelSize(), 16);
+    EXPECT_EQ(form.SongPage->Bildlied1->pixmap().size(), QSize(780, 470));
+    EXPECT_EQ(book.Pages().LiederButton->FaceBitmap().Width(), 162);
+}
+
+// On a screen of twice the density the page keeps its size and every
+// picture is drawn for the device pixels; the buttons morph there too.
+TEST(BigScreen, DoubleDensityDrawsForTheDevicePixels)
+{
+    Book book;
+    book.form.BuildPages();
+    book.form.BigScreen.Scaler.Apply(1.0, QPoint(5, 15), 2.0);
+    TLumoMorphButton& button = *book.Pages().LiederButton;
+    EXPECT_EQ(button.geometry(), QRect(155, 506, 162, 48));
+    EXPECT_EQ(button.FaceBitmap().Width(), 324);
+    EXPECT_EQ(button.FaceBitmap().Height(), 96);
+    EXPECT_EQ(book.Pages().Titelbild->pixmap().size(), QSize(1560, 940));
+    EXPECT_EQ(book.Pages().Titelbild->pixmap().deviceIndependentSize(), QSizeF(780, 470));
+    EXPECT_EQ(book.form.SongPage->PaintBox1->Canvas().size(), QSize(1266, 114));
+    EXPECT_EQ(book.form.SongPage->PaintBox1->geometry(), QRect(136, 496, 633, 57));
+    button.SetProcessMsgs(false);
+    button.SetMorphRate(2);
+    button.MorphIn();
+    EXPECT_EQ(button.FaceBitmap().ToImage(), button.TargetBitmap().ToImage());
+    EXPECT_NE(button.FaceBitmap().ToImage(), button.StartBitmap().ToImage());
+    button.MorphOut();
+    EXPECT_EQ(button.geometry(), QRect(155, 506, 162, 48)) << "the morph back keeps the button's size";
+}
+
+// Full screen on a screen of 800 x 600: the page as large as fits, centred;
+// F11 again, or Escape, brings it back.
+TEST(BigScreen, F11AndEscapeSwitchFullScreen)
+{
+    Book book;
+    TTirilo& form = book.form;
+    const QRect windowed = book.Pages().Deckblatt->geometry();
+    book.Key(Qt::Key_F11);
+    ASSERT_TRUE(form.BigScreen.Active());
+    const double scale = TFullScreen::FitScale(form.size());
+    EXPECT_NEAR(book.Pages().Deckblatt->width(), 790 * scale, 1);
+    EXPECT_NEAR(book.Pages().Deckblatt->x() * 2 + book.Pages().Deckblatt->width(), form.width(), 1);
+    book.Key(Qt::Key_Escape);
+    EXPECT_FALSE(form.BigScreen.Active());
+    EXPECT_EQ(book.Pages().Deckblatt->geometry(), windowed);
+    EXPECT_EQ(book.Shown(), 'c');
+    book.Key(Qt::Key_F11);
+    book.Key(Qt::Key_F11);
+    EXPECT_FALSE(form.BigScreen.Active());
+    EXPECT_EQ(book.Pages().Deckblatt->geometry(), windowed);
+
+    // A double click on the song's picture switches too.
+    form.Liedstart(book.Pages().Title(3));
+    QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
+    EXPECT_TRUE(form.BigScreen.Active());
+    QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
+    EXPECT_FALSE(form.BigScreen.Active());
+}
+
+// The lyrics at twice the size: the same lines in the same rows, the
+// highlight over the same syllable at twice the place.
+TEST(BigScreen, LyricsScaledKeepTheirLinesAndHighlight)
+{
+    auto redColumns = [](const TLyricsDisplay& display) {
+        int left = -1, right = -1;
+        const QImage& canvas = display.Canvas();
+        for (int x = 0; x < canvas.width(); ++x)
+            for (int y = 0; y < canvas.height(); ++y) {
+                const QColor c = canvas.pixelColor(x, y);
+                if (c.alpha() > 200 && c.red() > 150 && c.blue() < 100) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                }
+            }
+        return std::pair{left, right};
+    };
+    auto sing = [](TLyricsDisplay& display) {
+        display.LyricLines = {"Alle meine Entchen schwimmen auf dem See, schwimmen ", "auf dem See, Köpfchen ", "", ""};
+        for (const char* syllable : {"Al", "le ", "mei", "ne "})
+            display.TakeSyllable(syllable);
+    };
+    TLyricsDisplay plain, big;
+    big.SetScale(2.0, 1.0);
+    sing(plain);
+    sing(big);
+    EXPECT_EQ(big.RowText(0), plain.RowText(0));
+    EXPECT_EQ(big.RowText(1), plain.RowText(1));
+    EXPECT_EQ(big.TextLeft, plain.TextLeft);
+    const auto [left1, right1] = redColumns(plain);
+    const auto [left2, right2] = redColumns(big);
+    ASSERT_GE(left1, 0);
+    EXPECT_NEAR(left2, 2 * left1, 2);
+    EXPECT_NEAR(right2, 2 * right1 + 1, 3);
+}
+
+TEST(BigScreen, EveryButtonAndTitleHasAnAccessibleName)
+{
+    Book book;
+    book.form.BuildPages();
+    for (QWidget* page : {book.Pages().Deckblatt, book.Pages().Inhaltpanel, book.Pages().Lied1}) {
+        for (TLumoMorphButton* button : page->findChildren<TLumoMorphButton*>()) {
+            EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+            EXPECT_EQ(button->accessibleName(), button->toolTip());
+        }
+    }
+    EXPECT_EQ(book.Pages().Title(19)->accessibleName().toStdString(), "Weißt du, wieviel Sternlein stehen");
+    EXPECT_EQ(book.form.SongPage->PaintBox1->accessibleName().toStdString(), "Liedtext");
+}
+
+} // namespace
+
+} // namespace tirilo
