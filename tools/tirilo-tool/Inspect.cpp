@@ -39,7 +39,7 @@ int CmdEvents(const TArgs& args)
     try {
         midiFile.Load();
     } catch (const std::exception& e) {
-        return Fail(args[0] + ": " + e.what());
+        return Fail(args.file + ": " + e.what());
     }
     std::string out;
     out += "{\"FileFormat\": " + std::to_string(static_cast<int>(midiFile.FileFormat()));
@@ -78,9 +78,9 @@ int CmdLyrics(const TArgs& args)
     try {
         midiFile.Load();
         if (!RunSilentPass(midiFile, builder))
-            return Fail(path + ": Die Melodie endet nicht");
+            return Fail(args.file + ": Die Melodie endet nicht");
     } catch (const std::exception& e) {
-        return Fail(path + ": " + e.what());
+        return Fail(args.file + ": " + e.what());
     }
     std::string out = "[";
     for (size_t i = 0; i < lines.size(); ++i)
