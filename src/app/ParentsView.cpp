@@ -176,37 +176,37 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
     text("ElternGeraet", 50, 25, "", clHighlight, 192);
     name("ElternLautstaerkeName", 42, "Lautstärke", clText);
     stepper("ElternLautstaerke", 42, [this](bool up) { controls_.StepVolume(up); });
-    text("ElternLied", kNameLeft, 60, "", clText, 234, true);
-    name("ElternTonartName", 76, "Tonart", clAnswer);
-    stepper("ElternTonart", 76, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
-    name("ElternTempoName", 92, "Tempo", clAnswer);
-    stepper("ElternTempo", 92, [this](bool up) {
+    text("ElternLied", kNameLeft, 62, "", clText, 234, true);
+    name("ElternTonartName", 78, "Tonart", clAnswer);
+    stepper("ElternTonart", 78, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
+    name("ElternTempoName", 94, "Tempo", clAnswer);
+    stepper("ElternTempo", 94, [this](bool up) {
         ChangeSong([up](TPlaybackSettings& s) {
             s.TempoPercent += up ? TPlaybackSettings::TempoStep : -TPlaybackSettings::TempoStep;
         });
     });
-    name("ElternMelodieName", 108, "Melodie", clAnswer);
-    link("ElternMelodie", kValueLeft, 108, kValueWidth, "", [this](QObject*) {
+    name("ElternMelodieName", 110, "Melodie", clAnswer);
+    link("ElternMelodie", kValueLeft, 110, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Melody = !s.Melody; });
     });
-    name("ElternNochEinmalName", 124, "Noch einmal", clAnswer);
-    link("ElternNochEinmal", kValueLeft, 124, kValueWidth, "", [this](QObject*) {
+    name("ElternNochEinmalName", 126, "Noch einmal", clAnswer);
+    link("ElternNochEinmal", kValueLeft, 126, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Repeat = !s.Repeat; });
     });
-    link("ElternLiedblatt", kNameLeft, 140, 234, "Liedblatt drucken …", [this](QObject*) {
+    link("ElternLiedblatt", kNameLeft, 143, 234, "Liedblatt drucken …", [this](QObject*) {
         if (printing_.Sheet)
             printing_.Sheet(song_);
     });
-    link("ElternZuruecksetzen", kNameLeft, 160, 234, "alle Lieder zurücksetzen", [this](QObject*) {
+    link("ElternZuruecksetzen", kNameLeft, 162, 234, "alle Lieder zurücksetzen", [this](QObject*) {
         controls_.ResetAllSongs();
     });
-    link("ElternLiederheft", kNameLeft, 176, 234, "Liederheft drucken …", [this](QObject*) {
+    link("ElternLiederheft", kNameLeft, 178, 234, "Liederheft drucken …", [this](QObject*) {
         if (printing_.Songbook)
             printing_.Songbook();
     });
-    text("ElternTasten1", kNameLeft, 196, "Beim Lied mit ' Alt ' und :", clText);
-    text("ElternTasten2", kNameLeft, 210, "' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo", clAnswer);
-    text("ElternTasten3", kNameLeft, 224, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
+    text("ElternTasten1", kNameLeft, 198, "Beim Lied mit ' Alt ' und :", clText);
+    text("ElternTasten2", kNameLeft, 212, "' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo", clAnswer);
+    text("ElternTasten3", kNameLeft, 226, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
     return t;
 }
 
