@@ -6,6 +6,7 @@
 #include "app/SongSettings.h"
 #include "app/TTirilo.h"
 #include "controls/MyLabel.h"
+#include "media/Fonts.h"
 
 #include "support/ServiceDoubles.h"
 
@@ -259,6 +260,8 @@ TEST(ParentsPanel, ThirdLinkOpensThePanelWithTheSongUnderThePointer)
 
 TEST(ParentsPanel, EveryRowFitsThePanelWithoutOverlapAlsoWithTheLongestTitle)
 {
+    // Measured in the face the program registers (FreeSans, fonts-freefont-ttf).
+    ASSERT_EQ(RegisterSongbookFonts(), kSongbookFace);
     Book book;
     book.Start();
     TPages& pages = book.form->Pages;
