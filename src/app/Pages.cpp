@@ -104,15 +104,6 @@ TPageTable ContentsTable(const TPageHandlers& h)
     table.push_back({.Name = "MyLabel21", .Kind = K::HoverLabel, .Left = 777, .Top = 512, .Text = "Für Eltern",
                      .Tag = 103, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
-    // The parents' printing, below them in the same look (tags that show no panel).
-    table.push_back({.Name = "MyLabelLiedblatt", .Kind = K::HoverLabel, .Left = 777, .Top = 528,
-                     .Click = h.LiedblattDrucken, .Text = "Liedblatt drucken …", .Tag = 105,
-                     .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true, .Enter = h.mousedrueber,
-                     .Leave = h.mouserunter});
-    table.push_back({.Name = "MyLabelLiederheft", .Kind = K::HoverLabel, .Left = 777, .Top = 544,
-                     .Click = h.LiederheftDrucken, .Text = "Liederheft drucken …", .Tag = 106,
-                     .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true, .Enter = h.mousedrueber,
-                     .Leave = h.mouserunter});
     // Each panel covers the preview exactly, leaving none of it showing.
     table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = kPreviewLeft, .Top = kPreviewTop,
                      .Width = kPanelWidth, .Height = kPanelHeight, .Hidden = true});
@@ -183,8 +174,6 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     zurueckButtoninhalt = Contents.Button("zurueckButtoninhalt");
     MyLabel7 = Contents.HoverLabel("MyLabel7");
     MyLabel20 = Contents.HoverLabel("MyLabel20");
-    MyLabelLiedblatt = Contents.HoverLabel("MyLabelLiedblatt");
-    MyLabelLiederheft = Contents.HoverLabel("MyLabelLiederheft");
     HilfePanel = Contents.Widget("HilfePanel");
     Hinweis = Contents.Widget("Hinweis");
     MyLabel21 = Contents.HoverLabel("MyLabel21");

@@ -40,8 +40,6 @@ struct TPageHandlers {
     TNotifyEvent mouserunter;        // and left it
     TNotifyEvent MyLabelhpClick;     // about panel: the maker's web page
     TNotifyEvent MyLabelemailClick;  // about panel: a mail to the support address
-    TNotifyEvent LiedblattDrucken;   // contents, for the parents: print the shown song's sheet
-    TNotifyEvent LiederheftDrucken;  // contents, for the parents: print the whole songbook
 };
 
 // The pages' tables, front-most row last. The about panel's links are sized
@@ -82,8 +80,6 @@ public:
     std::vector<TMyLabel*> Titles;  // in catalogue order; a title's Tag is its song number
     TMyLabel* MyLabel7 = nullptr;   // "über Tirilo"
     TMyLabel* MyLabel20 = nullptr;  // "Hilfe"
-    TMyLabel* MyLabelLiedblatt = nullptr;  // "Liedblatt drucken …"
-    TMyLabel* MyLabelLiederheft = nullptr; // "Liederheft drucken …"
     QWidget* HilfePanel = nullptr;
     QWidget* Hinweis = nullptr;
     TMyLabel* MyLabel21 = nullptr;  // "Für Eltern"

@@ -119,8 +119,8 @@ void ShowMarkers(QLabel& markers, const std::string& text)
 }
 
 TParentsPanel::TParentsPanel(QWidget* panel, THoverTracker* hover, TParentsControls& controls, TNotifyEvent enter,
-                             TNotifyEvent leave, std::function<std::string()> deviceName)
-    : controls_(controls), deviceName_(std::move(deviceName))
+                             TNotifyEvent leave, std::function<std::string()> deviceName, TParentsPrinting printing)
+    : controls_(controls), deviceName_(std::move(deviceName)), printing_(std::move(printing))
 {
     LayOutPage(panel, Table(std::move(enter), std::move(leave)), hover, Layout);
     panel_ = panel;
@@ -169,35 +169,44 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
         link(name + "Plus", kPlusLeft, top, kStepWidth, "+", [step](QObject*) { step(true); });
     };
 
-    text("ElternTitel", kNameLeft, 8, "Für Eltern :", clText, 0, true, -13);
-    text("ElternGeraetName", kNameLeft, 28, "Gerät:", clText);
-    text("ElternGeraet", 50, 27, "", clHighlight, 192);
-    name("ElternLautstaerkeName", 45, "Lautstärke", clText);
-    stepper("ElternLautstaerke", 45, [this](bool up) { controls_.StepVolume(up); });
-    text("ElternLied", kNameLeft, 68, "", clText, 234, true);
-    name("ElternTonartName", 86, "Tonart", clAnswer);
-    stepper("ElternTonart", 86, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
-    name("ElternTempoName", 102, "Tempo", clAnswer);
-    stepper("ElternTempo", 102, [this](bool up) {
+    // The song's rows with its sheet below them; then what concerns every
+    // song; the keys last.
+    text("ElternTitel", kNameLeft, 6, "Für Eltern :", clText, 0, true, -13);
+    text("ElternGeraetName", kNameLeft, 26, "Gerät:", clText);
+    text("ElternGeraet", 50, 25, "", clHighlight, 192);
+    name("ElternLautstaerkeName", 42, "Lautstärke", clText);
+    stepper("ElternLautstaerke", 42, [this](bool up) { controls_.StepVolume(up); });
+    text("ElternLied", kNameLeft, 62, "", clText, 234, true);
+    name("ElternTonartName", 78, "Tonart", clAnswer);
+    stepper("ElternTonart", 78, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
+    name("ElternTempoName", 94, "Tempo", clAnswer);
+    stepper("ElternTempo", 94, [this](bool up) {
         ChangeSong([up](TPlaybackSettings& s) {
             s.TempoPercent += up ? TPlaybackSettings::TempoStep : -TPlaybackSettings::TempoStep;
         });
     });
-    name("ElternMelodieName", 118, "Melodie", clAnswer);
-    link("ElternMelodie", kValueLeft, 118, kValueWidth, "", [this](QObject*) {
+    name("ElternMelodieName", 110, "Melodie", clAnswer);
+    link("ElternMelodie", kValueLeft, 110, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Melody = !s.Melody; });
     });
-    name("ElternNochEinmalName", 134, "Noch einmal", clAnswer);
-    link("ElternNochEinmal", kValueLeft, 134, kValueWidth, "", [this](QObject*) {
+    name("ElternNochEinmalName", 126, "Noch einmal", clAnswer);
+    link("ElternNochEinmal", kValueLeft, 126, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Repeat = !s.Repeat; });
     });
-    link("ElternZuruecksetzen", 8, 154, 234, "alle Lieder zurücksetzen", [this](QObject*) {
+    link("ElternLiedblatt", kNameLeft, 143, 234, "Liedblatt drucken …", [this](QObject*) {
+        if (printing_.Sheet)
+            printing_.Sheet(song_);
+    });
+    link("ElternZuruecksetzen", kNameLeft, 162, 234, "alle Lieder zurücksetzen", [this](QObject*) {
         controls_.ResetAllSongs();
     });
-    text("ElternTasten1", kNameLeft, 176, "Beim Lied mit ' Alt ' und :", clText);
-    text("ElternTasten2", kNameLeft, 192, "' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo", clAnswer);
-    text("ElternTasten3", kNameLeft, 208, "' M ' Melodie,  ' W ' noch einmal", clAnswer);
-    text("ElternTasten4", kNameLeft, 224, "' 0 ' alles wie im Lied", clAnswer);
+    link("ElternLiederheft", kNameLeft, 178, 234, "Liederheft drucken …", [this](QObject*) {
+        if (printing_.Songbook)
+            printing_.Songbook();
+    });
+    text("ElternTasten1", kNameLeft, 198, "Beim Lied mit ' Alt ' und :", clText);
+    text("ElternTasten2", kNameLeft, 212, "' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo", clAnswer);
+    text("ElternTasten3", kNameLeft, 226, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
     return t;
 }
 

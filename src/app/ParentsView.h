@@ -2,7 +2,8 @@
 // What the grown-ups' controls show: a short notice over the picture, the
 // quiet markers on the song page, and the "Für Eltern" panel of the
 // contents page with the device, the volume and one song's settings, each
-// changeable with the mouse.
+// changeable with the mouse, and the links that print that song's sheet or
+// the whole songbook.
 #include "app/PageTable.h"
 #include "controls/NotifyEvent.h"
 #include "singalong/PlaybackFilter.h"
@@ -44,6 +45,13 @@ private:
 QLabel* MakeMarkers(QWidget* page);
 void ShowMarkers(QLabel& markers, const std::string& text);
 
+// What the panel's print links call: the sheet of the panel's song, and the
+// whole songbook.
+struct TParentsPrinting {
+    std::function<void(int song)> Sheet;
+    std::function<void()> Songbook;
+};
+
 // The "Für Eltern" panel. Its song is the title last under the pointer or
 // the song last opened.
 class TParentsPanel {
@@ -51,7 +59,7 @@ public:
     // Lays the panel out on `panel`; `enter` and `leave` give its links the
     // hover look; `deviceName` gives the device in use.
     TParentsPanel(QWidget* panel, THoverTracker* hover, TParentsControls& controls, TNotifyEvent enter,
-                  TNotifyEvent leave, std::function<std::string()> deviceName);
+                  TNotifyEvent leave, std::function<std::string()> deviceName, TParentsPrinting printing = {});
 
     int Song() const { return song_; }
     void SetSong(int song);
@@ -71,6 +79,7 @@ private:
 
     TParentsControls& controls_;
     std::function<std::string()> deviceName_;
+    TParentsPrinting printing_;
     int song_ = 1;
     QWidget* panel_ = nullptr;
 };

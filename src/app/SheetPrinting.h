@@ -1,7 +1,7 @@
 #pragma once
-// Printing from the contents page's parents' links: "Liedblatt drucken …"
-// prints the sheet of the song whose preview is shown, "Liederheft drucken …"
-// the whole songbook; each asks the system's print dialog first (where
+// Printing from the parents' panel: "Liedblatt drucken …" prints the sheet
+// of the panel's song, "Liederheft drucken …" the whole songbook, each song
+// in the key and tempo its chooser gives; each asks the system's print dialog first (where
 // printing into a PDF file is one of the printers). Problems (a missing
 // picture or engraving) are told in a notice after printing, naming the song.
 #include "print/SongSheets.h"

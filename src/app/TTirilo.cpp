@@ -115,7 +115,10 @@ void TTirilo::BuildPages()
         [this] { return Devices && Devices->DeviceOpen; });
     ApplyLyricsLook();
     Preview = std::make_unique<THoverPreview>(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services_.DecodePreview);
-    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter);
+    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter, [this](int song) {
+        const TPlaybackSettings chosen = SongSettings.For(song);
+        return TSheetChoice{song, chosen.Key, chosen.TempoPercent};
+    });
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
                                                         services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
     Parents->SetSong(Song.get());
@@ -123,7 +126,8 @@ void TTirilo::BuildPages()
     ParentsPanel = std::make_unique<TParentsPanel>(
         Pages.ElternPanel, services_.Hover, *Parents, [this](QObject* sender) { mousedrueber(sender); },
         [this](QObject* sender) { mouserunter(sender); },
-        [this] { return Devices ? Devices->DeviceName : std::string(); });
+        [this] { return Devices ? Devices->DeviceName : std::string(); },
+        TParentsPrinting{[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }});
     Preview->ElternPanel = Pages.ElternPanel;
     const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
         BigScreen.Scaler.ShowPicture(label, name, picture);
@@ -179,15 +183,7 @@ TPageHandlers TTirilo::Handlers()
         .mouserunter = [this](QObject* sender) { mouserunter(sender); },
         .MyLabelhpClick = [this](QObject*) { MyLabelhpClick(); },
         .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
-        .LiedblattDrucken = [this](QObject*) { if (Printing) Printing->PrintSheet(ShownSong()); },
-        .LiederheftDrucken = [this](QObject*) { if (Printing) Printing->PrintSongbook(); },
     };
-}
-
-int TTirilo::ShownSong() const
-{
-    // the page starts with song 1's preview
-    return Preview && Preview->PreviewNumber > 100 ? Preview->PreviewNumber - 100 : kCatalogue.front().Number;
 }
 
 TTirilo::~TTirilo()

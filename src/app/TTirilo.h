@@ -134,11 +134,9 @@ public:
     // The contents page's info area and the number of the label under the
     // pointer; null until BuildPages.
     std::unique_ptr<THoverPreview> Preview;
-    // The parents' printing from the contents page; null until BuildPages.
+    // The parents' printing from their panel, each song in its chosen key
+    // and tempo; null until BuildPages.
     std::unique_ptr<TSheetPrinting> Printing;
-    // The song a sheet is printed of: the one whose preview is shown (the
-    // title last under the pointer, so also the song last opened).
-    int ShownSong() const;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
     // The lyrics display keeps its own copies (SongPage->PaintBox1).

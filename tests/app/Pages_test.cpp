@@ -20,12 +20,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <set>
 
 namespace tirilo {
@@ -35,6 +38,17 @@ namespace {
 using Strings = std::vector<std::string>;
 
 const QPoint kAway(790, 590); // on the window, off every page element
+
+// A PDF file's text through poppler's pdftotext; none where it is missing.
+std::optional<QString> PdfText(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-enc", "UTF-8", path, "-"});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitStatus() != QProcess::NormalExit
+        || pdftotext.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
 
 // The songbook shown on an 800 by 600 offscreen screen, with a hover tracker,
 // recorded links and a decoder that counts the previews it decodes.
@@ -436,35 +450,45 @@ TEST_F(PagesTest, BrokenPreviewIsShownOnceAndLeavesTheInfoArea)
 
 } // namespace
 
-TEST_F(PagesTest, ParentsPrintTheShownSongsSheetOrTheSongbookThroughThePrintDialog)
+TEST_F(PagesTest, ParentsPrintFromTheirPanelEachSongInItsChosenKeyAndTempo)
 {
     ToContents();
-    TMyLabel* sheet = Pages().MyLabelLiedblatt;
-    TMyLabel* book = Pages().MyLabelLiederheft;
+    // Nothing of printing on the pages the children use: only in the panel.
+    for (QWidget* page : {Pages().Deckblatt, Pages().Inhaltpanel, Pages().Lied1})
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->text().contains("drucken"))
+                EXPECT_TRUE(Pages().ElternPanel->isAncestorOf(label)) << label->text().toStdString();
+
+    // The pointer on a title, then on "Für Eltern": the panel shows that song.
+    PointAt(Pages().Title(19));
+    PointAt(Pages().MyLabel21);
+    ASSERT_TRUE(Pages().ElternPanel->isVisible());
+    TPageLayout& panel = form->ParentsPanel->Layout;
+    TMyLabel* sheet = panel.HoverLabel("ElternLiedblatt");
+    TMyLabel* book = panel.HoverLabel("ElternLiederheft");
     ASSERT_TRUE(sheet && book);
     EXPECT_EQ(sheet->text(), "Liedblatt drucken …");
     EXPECT_EQ(book->text(), "Liederheft drucken …");
-    for (TMyLabel* link : {sheet, book}) {
-        EXPECT_EQ(link->parentWidget(), Pages().Inhaltpanel) << "on the contents page, nowhere else";
-        EXPECT_GT(link->y(), Pages().MyLabel20->y()) << "below the other corner links";
-    }
-    EXPECT_EQ(form->ShownSong(), 1) << "the page starts with song 1's preview";
-
-    // the pointer on a title, then on the link: the title's song is printed
-    PointAt(Pages().Title(19));
     PointAt(sheet);
     EXPECT_TRUE(Highlighted(sheet));
-    EXPECT_EQ(InfoArea(), "preview");
-    EXPECT_EQ(form->ShownSong(), 19);
+    EXPECT_TRUE(Pages().ElternPanel->isVisible()) << "the link keeps the panel";
+
+    // Song 19 (F major, 130 a minute) three semitones down and at 80 %.
+    auto click = [](QLabel* link) { QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center()); };
+    for (int i = 0; i < 3; ++i)
+        click(panel.HoverLabel("ElternTonartMinus"));
+    for (int i = 0; i < 2; ++i)
+        click(panel.HoverLabel("ElternTempoMinus"));
+    ASSERT_EQ(form->SongSettings.For(19), (TPlaybackSettings{.Key = -3, .TempoPercent = 80}));
 
     QTemporaryDir dir;
-    QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->rect().center());
+    click(sheet);
     EXPECT_EQ(printDialogs, 1);
-    EXPECT_FALSE(QFile::exists(dir.filePath("cancelled.pdf")));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "cancelled";
 
     for (auto [link, name] : {std::pair{sheet, "blatt.pdf"}, std::pair{book, "heft.pdf"}}) {
         printTo = dir.filePath(name);
-        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        click(link);
         QFile pdf(printTo);
         ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << name;
         EXPECT_TRUE(pdf.read(5) == "%PDF-") << name;
@@ -473,6 +497,18 @@ TEST_F(PagesTest, ParentsPrintTheShownSongsSheetOrTheSongbookThroughThePrintDial
     EXPECT_GT(QFile(dir.filePath("heft.pdf")).size(), 10 * QFile(dir.filePath("blatt.pdf")).size())
         << "the songbook holds every song";
     EXPECT_TRUE(dialogs.boxes.empty()) << Boxes().front();
+
+    const std::optional<QString> sheetText = PdfText(dir.filePath("blatt.pdf"));
+    if (!sheetText)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
+    const QString chosen = "in D-Dur · 3/4-Takt · Viertel = 104";
+    EXPECT_TRUE(sheetText->contains("Weißt du, wieviel Sternlein stehen")) << sheetText->toStdString();
+    EXPECT_TRUE(sheetText->contains(chosen)) << sheetText->toStdString();
+    EXPECT_FALSE(sheetText->contains("Backe backe Kuchen")) << "one song's sheet";
+    const QString songbook = PdfText(dir.filePath("heft.pdf")).value_or("");
+    EXPECT_TRUE(songbook.contains(chosen));
+    EXPECT_FALSE(songbook.contains("in F-Dur · 3/4-Takt · Viertel = 130")) << "song 19 in its own key";
+    EXPECT_TRUE(songbook.contains("in C-Dur · 4/4-Takt · Viertel = 150")) << "song 1 as it is written";
 }
 
 } // namespace tirilo

@@ -6,12 +6,14 @@
 #include "app/SongSettings.h"
 #include "app/TTirilo.h"
 #include "controls/MyLabel.h"
+#include "media/Fonts.h"
 
 #include "support/ServiceDoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace tirilo {
@@ -254,6 +256,33 @@ TEST(ParentsPanel, ThirdLinkOpensThePanelWithTheSongUnderThePointer)
     // A title hides the panel again; help and about hide it too.
     book.form->mousedrueber(pages.MyLabel20);
     EXPECT_TRUE(pages.ElternPanel->isHidden());
+}
+
+TEST(ParentsPanel, EveryRowFitsThePanelWithoutOverlapAlsoWithTheLongestTitle)
+{
+    // Measured in the face the program registers (FreeSans, fonts-freefont-ttf).
+    ASSERT_EQ(RegisterSongbookFonts(), kSongbookFace);
+    Book book;
+    book.Start();
+    TPages& pages = book.form->Pages;
+    book.form->mousedrueber(pages.Title(19)); // "Weißt du, wieviel Sternlein stehen"
+    book.form->mousedrueber(pages.MyLabel21);
+    ASSERT_EQ(book.PanelText("ElternLied"), "Weißt du, wieviel Sternlein stehen");
+    EXPECT_EQ(book.PanelText("ElternLiedblatt"), "Liedblatt drucken …");
+    EXPECT_EQ(book.PanelText("ElternLiederheft"), "Liederheft drucken …");
+    const QList<QLabel*> rows = pages.ElternPanel->findChildren<QLabel*>();
+    ASSERT_GE(rows.size(), 20);
+    for (const QLabel* row : rows) {
+        const std::string name = row->objectName().toStdString();
+        EXPECT_TRUE(pages.ElternPanel->rect().contains(row->geometry())) << name;
+        EXPECT_LE(QFontMetrics(row->font()).horizontalAdvance(row->text()), row->width()) << name;
+        for (const QLabel* other : rows) {
+            if (other != row) {
+                EXPECT_FALSE(row->geometry().intersects(other->geometry()))
+                    << name << " and " << other->objectName().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace tirilo
