@@ -280,6 +280,17 @@ grown "$resumed" 2
 sounds "$resumed" "$(mark)"
 await song1-resumed '[ "$(count $LYRICS:red)" -ge 20 ]' "no red syllable after play again"
 
+step="Alt+T while singing"
+# Choosing the device again reopens the built-in synthesizer: the recording
+# goes on in the same file, nothing of it lost.
+before=$(mark)
+xdotool key alt+t
+sleep 1
+after=$(mark)
+[ "$after" -ge "$before" ] || fail "Alt+T cut the recording from $before to $after bytes"
+grown "$after" 1
+say "the recording went on from $before bytes to $(mark)"
+
 step="stop"
 click $STOP
 await song1-stopped '[ "$(count $LYRICS:red)" -eq 0 ] && [ "$(count $LYRICS:text)" -ge 100 ]' \
