@@ -297,8 +297,8 @@ bool TPulseOutput::Connect()
         if (pa.pa_context_get_state(context_) != PA_CONTEXT_READY) {
             error_ = pa.pa_strerror(pa.pa_context_errno(context_));
         } else {
-            const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), 2};
-            stream_ = pa.pa_stream_new(context_, name_.c_str(), &spec, nullptr);
+            const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), 2};
+            stream_ = pa.pa_stream_new(context_, name_.c_str(), &format, nullptr);
             if (!stream_) {
                 error_ = pa.pa_strerror(pa.pa_context_errno(context_));
             } else {

@@ -182,12 +182,12 @@ class TMonitorRecording {
 public:
     explicit TMonitorRecording(const std::string& server)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, Rate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = ReadFrames * 4;
         int error = 0;
-        stream_ = pa_simple_new(server.c_str(), "tirilo-test", PA_STREAM_RECORD, "tirilo.monitor", "monitor", &spec,
+        stream_ = pa_simple_new(server.c_str(), "tirilo-test", PA_STREAM_RECORD, "tirilo.monitor", "monitor", &format,
                                 nullptr, &attr, &error);
         if (stream_)
             thread_ = std::thread([this] { Run(); });
