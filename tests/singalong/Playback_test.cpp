@@ -8,6 +8,7 @@
 #include "base/Resources.h"
 
 #include "support/GuiApplication.h"
+#include "support/SilentSongPage.h"
 #include "support/SmfWriter.h"
 #include "support/SongDoubles.h"
 
@@ -21,17 +22,6 @@ namespace tirilo {
 namespace {
 
 using Messages = std::vector<std::uint32_t>;
-
-struct Page : ISongPage {
-    bool play = true;
-    void ProcessMessages() override {}
-    void ShowSongPage() override {}
-    void ShowContentsPage() override {}
-    void SetSongPicture(const QImage&) override {}
-    void ShowPlayButton(bool p) override { play = p; }
-    bool PlayButtonVisible() const override { return play; }
-    bool DeviceOpen() const override { return true; }
-};
 
 std::uint32_t Short(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
@@ -68,7 +58,7 @@ protected:
         RegisterSongbookFonts();
     }
 
-    Page page;
+    TSilentSongPage page;
     TSongControl song{{midi, out, pause, temp, box, page, [](const std::string& name) {
                            if (name.size() > 4 && name.substr(name.size() - 4) == "Bild")
                                return LoadResource("1BILD");
