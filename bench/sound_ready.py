@@ -26,7 +26,7 @@ import tempfile
 import time
 
 import xscreen
-from start_time import SW, SH, TIMEOUT, cover_drawn
+from start_time import SW, SH, TIMEOUT, cover_drawn, end_and_clear
 
 FONTS = ["/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"]
 LINE = re.compile(r"^(\d+) (\d\d):(\d\d):(\d\d\.\d+) (.*)$")
@@ -83,14 +83,7 @@ def one_start(program, display, work, font):
                     os.kill(int(child), signal.SIGTERM)
         except (FileNotFoundError, ProcessLookupError):
             pass
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-        deadline = time.monotonic() + 5
-        while cover_drawn(display) and time.monotonic() < deadline:
-            time.sleep(0.01)
+        end_and_clear(proc, display)
     end = loaded_at(trace, font)
     if end is None:
         raise SystemExit(f"sound_ready: {font} was not loaded within 4 s of the cover")

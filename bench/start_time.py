@@ -73,15 +73,20 @@ def one_start(program, display, registry, wav):
         return wall, main_cpu
     finally:
         proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-        # The root window is black again before the next start.
-        deadline = time.monotonic() + 5
-        while cover_drawn(display) and time.monotonic() < deadline:
-            time.sleep(0.01)
+        end_and_clear(proc, display)
+
+
+def end_and_clear(proc, display):
+    """Waits for a program that was asked to end (killing it after 5 s), then
+    until the root window is black again, ready for the next start."""
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    deadline = time.monotonic() + 5
+    while cover_drawn(display) and time.monotonic() < deadline:
+        time.sleep(0.01)
 
 
 def main():
