@@ -374,20 +374,34 @@ void TMidiFile::StopTimer()
     clockTimer_ = 0;
 }
 
+namespace {
+
+// The millisecond clock wraps at 2^32.
+constexpr double kClockWrap = 4294967296.0;
+
+// A time in milliseconds as a reading of the wrapping clock, in [0, 2^32).
+// A time a rounding error puts a hair before zero is zero: adding the wrap to
+// it would round to the wrap itself, which is no reading of the clock.
+double OnClock(double ms)
+{
+    double wrapped = std::fmod(ms, kClockWrap);
+    if (wrapped < 0)
+        wrapped += kClockWrap;
+    return wrapped < kClockWrap ? wrapped : 0.0;
+}
+
+} // namespace
+
 double TMidiFile::DueTime(const TMidiEvent& event) const
 {
-    const double due = tickNow_ - (tickPosition_ - event.Time) * microsecondsPerTick_ / 1000.0;
-    const double wrapped = std::fmod(due, 4294967296.0);
-    return wrapped < 0 ? wrapped + 4294967296.0 : wrapped;
+    return OnClock(tickNow_ - (tickPosition_ - event.Time) * microsecondsPerTick_ / 1000.0);
 }
 
 double TMidiFile::TimelineStart() const
 {
     // The clock read startTime_ + lastElapsed_ at the latest tick (Resume
     // moves startTime_ by the pause).
-    const double start = static_cast<double>(startTime_) + lastElapsed_ - tickPosition_ * microsecondsPerTick_ / 1000.0;
-    const double wrapped = std::fmod(start, 4294967296.0);
-    return wrapped < 0 ? wrapped + 4294967296.0 : wrapped;
+    return OnClock(static_cast<double>(startTime_) + lastElapsed_ - tickPosition_ * microsecondsPerTick_ / 1000.0);
 }
 
 void TMidiFile::Tick()

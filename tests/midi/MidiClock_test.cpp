@@ -189,6 +189,31 @@ TEST_F(Clock, DueTimeIsTheStartTimePlusTheEventTime)
     }
 }
 
+// At some tempos the position reached at a tick, multiplied back into
+// milliseconds, comes out a hair past the clock: the events at 0 are due a
+// hair before the start, at 0 when the clock starts at 0, not at the wrap.
+TEST_F(Clock, ADueTimeARoundingErrorPutsBeforeZeroIsZero)
+{
+    for (const uint32_t tempo : {100038u, 100109u, 100328u}) {
+        LoadSong(tempo);
+        std::vector<double> due;
+        midi.SetOnMidiEvent([&](PMidiEvent e) {
+            if (e->Time == 0)
+                due.push_back(midi.DueTime(*e));
+        });
+        clock.value = 0;
+        midi.PlayFromStart();
+        TickAt(10);
+        midi.Halt();
+        ASSERT_FALSE(due.empty()) << tempo;
+        for (const double ms : due) {
+            EXPECT_GE(ms, 0.0) << tempo;
+            EXPECT_LT(ms, 1e-9) << tempo;
+        }
+        EXPECT_LT(midi.TimelineStart(), 4294967296.0) << tempo;
+    }
+}
+
 TEST_F(Clock, ResumeContinuesFromWhereHaltStopped)
 {
     LoadSong(384000);
