@@ -173,6 +173,10 @@ public:
         timelineStartMs_ = startMs;
         msPerTick_ = msPerTick;
         timeline_ = true;
+        // For measuring what is heard against what was due (bench/live_sound.py).
+        if (owner_->verbose_)
+            std::fprintf(stderr, "tirilo: time line from %.3f ms of the tick clock, %.6f ms per tick\n", startMs,
+                         msPerTick);
     }
 
     MidiOutResult Wake() override
@@ -180,7 +184,11 @@ public:
         if (!opened_)
             return MidiOutErrInvalidHandle;
         woken_.store(true);
-        if (pulse_ && (pulse_->Resting() || pulse_->Failed()) && !pulse_->Start(WakeTimeout) && pulse_->Failed())
+        // A stream that has just connected runs before its time is known:
+        // it is waited for too, so that a time line given next is kept.
+        const bool timeUnknown = origin_.load(std::memory_order_acquire) == UnknownOrigin;
+        if (pulse_ && (pulse_->Resting() || pulse_->Failed() || timeUnknown) && !pulse_->Start(WakeTimeout) &&
+            pulse_->Failed())
             return MidiOutErrDeviceGone;
         if (owner_->verbose_)
             std::fprintf(stderr, "tirilo: %s\n", Status().c_str());

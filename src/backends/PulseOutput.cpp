@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/time.h>
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/mainloop-api.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -241,9 +243,57 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         corked_.store(true);
         if (source_.Pending())
             corked_.store(false);
-        else if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
-            pa.pa_operation_unref(op);
+        else {
+            if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
+                pa.pa_operation_unref(op);
+            ArmClose();
+        }
     }
+}
+
+void TPulseOutput::ArmClose()
+{
+    if (closeTimer_)
+        return;
+    timeval at{};
+    gettimeofday(&at, nullptr);
+    at.tv_sec += CloseAfterMs / 1000;
+    at.tv_usec += CloseAfterMs % 1000 * 1000;
+    if (at.tv_usec >= 1000000) {
+        at.tv_sec += 1;
+        at.tv_usec -= 1000000;
+    }
+    pa_mainloop_api* api = Pulse().pa_threaded_mainloop_get_api(loop_);
+    closeTimer_ = api->time_new(api, &at, &TPulseOutput::CloseRested, this);
+}
+
+void TPulseOutput::CancelClose()
+{
+    if (!closeTimer_)
+        return;
+    pa_mainloop_api* api = Pulse().pa_threaded_mainloop_get_api(loop_);
+    api->time_free(closeTimer_);
+    closeTimer_ = nullptr;
+}
+
+void TPulseOutput::CloseRested(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self)
+{
+    auto* out = static_cast<TPulseOutput*>(self);
+    api->time_free(event);
+    out->closeTimer_ = nullptr;
+    if (out->corked_.load() && out->stream_)
+        out->DropStream();
+}
+
+void TPulseOutput::DropStream()
+{
+    const auto& pa = Pulse();
+    pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa.pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa.pa_stream_disconnect(stream_);
+    pa.pa_stream_unref(stream_);
+    stream_ = nullptr;
 }
 
 bool TPulseOutput::Connect()
@@ -256,6 +306,11 @@ bool TPulseOutput::Connect()
     error_.clear();
     failed_.store(false, std::memory_order_release);
     corked_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(startMutex_);
+        timedWrite_ = false;
+    }
+    resync_ = true;
     loop_ = pa.pa_threaded_mainloop_new();
     if (!loop_) {
         error_ = "no memory for the sound server's connection";
@@ -366,14 +421,9 @@ void TPulseOutput::Disconnect()
         return;
     {
         TLoopLock lock(loop_);
-        if (stream_) {
-            pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
-            pa.pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-            pa.pa_stream_disconnect(stream_);
-            pa.pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
+        CancelClose();
+        if (stream_)
+            DropStream();
         if (context_) {
             pa.pa_context_set_state_callback(context_, nullptr, nullptr);
             pa.pa_context_disconnect(context_);
@@ -389,25 +439,44 @@ void TPulseOutput::Disconnect()
 
 bool TPulseOutput::Start(std::chrono::milliseconds timeout)
 {
-    if (Failed() || !stream_) {
-        // The server went away (or restarted): connect afresh.
+    bool closed = !loop_;
+    if (loop_) {
+        // No rest ends the stream from here on; one that rested long is gone.
+        TLoopLock lock(loop_);
+        CancelClose();
+        closed = !stream_;
+    }
+    if (Failed() || closed) {
+        // The server went away (or restarted), or the stream rested long:
+        // connect afresh.
         Disconnect();
         error_.clear();
         if (!Connect())
             return false;
     }
-    if (!corked_.load(std::memory_order_acquire))
-        return true;
-    {
-        std::lock_guard lock(startMutex_);
-        timedWrite_ = false;
-    }
-    {
+    if (corked_.load(std::memory_order_acquire)) {
+        {
+            std::lock_guard lock(startMutex_);
+            timedWrite_ = false;
+        }
         TLoopLock lock(loop_);
         resync_ = true;
         corked_.store(false, std::memory_order_release);
         if (pa_operation* op = Pulse().pa_stream_cork(stream_, 0, &TPulseOutput::Corked, this))
             Pulse().pa_operation_unref(op);
+    } else {
+        // A stream that has just connected runs before its time is known:
+        // it is asked for now, and waited for as after a rest.
+        bool known = false;
+        {
+            std::lock_guard lock(startMutex_);
+            known = timedWrite_;
+        }
+        if (!known) {
+            TLoopLock lock(loop_);
+            if (pa_operation* op = Pulse().pa_stream_update_timing_info(stream_, &TPulseOutput::Timed, this))
+                Pulse().pa_operation_unref(op);
+        }
     }
     std::unique_lock lock(startMutex_);
     return started_.wait_for(lock, timeout, [this] { return timedWrite_ || Failed(); }) && !Failed();

@@ -16,8 +16,11 @@
 #include <string>
 
 struct pa_context;
+struct pa_mainloop_api;
 struct pa_stream;
 struct pa_threaded_mainloop;
+struct pa_time_event;
+struct timeval;
 
 namespace tirilo {
 
@@ -53,6 +56,11 @@ public:
     static constexpr int TargetBufferMs = 25;
     // The server asks for more when this much has played.
     static constexpr int RequestMs = 5;
+    // A stream that has rested this long is closed, and made afresh at the
+    // next Start: a server whose sink does not suspend while every stream
+    // rests (a null sink, a server without suspend-on-idle) keeps waking
+    // for a resting stream at its short latency, about 1 % of a core.
+    static constexpr int CloseAfterMs = 5000;
 
     TPulseOutput(IAudioSource& source, int rate, std::string name);
     ~TPulseOutput();
@@ -66,7 +74,8 @@ public:
     void Close();
     // Wakes a resting stream and waits (at most `timeout`) until it is
     // filled with its time known; reconnects first when the server went
-    // away. False when there is no stream.
+    // away or the stream was closed after a long rest. False when there is
+    // no stream.
     bool Start(std::chrono::milliseconds timeout);
     // The server or the stream went away.
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
@@ -84,7 +93,13 @@ private:
     static void Underflow(pa_stream* stream, void* self);
     static void Corked(pa_stream* stream, int success, void* self);
     static void Timed(pa_stream* stream, int success, void* self);
+    static void CloseRested(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
     void OnWrite(std::size_t bytes);
+    // The client library's thread, its lock held: the rest's end of the
+    // stream, armed when it rests and cancelled when it starts.
+    void ArmClose();
+    void CancelClose();
+    void DropStream();
     bool Connect();
     void Disconnect();
 
@@ -94,7 +109,8 @@ private:
     std::string error_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
-    pa_stream* stream_ = nullptr;
+    pa_stream* stream_ = nullptr; // null too while closed after a long rest
+    pa_time_event* closeTimer_ = nullptr;
     std::int64_t bufferNs_ = 0;
     std::atomic<bool> failed_{false};
     std::atomic<bool> corked_{true};

@@ -1,0 +1,599 @@
+#!/usr/bin/env python3
+"""Live sound through a real sound server, measured at the sink.
+
+Starts a sound server of its own in a private runtime folder, with a null
+sink as its default sink: PulseAudio (as the sound_server test does), or
+with --server pipewire PipeWire with pipewire-pulse and WirePlumber on a
+private D-Bus session. Plays the first minute of a melody (default song 1)
+with `tirilo-tool play` through the songbook's real output, records the
+sink's monitor through the PulseAudio client library (a read every 10 ms,
+each stamped with the monotonic clock less the recording's latency), and
+prints per run:
+
+  underruns  the tool's own count (the sound server output; the ALSA
+             route has none to tell)
+  delay      median of (heard at the sink - due on the song's time line),
+             against the delay the device reports (OutputDelayMs)
+  spread     largest minus smallest onset offset against FluidSynth's
+             offline render of the same notes, after the straight line
+             fitted through the offsets (the sink clock's drift against
+             the monotonic clock) is removed; the drift over the minute
+  notes      notes found where the offline render has them (within 4 ms)
+  glitches   stretches of 10 ms windows where the sink's sound differs from
+             the offline render's by more than 30 % of its level (a gap or
+             crackle after an underrun, a note out of place), and their
+             length
+--route alsa makes the PulseAudio client find no server (PULSE_SERVER
+points nowhere), so the program falls back to ALSA's default device: on
+PipeWire pipewire-alsa routes it to the server, on PulseAudio an
+~/.asoundrc in the private home points ALSA's pulse plug-in at it.
+--idle SECONDS measures the songbook (src/app/tirilo under Xvfb) idling on
+its cover against the same server instead: the CPU of the program and of
+the server's processes, the server's also without the program.
+
+Run as root, the tool and the program run as `nobody` (--user), so that
+their threads get no real-time priority, as on a desktop user's session.
+Every daemon it starts is stopped at the end, also on failure or Ctrl+C.
+
+Usage:
+  bench/live_sound.py [--server pulseaudio|pipewire] [--route pulse|alsa]
+                      [--runs N] [--seconds S] [--busy] [--keep DIR]
+                      [--idle SECONDS] [--tool PATH] [--program PATH]
+Needs pulseaudio (or pipewire, pipewire-pulse, wireplumber, dbus) and
+fluidsynth; --idle needs Xvfb. Standard library only.
+"""
+import argparse
+import audioop
+import atexit
+import ctypes
+import ctypes.util
+import os
+import pwd
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import wave
+
+import note_timing as nt
+
+RATE = nt.RATE
+READ_FRAMES = 441  # 10 ms per read of the monitor
+SINK = "tirilo"
+SEARCH_MS = 4.0      # a note found further than this from its place is not there
+GLITCH_WINDOW = 441  # 10 ms
+GLITCH = 0.3         # a window this far from the offline render's (of its level) is wrong
+TICKS = os.sysconf("SC_CLK_TCK")
+
+_daemons = []
+
+
+def _die_with_parent():
+    # The daemon ends with this script, even when the script is killed.
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def daemon(args, env, log):
+    with open(log, "ab") as out:
+        p = subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                             preexec_fn=_die_with_parent)
+    _daemons.append(p)
+    return p
+
+
+def stop_daemons():
+    """Newest first, each given 3 s to end before it is killed."""
+    while _daemons:
+        p = _daemons.pop()
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(3)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+atexit.register(stop_daemons)
+for _sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    signal.signal(_sig, lambda *_: sys.exit(1))
+
+
+def wait_for(path, proc, what, seconds=10.0):
+    until = time.monotonic() + seconds
+    while not os.path.exists(path):
+        if proc.poll() is not None or time.monotonic() > until:
+            raise SystemExit(f"live_sound: {what} did not start (see its log in the work folder)")
+        time.sleep(0.05)
+
+
+def open_socket(path):
+    # The tool may run as another user: every user may connect.
+    os.chmod(path, 0o777)
+
+
+class Server:
+    """A private sound server; .env is what a client needs to find it."""
+
+    def __init__(self, kind, work, listen=True):
+        self.kind, self.work = kind, work
+        self.run = os.path.join(work, "run")
+        os.makedirs(self.run, mode=0o755)
+        os.chmod(self.run, 0o755)
+        self.env = dict(os.environ, HOME=self.run, XDG_RUNTIME_DIR=self.run, XDG_CONFIG_HOME=self.run,
+                        PULSE_RUNTIME_PATH=self.run, PULSE_STATE_PATH=self.run)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.pids = {}
+        if kind == "pulseaudio":
+            self._pulseaudio()
+        else:
+            self._pipewire()
+        self.env["PULSE_SERVER"] = "unix:" + self.socket
+        if listen:
+            self._listen()
+
+    def _listen(self):
+        # A listener with a 10 ms latency keeps the null sink running in
+        # short blocks, as a sound card's period does (idle, it renders in
+        # blocks of up to two seconds, and a new stream waits for the next).
+        listener = daemon(["parec", "--latency-msec=10", "-d", SINK + ".monitor", "/dev/null"], self.env,
+                          os.path.join(self.work, "listener.log"))
+        time.sleep(0.3)
+        if listener.poll() is not None:
+            raise SystemExit("live_sound: parec (pulseaudio-utils) cannot record the null sink")
+        self.pids["parec"] = listener.pid
+
+    def _pulseaudio(self):
+        # PulseAudio keeps its runtime folder to itself (0700); the socket
+        # lies beside it, for a tool run as another user.
+        self.socket = os.path.join(self.work, "native")
+        p = daemon(["pulseaudio", "-n", "--daemonize=no", "--disable-shm=yes", "--exit-idle-time=-1",
+                    "--use-pid-file=no", "--high-priority=yes", "--realtime=yes", "-L",
+                    f"module-native-protocol-unix auth-anonymous=1 socket={self.socket}", "-L",
+                    f"module-null-sink sink_name={SINK} rate={RATE} channels=2"],
+                   self.env, os.path.join(self.work, "pulseaudio.log"))
+        wait_for(self.socket, p, "pulseaudio")
+        open_socket(self.socket)
+        self.pids["pulseaudio"] = p.pid
+
+    def _pipewire(self):
+        for program in ("pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon", "pactl"):
+            if not shutil.which(program):
+                raise SystemExit(f"live_sound: {program} is not installed")
+        log = os.path.join(self.work, "pipewire.log")
+        bus = daemon(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                      f"--address=unix:path={self.run}/bus"], self.env, log)
+        wait_for(os.path.join(self.run, "bus"), bus, "dbus-daemon")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={self.run}/bus"
+        self.env["PIPEWIRE_RUNTIME_DIR"] = self.run
+        pw = daemon(["pipewire"], self.env, log)
+        wait_for(os.path.join(self.run, "pipewire-0"), pw, "pipewire")
+        open_socket(os.path.join(self.run, "pipewire-0"))
+        wp = daemon(["wireplumber"], self.env, log)
+        pulse = daemon(["pipewire-pulse"], self.env, log)
+        self.socket = os.path.join(self.run, "pulse", "native")
+        wait_for(self.socket, pulse, "pipewire-pulse")
+        os.chmod(os.path.dirname(self.socket), 0o755)
+        open_socket(self.socket)
+        env = dict(self.env, PULSE_SERVER="unix:" + self.socket)
+        subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={SINK}", f"rate={RATE}",
+                        "channels=2"], env=env, check=True, stdout=subprocess.DEVNULL)
+        # WirePlumber links new streams to the default sink.
+        until = time.monotonic() + 10
+        while True:
+            subprocess.run(["pactl", "set-default-sink", SINK], env=env, stderr=subprocess.DEVNULL)
+            out = subprocess.run(["pactl", "get-default-sink"], env=env, capture_output=True, text=True).stdout
+            if out.strip() == SINK:
+                break
+            if time.monotonic() > until:
+                raise SystemExit("live_sound: the null sink did not become PipeWire's default")
+            time.sleep(0.2)
+        self.pids.update({"pipewire": pw.pid, "pipewire-pulse": pulse.pid, "wireplumber": wp.pid})
+
+    def cpu(self):
+        return {name: process_cpu(pid) for name, pid in self.pids.items()}
+
+
+def process_cpu(pid):
+    """CPU seconds of a process, all its threads."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+class PaSampleSpec(ctypes.Structure):
+    _fields_ = [("format", ctypes.c_int), ("rate", ctypes.c_uint32), ("channels", ctypes.c_uint8)]
+
+
+class PaBufferAttr(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_uint32) for n in ("maxlength", "tlength", "prebuf", "minreq", "fragsize")]
+
+
+class Recorder:
+    """The sink's monitor, read on a thread of its own; for each read the
+    monotonic time (ns) at which its last frame was captured."""
+
+    def __init__(self, server_address):
+        lib = ctypes.util.find_library("pulse-simple") or "libpulse-simple.so.0"
+        self.pa = pa = ctypes.CDLL(lib)
+        pa.pa_simple_new.restype = ctypes.c_void_p
+        pa.pa_simple_new.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p,
+                                     ctypes.POINTER(PaSampleSpec), ctypes.c_void_p, ctypes.POINTER(PaBufferAttr),
+                                     ctypes.POINTER(ctypes.c_int)]
+        pa.pa_simple_read.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.POINTER(ctypes.c_int)]
+        pa.pa_simple_get_latency.restype = ctypes.c_uint64
+        pa.pa_simple_get_latency.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]
+        pa.pa_simple_free.argtypes = [ctypes.c_void_p]
+        spec = PaSampleSpec(3, RATE, 2)  # PA_SAMPLE_S16LE
+        attr = PaBufferAttr(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, READ_FRAMES * 4)
+        error = ctypes.c_int(0)
+        self.stream = pa.pa_simple_new(server_address.encode(), b"live_sound", 2, (SINK + ".monitor").encode(),
+                                       b"monitor", ctypes.byref(spec), None, ctypes.byref(attr), ctypes.byref(error))
+        if not self.stream:
+            raise SystemExit(f"live_sound: cannot record {SINK}.monitor (error {error.value})")
+        self.chunks, self.stamps, self.stop = [], [], False
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        buffer = ctypes.create_string_buffer(READ_FRAMES * 4)
+        error = ctypes.c_int(0)
+        frames = 0
+        while not self.stop:
+            if self.pa.pa_simple_read(self.stream, buffer, READ_FRAMES * 4, ctypes.byref(error)) < 0:
+                return
+            now = time.monotonic_ns()
+            latency = self.pa.pa_simple_get_latency(self.stream, ctypes.byref(error))
+            self.chunks.append(buffer.raw)
+            frames += READ_FRAMES
+            self.stamps.append((frames, now - latency * 1000))
+
+    def finish(self):
+        self.stop = True
+        self.thread.join()
+        self.pa.pa_simple_free(self.stream)
+        return b"".join(self.chunks), self.stamps
+
+
+def frame_zero_ns(stamps):
+    """Monotonic time of the recording's frame 0: the median of the reads'
+    own readings (a read that comes late reads late)."""
+    return statistics.median(t - f * 1_000_000_000 // RATE for f, t in stamps)
+
+
+def write_wav(path, data):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(data)
+
+
+def mono_bytes(stereo):
+    """16-bit mono of 16-bit stereo, as bytes."""
+    return audioop.tomono(stereo, 2, 0.5, 0.5)
+
+
+def glitches(ref, live, lag_at, first, last):
+    """10 ms windows of the offline render (frames first..last) whose
+    counterpart at the sink differs from it by more than GLITCH of its level
+    (a gap, a click, a note out of place), at the best of a few lags around
+    the notes' own; runs of such windows are one glitch. Returns (glitches,
+    milliseconds)."""
+    w = GLITCH_WINDOW
+    floor = 0.01 * audioop.rms(ref, 2)
+    count, bad, previous = 0, 0, False
+    for i in range(first, last - w, w):
+        r = ref[2 * i:2 * (i + w)]
+        level = audioop.rms(r, 2)
+        best = None
+        for lag in range(lag_at(i) - 2, lag_at(i) + 3):
+            a = i + lag
+            if a < 0 or 2 * (a + w) > len(live):
+                continue
+            seg = live[2 * a:2 * (a + w)]
+            e = audioop.rms(audioop.add(seg, audioop.mul(r, 2, -1.0), 2), 2)
+            if best is None or e < best[0]:
+                best = (e, audioop.rms(seg, 2))
+        if best is None:
+            break
+        e, heard = best
+        wrong = max(level, heard) > floor and e > GLITCH * max(level, heard)
+        if wrong:
+            bad += 1
+            if not previous:
+                count += 1
+        previous = wrong
+    return count, bad * w * 1000.0 / RATE
+
+
+def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps, start_ms, reported_ms):
+    live = nt.read_wav(live_wav)
+    level = 0.02 * max(abs(v) for v in offline_hp)
+    r0, l0 = nt.first_sound(offline_hp, level), nt.first_sound(live, level)
+    if l0 is None:
+        return {"silent": True}
+    guess = l0 - r0
+    window = int(nt.WINDOW_MS * RATE / 1000)
+    search = int(SEARCH_MS * RATE / 1000)
+    found = []  # (song ms, live frame of the offline render's frame at that ms)
+    for t in times:
+        start = int(t * RATE / 1000)
+        lag, score = nt.best_lag(offline_hp, live, start, guess, window, search)
+        if lag is not None and score >= 0.8:
+            found.append((t, start + lag, lag))
+    result = {"silent": False, "found": len(found), "of": len(times)}
+    if len(found) >= 2:
+        lags = [lag * 1000.0 / RATE for _, _, lag in found]
+        ts = [t for t, _, _ in found]
+        slope = nt.fit_slope(ts, lags)
+        mean_t, mean_l = statistics.fmean(ts), statistics.fmean(lags)
+        residual = [l - (mean_l + slope * (t - mean_t)) for t, l in zip(ts, lags)]
+        result["spread"] = max(residual) - min(residual)
+        result["drift"] = slope * (ts[-1] - ts[0])
+        zero = frame_zero_ns(stamps) / 1e6
+        heard = [zero + frame * 1000.0 / RATE - (start_ms + t) for t, frame, _ in found]
+        result["delay"] = statistics.median(heard)
+        result["against"] = result["delay"] - reported_ms
+    lags = [(start, lag) for _, start, lag in ((t, int(t * RATE / 1000), round(lag)) for t, _, lag in found)]
+
+    def lag_at(frame):
+        # The lag of the last note placed at or before the frame.
+        best = guess
+        for at, lag in lags:
+            if at > frame:
+                break
+            best = lag
+        return best
+    # Up to the last note's end: the tool then cuts what still sounds.
+    result["glitches"], result["glitch_ms"] = glitches(offline_mono, live_mono, lag_at, max(0, r0 - RATE // 10),
+                                                       int(end_ms * RATE / 1000))
+    return result
+
+
+def as_user(user):
+    """preexec_fn and owner for running as `user` (None: as we are)."""
+    if not user:
+        return None, None
+    entry = pwd.getpwnam(user)
+
+    def switch():
+        _die_with_parent()
+        os.setgroups([])
+        os.setgid(entry.pw_gid)
+        os.setuid(entry.pw_uid)
+    return switch, entry
+
+
+def tool_env(server, route, home):
+    env = dict(server.env, HOME=home, TIRILO_VERBOSE="1", TIRILO_SOUNDFONT=nt.SOUND_FONT,
+               QT_QPA_PLATFORM="offscreen")
+    env.pop("TIRILO_SYNTH_WAV", None)
+    if route == "alsa":
+        env["PULSE_SERVER"] = "unix:" + os.path.join(server.run, "no-server-here")
+        if server.kind == "pulseaudio":
+            # ALSA's pulse plug-in, told the server's address itself.
+            with open(os.path.join(home, ".asoundrc"), "w") as f:
+                f.write(f'pcm.!default {{ type pulse server "{server.env["PULSE_SERVER"]}" }}\n'
+                        f'ctl.!default {{ type pulse server "{server.env["PULSE_SERVER"]}" }}\n')
+    return env
+
+
+def excerpt(tracks, until):
+    """The tracks up to `until` and the note-offs of the notes still
+    sounding then (each the first after it), so the file ends with them."""
+    out = []
+    for events in tracks:
+        kept, sounding = [], set()
+        for tick, status, d1, d2 in events:
+            kind, key = status & 0xF0, (status & 0x0F, d1)
+            off = kind == 0x80 or (kind == 0x90 and d2 == 0)
+            if tick <= until:
+                kept.append((tick, status, d1, d2))
+                if kind == 0x90 and d2 > 0:
+                    sounding.add(key)
+                elif off:
+                    sounding.discard(key)
+            elif off and key in sounding:
+                kept.append((tick, status, d1, d2))
+                sounding.discard(key)
+        out.append(kept)
+    return out
+
+
+def load_line():
+    with open("/proc/loadavg") as f:
+        return "load average " + " ".join(f.read().split()[:3])
+
+
+def play_runs(args, server, work, user):
+    tracks, division, tempo, last = nt.load_events(args.tool, args.song)
+    until = int(args.seconds * 1000000 / tempo * division)
+    tracks = excerpt(tracks, until)
+    end_ms = max(e[0] for events in tracks for e in events) * tempo / division / 1000.0
+    times = nt.onsets_ms(tracks, division, tempo, until)
+    mid = os.path.join(work, "song.mid")
+    with open(mid, "wb") as f:
+        f.write(nt.write_midi(tracks, division, tempo, until))
+    os.chmod(mid, 0o644)
+    offline = os.path.join(work, "offline.wav")
+    subprocess.run(["fluidsynth", "-ni", "-g", nt.GAIN, "-F", offline, "-r", str(RATE), nt.SOUND_FONT, mid],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    offline_hp = nt.read_wav(offline)
+    with wave.open(offline, "rb") as w:
+        offline_mono = mono_bytes(w.readframes(w.getnframes()))
+
+    switch, entry = as_user(user)
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    if entry:
+        os.chown(home, entry.pw_uid, entry.pw_gid)
+    env = tool_env(server, args.route, home)
+    print(f"{os.path.basename(args.song)}, first {args.seconds:.0f} s: {len(times)} note onsets; server "
+          f"{args.server}, route {args.route}{', one core busy' if args.busy else ''}; {load_line()}")
+    sys.stdout.flush()
+    recorded = []
+    for run in range(args.runs):
+        recorder = Recorder(server.env["PULSE_SERVER"])
+        time.sleep(0.5)
+        busy = None
+        if args.busy:
+            import multiprocessing
+            busy = multiprocessing.Process(target=nt.spin, args=(time.monotonic() + 3600,))
+            busy.start()
+        try:
+            tool = subprocess.run([args.tool, "play", mid], env=env, capture_output=True, text=True,
+                                  preexec_fn=switch, timeout=args.seconds + 60)
+        finally:
+            if busy:
+                busy.terminate()
+                busy.join()
+        time.sleep(0.5)
+        data, stamps = recorder.finish()
+        live = os.path.join(work, f"live{run + 1}.wav")
+        write_wav(live, data)
+        with open(os.path.join(work, f"tool{run + 1}.txt"), "w") as f:
+            f.write(tool.stdout + tool.stderr)
+        recorded.append((live, mono_bytes(data), stamps, tool, load_line()))
+    # Measured after all runs, so that no run shares the machine with it.
+    rows = []
+    for run, (live, live_mono, stamps, tool, load) in enumerate(recorded, 1):
+        text = tool.stdout + tool.stderr
+        start = re.findall(r"time line from ([0-9.]+) ms of the tick clock", text)
+        status = [line for line in text.splitlines() if line.startswith("output:")]
+        delay = re.findall(r"delay ([0-9.]+) ms", status[-1]) if status else []
+        underruns = re.findall(r"underruns (\d+)", status[-1]) if status else []
+        if tool.returncode != 0 or not start or not delay:
+            print(f"run {run}: tool failed ({tool.returncode}): {text.strip()[-400:]}")
+            continue
+        start_ms = unwrap_tick_ms(float(start[-1]))
+        r = analyse(live, live_mono, offline_hp, offline_mono, times, end_ms, stamps, start_ms, float(delay[0]))
+        under = underruns[0] if underruns else "-"
+        output = "server" if "sound server" in status[-1] else "ALSA" if "ALSA" in status[-1] else "?"
+        if r["silent"]:
+            print(f"run {run}: silent at the sink; output {output}, underruns {under}; {load}")
+            continue
+        line = (f"run {run}: output {output}, underruns {under}; notes {r['found']}/{r['of']} in place, "
+                f"glitches {r['glitches']} ({r['glitch_ms']:.0f} ms)")
+        if "spread" in r:
+            line += (f"; spread {r['spread']:.2f} ms (drift {r['drift']:+.2f} ms removed); due to sink "
+                     f"{r['delay']:.1f} ms, reported {float(delay[0]):.1f} ms, heard {r['against']:+.1f} ms "
+                     f"against it")
+        print(line + f"; {load}")
+        rows.append(r)
+        sys.stdout.flush()
+    if rows and all("spread" in r for r in rows):
+        spreads = [r["spread"] for r in rows]
+        against = [r["against"] for r in rows]
+        print(f"{len(rows)} runs: spread {min(spreads):.2f}-{max(spreads):.2f} ms; heard against reported "
+              f"{min(against):+.1f} to {max(against):+.1f} ms; notes out of place "
+              f"{sum(r['of'] - r['found'] for r in rows)}; glitches {sum(r['glitches'] for r in rows)}")
+
+
+def unwrap_tick_ms(tick_ms):
+    """The tick clock's milliseconds (CLOCK_MONOTONIC modulo 2^32) as
+    monotonic milliseconds."""
+    now = time.monotonic_ns() / 1e6
+    wraps = round((now - tick_ms) / 4294967296.0)
+    return tick_ms + wraps * 4294967296.0
+
+
+def idle_cost(args, server, work, user):
+    """CPU of the server alone, then of the songbook on its cover and of the
+    server meanwhile, over `args.idle` seconds each."""
+    import xscreen
+    wall = args.idle
+
+    def server_share():
+        before, t0 = server.cpu(), time.monotonic()
+        time.sleep(wall)
+        after, dt = server.cpu(), time.monotonic() - t0
+        return {k: 100.0 * (after[k] - before[k]) / dt for k in after}
+
+    def fmt(shares):
+        return ", ".join(f"{k} {v:.2f} %" for k, v in shares.items()) + \
+            (f" (together {sum(shares.values()):.2f} %)" if len(shares) > 1 else "")
+
+    print(f"idle, server {args.server}, route {args.route}: {load_line()}")
+    alone = server_share()
+    print(f"  server without the songbook over {wall:.0f} s: {fmt(alone)} of a core; {load_line()}")
+    switch, entry = as_user(user)
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    registry = os.path.join(work, "registry")
+    os.makedirs(registry, exist_ok=True)
+    if entry:
+        for d in (home, registry):
+            os.chown(d, entry.pw_uid, entry.pw_gid)
+    xvfb, display = xscreen.start_xvfb(1280, 1024)
+    _daemons.append(xvfb)
+    env = dict(tool_env(server, args.route, home), DISPLAY=display, TIRILO_REGISTRY_DIR=registry)
+    env.pop("QT_QPA_PLATFORM", None)
+    log = os.path.join(work, "songbook.log")
+    app = daemon([args.program], env, log) if not switch else None
+    if switch:
+        with open(log, "ab") as out:
+            app = subprocess.Popen([args.program], env=env, stdout=out, stderr=subprocess.STDOUT, preexec_fn=switch)
+        _daemons.append(app)
+    # The sound font loads and the stream comes to rest meanwhile (and is
+    # closed after its long rest).
+    time.sleep(12.0)
+    if app.poll() is not None:
+        raise SystemExit(f"live_sound: the songbook ended ({app.returncode}); see {log}")
+    before, t0, server_before = process_cpu(app.pid), time.monotonic(), server.cpu()
+    time.sleep(wall)
+    dt = time.monotonic() - t0
+    program = 100.0 * (process_cpu(app.pid) - before) / dt
+    after = server.cpu()
+    with_app = {k: 100.0 * (after[k] - server_before[k]) / dt for k in after}
+    print(f"  songbook on its cover over {wall:.0f} s: {program:.2f} % of a core; the server meanwhile: "
+          f"{fmt(with_app)}; {load_line()}")
+    pactl = lambda *a: subprocess.run(["pactl", *a], env=server.env, capture_output=True, text=True).stdout
+    streams = [line.split("\t")[-1] for line in pactl("list", "sink-inputs", "short").splitlines()]
+    sinks = [" ".join(line.split("\t")[1::3]) for line in pactl("list", "sinks", "short").splitlines()]
+    print(f"  the server's streams: {len(streams)} ({', '.join(streams) or 'none'}); sinks: {', '.join(sinks)}")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--server", choices=("pulseaudio", "pipewire"), default="pulseaudio")
+    ap.add_argument("--route", choices=("pulse", "alsa"), default="pulse")
+    ap.add_argument("--tool", default=os.path.join(root, "build", "tools", "tirilo-tool"))
+    ap.add_argument("--program", default=os.path.join(root, "build", "src", "app", "tirilo"))
+    ap.add_argument("--song", default=os.path.join(root, "resources", "compiled", "1SOUND"))
+    ap.add_argument("--seconds", type=float, default=60.0)
+    ap.add_argument("--runs", type=int, default=1)
+    ap.add_argument("--busy", action="store_true")
+    ap.add_argument("--idle", type=float, default=0.0, metavar="SECONDS")
+    ap.add_argument("--user", default="nobody" if os.geteuid() == 0 else "",
+                    help="run the tool and the program as this user (default as root: nobody; '' for none)")
+    ap.add_argument("--keep", default="")
+    args = ap.parse_args()
+    args.tool, args.program, args.song = (os.path.abspath(p) for p in (args.tool, args.program, args.song))
+
+    work = args.keep or tempfile.mkdtemp(prefix="live_sound.")
+    os.makedirs(work, exist_ok=True)
+    os.chmod(work, 0o755)
+    try:
+        # Idle, nothing records: the server is as a desktop's with no sound.
+        server = Server(args.server, work, listen=args.idle <= 0)
+        if args.idle > 0:
+            idle_cost(args, server, work, args.user or None)
+        else:
+            play_runs(args, server, work, args.user or None)
+    finally:
+        stop_daemons()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
