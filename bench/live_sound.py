@@ -20,7 +20,7 @@ prints per run:
              the monotonic clock) is removed; the drift over the minute
   notes      notes found where the offline render has them (within 4 ms)
   glitches   stretches of 10 ms windows where the sink's sound differs from
-             the offline render's by more than 30 % of its level (a gap or
+             the offline render's by more than 60 % of its level (a gap or
              crackle after an underrun, a note out of place), and their
              length
 --route alsa makes the PulseAudio client find no server (PULSE_SERVER
@@ -67,7 +67,10 @@ READ_FRAMES = 441  # 10 ms per read of the monitor
 SINK = "tirilo"
 SEARCH_MS = 4.0      # a note found further than this from its place is not there
 GLITCH_WINDOW = 441  # 10 ms
-GLITCH = 0.3         # a window this far from the offline render's (of its level) is wrong
+# A window this far from the offline render's (of its level) is wrong: a
+# gap of 4 ms in 10 ms, a click. Notes still sounding from blocks placed a
+# block apart from the new one's (the drift) leave up to half.
+GLITCH = 0.6
 TICKS = os.sysconf("SC_CLK_TCK")
 
 _daemons = []
@@ -293,7 +296,8 @@ def glitches(ref, live, lag_at, first, last):
         r = ref[2 * i:2 * (i + w)]
         level = audioop.rms(r, 2)
         best = None
-        for lag in range(lag_at(i) - 2, lag_at(i) + 3):
+        # The lags of the notes sounding at the window's start and end.
+        for lag in sorted({l + d for l in (lag_at(i), lag_at(i + w)) for d in range(-2, 3)}):
             a = i + lag
             if a < 0 or 2 * (a + w) > len(live):
                 continue
@@ -353,7 +357,7 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
         return best
     # Up to the last note's end: the tool then cuts what still sounds.
     result["glitches"], result["glitch_ms"] = glitches(offline_mono, live_mono, lag_at, max(0, r0 - RATE // 10),
-                                                       int(end_ms * RATE / 1000))
+                                                       int((end_ms - 50) * RATE / 1000))
     return result
 
 

@@ -49,7 +49,7 @@ constexpr const char* LibraryName = "libpulse.so.0";
     X(pa_stream_cancel_write)                                                                                        \
     X(pa_stream_write)                                                                                               \
     X(pa_stream_cork)                                                                                                \
-    X(pa_stream_get_latency)                                                                                         \
+    X(pa_stream_get_timing_info)                                                                                     \
     X(pa_stream_update_timing_info)                                                                                  \
     X(pa_stream_writable_size)                                                                                       \
     X(pa_stream_get_buffer_attr)                                                                                     \
@@ -97,6 +97,22 @@ std::int64_t SteadyNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A timing report's time: CLOCK_MONOTONIC where the client library marks
+// it so (this bit in tv_usec), else the wall clock.
+constexpr long MonotonicMark = 1L << 30;
+
+std::int64_t ReportNs(const timeval& at)
+{
+    const std::int64_t ns = static_cast<std::int64_t>(at.tv_sec) * 1000000000 +
+                            static_cast<std::int64_t>(at.tv_usec & ~MonotonicMark) * 1000;
+    if (at.tv_usec & MonotonicMark)
+        return ns;
+    const std::int64_t wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+    return ns - wall + SteadyNs();
 }
 
 constexpr std::size_t FrameBytes = 2 * sizeof(float);
@@ -214,12 +230,17 @@ void TPulseOutput::OnWrite(std::size_t bytes)
             break;
         }
         std::int64_t heard = IAudioSource::UnknownTime;
-        pa_usec_t usec = 0;
-        int negative = 0;
-        if (pa.pa_stream_get_latency(stream_, &usec, &negative) == 0) {
-            const std::int64_t latency = negative ? -static_cast<std::int64_t>(usec) * 1000 : static_cast<std::int64_t>(usec) * 1000;
-            latencyNs_.store(latency, std::memory_order_relaxed);
-            heard = SteadyNs() + latency;
+        const pa_timing_info* t = pa.pa_stream_get_timing_info(stream_);
+        if (t && !t->write_index_corrupt && !t->read_index_corrupt) {
+            // The server's last report, not the client library's
+            // interpolation between reports (which wanders by milliseconds
+            // for seconds): the frame at the read index is heard the sink's
+            // latency after the report's time, and what is written now (the
+            // client library keeps the write index) that much later.
+            const std::int64_t queued = (t->write_index - t->read_index) / static_cast<std::int64_t>(FrameBytes);
+            heard = ReportNs(t->timestamp) + static_cast<std::int64_t>(t->sink_usec) * 1000 +
+                    queued * 1000000000 / rate_;
+            latencyNs_.store(heard - SteadyNs(), std::memory_order_relaxed);
             timed = true;
         }
         keep = source_.Fill(static_cast<float*>(data), n / FrameBytes, heard, resync_) && keep;
@@ -374,8 +395,7 @@ bool TPulseOutput::Connect()
                 attr.fragsize = static_cast<std::uint32_t>(-1);
                 // The latency asked for is the whole way to the speaker,
                 // the server's own buffer included.
-                const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
-                                                                  PA_STREAM_AUTO_TIMING_UPDATE |
+                const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE |
                                                                   PA_STREAM_ADJUST_LATENCY);
                 if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
                     error_ = pa.pa_strerror(pa.pa_context_errno(context_));
