@@ -210,7 +210,11 @@ public:
                           "output: sound server %s, sink %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, "
                           "delay %.1f ms, underruns %u, %s",
                           i.Server.c_str(), i.Device.empty() ? "-" : i.Device.c_str(), i.Rate, i.BufferMs,
-                          i.LatencyMs, delay, i.Underruns, pulse_->Failed() ? "gone" : i.Running ? "running" : "resting");
+                          i.LatencyMs, delay, i.Underruns,
+                          pulse_->Failed() ? "gone"
+                          : i.Running      ? "running"
+                          : i.Closed       ? "resting (stream closed)"
+                                           : "resting");
         } else {
             std::snprintf(line, sizeof line,
                           "output: ALSA default device, %d Hz, %d periods of %d frames (%.1f ms), delay %.1f ms "

@@ -520,6 +520,7 @@ TAudioOutputInfo TPulseOutput::Info()
     if (stream_ && !Failed())
         if (const char* device = pa.pa_stream_get_device_name(stream_))
             info.Device = device;
+    info.Closed = !stream_;
     return info;
 }
 

@@ -47,6 +47,7 @@ struct TAudioOutputInfo {
     double LatencyMs = 0; // latest measured: written now, heard after this
     unsigned Underruns = 0;
     bool Running = false; // not resting
+    bool Closed = false;  // resting long: no stream until the next Start
 };
 
 class TPulseOutput {

@@ -5,6 +5,7 @@
 // notes are heard, to within 5 ms. Skipped where no PulseAudio server can
 // be started; the server is stopped at the end.
 #include "backends/MidiOutFluidSynth.h"
+#include "backends/PulseOutput.h"
 #include "backends/SynthTime.h"
 
 #include <QFile>
@@ -303,10 +304,10 @@ protected:
 };
 
 // Side sticks on the song's time line, as the song control sends them, a
-// little apart at irregular steps.
-TEST_F(PulseServer, NotesAreHeardWhenTheDeviceSaysAndWhereTheFilePlayerPutsThem)
+// little apart at irregular steps, after the device has rested `rest`.
+void PlaysInStepAfter(TPrivateServer& server, std::chrono::milliseconds rest, const char* restState)
 {
-    TMonitorRecording recording(server_->Address());
+    TMonitorRecording recording(server.Address());
     ASSERT_TRUE(recording.Good());
     TMidiOutFluidSynth system;
     std::unique_ptr<IMidiOutPort> port;
@@ -315,7 +316,8 @@ TEST_F(PulseServer, NotesAreHeardWhenTheDeviceSaysAndWhereTheFilePlayerPutsThem)
     // The sound font loads on a thread of its own, as the songbook starts it
     // at its first paint, long before a child can choose a song; notes sent
     // before it is there are not the subject here.
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(rest);
+    EXPECT_NE(port->Status().find(restState), std::string::npos) << port->Status();
     const auto wakeStart = Clock::now();
     ASSERT_EQ(port->Wake(), MidiOutOk);
     const double wakeMs = std::chrono::duration<double, std::milli>(Clock::now() - wakeStart).count();
@@ -396,6 +398,18 @@ TEST_F(PulseServer, NotesAreHeardWhenTheDeviceSaysAndWhereTheFilePlayerPutsThem)
                 *hi - *lo, status.c_str());
     EXPECT_LE(std::abs(medianLate), 5.0) << status;
     EXPECT_LE(*hi - *lo, 3.0) << status;
+}
+
+TEST_F(PulseServer, NotesAreHeardWhenTheDeviceSaysAndWhereTheFilePlayerPutsThem)
+{
+    PlaysInStepAfter(*server_, 3s, "resting");
+}
+
+// The stream is closed after a long rest and made afresh at the wake: the
+// first notes are as much in step as after a short rest.
+TEST_F(PulseServer, AfterALongRestTheNewStreamPlaysInStep)
+{
+    PlaysInStepAfter(*server_, std::chrono::milliseconds(TPulseOutput::CloseAfterMs) + 2s, "stream closed");
 }
 
 // The server goes away: the device reports it gone (no hang), and plays

@@ -1,0 +1,78 @@
+#!/bin/sh
+# Measures the songbook's live sound through PipeWire, as a Debian 12 desktop
+# routes it, in a Debian 12 root of its own: Debian's pipewire-alsa replaces
+# pulseaudio, so PipeWire cannot be measured beside the PulseAudio the tests
+# use. Installs pipewire, pipewire-pulse, wireplumber and pipewire-alsa with
+# the songbook's package into the root (debootstrap, minbase, made when
+# missing) and runs bench/live_sound.py there on both routes: the program's
+# PulseAudio client through pipewire-pulse, and ALSA's default device
+# through pipewire-alsa (the client finding no server), each with and
+# without one core busy; then the songbook idling on its cover under Xvfb.
+# The load average is printed with each set. Slow (fetches a base system
+# once) and needs root, so it is run by hand, not by the tests.
+# usage: scripts/check-pipewire-routes.sh [DEB [ROOT]]
+#   DEB   default: the newest build/tirilo_*_amd64.deb (scripts/package.sh)
+#   ROOT  default: $TMPDIR/tirilo-pipewire-root; made by debootstrap when empty
+#   RUNS  (environment) runs per set, default 10; SECONDS_PLAYED default 60
+set -eu
+cd "$(dirname "$0")/.."
+deb=${1:-$(ls -t build/tirilo_*_amd64.deb | head -n 1)}
+deb=$(realpath "$deb")
+root=${2:-${TMPDIR:-/tmp}/tirilo-pipewire-root}
+runs=${RUNS:-10}
+played=${SECONDS_PLAYED:-60}
+[ "$(id -u)" -eq 0 ] || { echo "needs root (chroot)"; exit 1; }
+command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
+
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+  echo "== debootstrap --variant=minbase bookworm $root"
+  mkdir -p "$root"
+  debootstrap --variant=minbase bookworm "$root" >"$root.debootstrap.log" 2>&1 ||
+    { tail -n 20 "$root.debootstrap.log"; exit 1; }
+fi
+
+mounted=""
+cleanup() {
+  # Whatever still runs inside the root was started by this script (the
+  # benchmark stops its own daemons; this is for an interrupted run).
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null || true
+  done
+  for m in $mounted; do umount -l "$root/$m" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+for m in proc dev dev/pts sys; do
+  mountpoint -q "$root/$m" || { mount --bind "/$m" "$root/$m"; mounted="$m $mounted"; }
+done
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+
+cp "$deb" "$root/tmp/"
+name=$(basename "$deb")
+echo "== apt-get install ./$name and the PipeWire routes"
+in_root apt-get update -qq
+# A root kept from an earlier run gets this build of the songbook.
+in_root apt-get purge -y -qq tirilo >/dev/null 2>&1 || true
+# pulseaudio-utils: pactl and the client library the benchmark records
+# with (it does not replace PipeWire); fluidsynth: the offline render.
+in_root apt-get install -y -qq --no-install-recommends "./tmp/$name" pipewire pipewire-pulse wireplumber \
+  pipewire-alsa pulseaudio-utils dbus fluidsynth python3 xvfb xauth >"$root/tmp/apt.log" 2>&1 ||
+  { tail -n 30 "$root/tmp/apt.log"; exit 1; }
+in_root dpkg-query -W -f '${Package} ${Version}\n' pipewire pipewire-pulse wireplumber pipewire-alsa tirilo
+if in_root dpkg-query -W -f '${Status}\n' pulseaudio 2>/dev/null | grep -q installed; then
+  echo "pulseaudio is installed in the root: the ALSA route would not be PipeWire's"; exit 1
+fi
+
+bench=/tmp/tirilo-bench
+mkdir -p "$root$bench"
+cp bench/live_sound.py bench/note_timing.py bench/xscreen.py resources/compiled/1SOUND "$root$bench/"
+measure() {
+  echo "== $*; $(uptime | sed 's/.*load/load/')"
+  in_root python3 -W ignore "$bench/live_sound.py" --server pipewire --tool /usr/bin/tirilo-tool \
+    --program /usr/bin/tirilo --song "$bench/1SOUND" "$@" || echo "(failed: $?)"
+}
+for route in pulse alsa; do
+  measure --route "$route" --runs "$runs" --seconds "$played"
+  measure --route "$route" --runs "$runs" --seconds "$played" --busy
+done
+measure --idle 30
