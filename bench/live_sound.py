@@ -18,7 +18,8 @@ prints per run:
              offline render of the same notes, after the straight line
              fitted through the offsets (the sink clock's drift against
              the monotonic clock) is removed; the drift over the minute
-  notes      notes found where the offline render has them (within 4 ms)
+  notes      notes found where the offline render has them (within 4 ms of
+             the note before, so that the drift is followed)
   glitches   stretches of 10 ms windows where the sink's sound differs from
              the offline render's by more than 60 % of its level (a gap or
              crackle after an underrun, a note out of place), and their
@@ -44,6 +45,7 @@ fluidsynth; --idle needs Xvfb. Standard library only.
 """
 import argparse
 import audioop
+import bisect
 import atexit
 import ctypes
 import ctypes.util
@@ -264,10 +266,15 @@ class Recorder:
         return b"".join(self.chunks), self.stamps
 
 
-def frame_zero_ns(stamps):
-    """Monotonic time of the recording's frame 0: the median of the reads'
-    own readings (a read that comes late reads late)."""
-    return statistics.median(t - f * 1_000_000_000 // RATE for f, t in stamps)
+def heard_ms(stamps, frame, near=10):
+    """Monotonic time (ms) at which the recording's `frame` was captured:
+    the median of the readings of the reads around it (a read that comes
+    late reads late). Read near the frame, not from one origin for the whole
+    recording: a null sink that falls behind on a busy machine skips time,
+    so its frames do not keep the monotonic clock's pace."""
+    i = bisect.bisect_left(stamps, (frame, 0))
+    around = stamps[max(0, i - near):i + near]
+    return statistics.median(t / 1e6 - (f - frame) * 1000.0 / RATE for f, t in around)
 
 
 def write_wav(path, data):
@@ -296,8 +303,10 @@ def glitches(ref, live, lag_at, first, last):
         r = ref[2 * i:2 * (i + w)]
         level = audioop.rms(r, 2)
         best = None
-        # The lags of the notes sounding at the window's start and end.
-        for lag in sorted({l + d for l in (lag_at(i), lag_at(i + w)) for d in range(-2, 3)}):
+        # The lags of the notes sounding at the window's start and end, and
+        # a block either side (a note a block off is spread, not a glitch).
+        shifts = [b + d for b in (-64, 0, 64) for d in range(-2, 3)]
+        for lag in sorted({l + d for l in (lag_at(i), lag_at(i + w)) for d in shifts}):
             a = i + lag
             if a < 0 or 2 * (a + w) > len(live):
                 continue
@@ -323,15 +332,31 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
     r0, l0 = nt.first_sound(offline_hp, level), nt.first_sound(live, level)
     if l0 is None:
         return {"silent": True}
-    guess = l0 - r0
     window = int(nt.WINDOW_MS * RATE / 1000)
     search = int(SEARCH_MS * RATE / 1000)
+    # The first loud spot at the sink may be a click before the song: the
+    # first note is looked for after each of the first few.
+    guess, best = l0 - r0, -2.0
+    first = int(times[0] * RATE / 1000)
+    at = l0
+    for _ in range(8):
+        lag, score = nt.best_lag(offline_hp, live, first, at - r0, window, search)
+        if lag is not None and score > best:
+            guess, best = round(lag), score
+        if best >= 0.8:
+            break
+        nxt = nt.first_sound(live[at + RATE // 20:], level)
+        if nxt is None:
+            break
+        at += RATE // 20 + nxt
     found = []  # (song ms, live frame of the offline render's frame at that ms)
+    around = guess  # the last note's lag: the sink clock's drift is followed
     for t in times:
         start = int(t * RATE / 1000)
-        lag, score = nt.best_lag(offline_hp, live, start, guess, window, search)
+        lag, score = nt.best_lag(offline_hp, live, start, around, window, search)
         if lag is not None and score >= 0.8:
             found.append((t, start + lag, lag))
+            around = round(lag)
     result = {"silent": False, "found": len(found), "of": len(times)}
     if len(found) >= 2:
         lags = [lag * 1000.0 / RATE for _, _, lag in found]
@@ -341,8 +366,7 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
         residual = [l - (mean_l + slope * (t - mean_t)) for t, l in zip(ts, lags)]
         result["spread"] = max(residual) - min(residual)
         result["drift"] = slope * (ts[-1] - ts[0])
-        zero = frame_zero_ns(stamps) / 1e6
-        heard = [zero + frame * 1000.0 / RATE - (start_ms + t) for t, frame, _ in found]
+        heard = [heard_ms(stamps, frame) - (start_ms + t) for t, frame, _ in found]
         result["delay"] = statistics.median(heard)
         result["against"] = result["delay"] - reported_ms
     lags = [(start, lag) for _, start, lag in ((t, int(t * RATE / 1000), round(lag)) for t, _, lag in found)]

@@ -54,7 +54,7 @@ class TPulseOutput {
 public:
     // The buffer asked for: long enough that a busy core causes no
     // underrun, short enough to keep the songbook's delay small.
-    static constexpr int TargetBufferMs = 25;
+    static constexpr int TargetBufferMs = 80;
     // The server asks for more when this much has played.
     static constexpr int RequestMs = 5;
     // A stream that has rested this long is closed, and made afresh at the
