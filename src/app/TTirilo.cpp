@@ -77,7 +77,8 @@ TTirilo::TTirilo(TTiriloServices services)
                              if (ParentsPanel)
                                  ParentsPanel->RefreshShown();
                          },
-                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }});
+                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }},
+        [this] { return Devices ? Devices->DeviceName : std::string(); });
     if (!services_.Terminate)
         services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
