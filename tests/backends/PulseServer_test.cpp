@@ -262,13 +262,18 @@ std::vector<std::int64_t> Onsets(const std::vector<std::int16_t>& s, int level, 
     return onsets;
 }
 
-// Waits (at most 5 s) for the port's output to rest.
-bool Rests(IMidiOutPort& port)
+// Waits (at most 5 s) until the port's status tells `state`.
+bool Shows(IMidiOutPort& port, const char* state)
 {
     for (auto until = Clock::now() + 5s; Clock::now() < until; std::this_thread::sleep_for(20ms))
-        if (port.Status().find("resting") != std::string::npos)
+        if (port.Status().find(state) != std::string::npos)
             return true;
     return false;
+}
+
+bool Rests(IMidiOutPort& port)
+{
+    return Shows(port, "resting");
 }
 
 class PulseServer : public ::testing::Test {
@@ -317,7 +322,7 @@ void PlaysInStepAfter(TPrivateServer& server, std::chrono::milliseconds rest, co
     // at its first paint, long before a child can choose a song; notes sent
     // before it is there are not the subject here.
     std::this_thread::sleep_for(rest);
-    EXPECT_NE(port->Status().find(restState), std::string::npos) << port->Status();
+    EXPECT_TRUE(Shows(*port, restState)) << port->Status();
     const auto wakeStart = Clock::now();
     ASSERT_EQ(port->Wake(), MidiOutOk);
     const double wakeMs = std::chrono::duration<double, std::milli>(Clock::now() - wakeStart).count();
