@@ -20,10 +20,10 @@ prints per run:
              the monotonic clock) is removed; the drift over the minute
   notes      notes found where the offline render has them (within 4 ms of
              the note before, so that the drift is followed)
-  glitches   stretches of 10 ms windows where the sink's sound differs from
-             the offline render's by more than 60 % of its level (a gap or
-             crackle after an underrun, a note out of place), and their
-             length
+  glitches   stretches of 10 ms where the sink's level or click level
+             (first difference) is off the offline render's by more than
+             four times in some 2.5 ms (a gap or crackle after an underrun, a note
+             out of place), and their length
 --route alsa makes the PulseAudio client find no server (PULSE_SERVER
 points nowhere), so the program falls back to ALSA's default device: on
 PipeWire pipewire-alsa routes it to the server, on PulseAudio an
@@ -69,10 +69,8 @@ READ_FRAMES = 441  # 10 ms per read of the monitor
 SINK = "tirilo"
 SEARCH_MS = 4.0      # a note found further than this from its place is not there
 GLITCH_WINDOW = 441  # 10 ms
-# A window this far from the offline render's (of its level) is wrong: a
-# gap of 4 ms in 10 ms, a click. Notes still sounding from blocks placed a
-# block apart from the new one's (the drift) leave up to half.
-GLITCH = 0.6
+# A level this many times another's is not the same sound (a gap, a click).
+GLITCH = 4.0
 TICKS = os.sysconf("SC_CLK_TCK")
 
 _daemons = []
@@ -180,11 +178,18 @@ class Server:
         pw = daemon(["pipewire"], self.env, log)
         wait_for(os.path.join(self.run, "pipewire-0"), pw, "pipewire")
         open_socket(os.path.join(self.run, "pipewire-0"))
+        # No Bluetooth (before 90-enable-all.lua): its monitor needs logind,
+        # and WirePlumber ends when
+        # a part of it fails to start (as in a root without systemd).
+        config = os.path.join(self.run, "wireplumber", "bluetooth.lua.d")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "80-no-bluetooth.lua"), "w") as f:
+            f.write("bluez_monitor.enabled = false\n")
         wp = daemon(["wireplumber"], self.env, log)
         pulse = daemon(["pipewire-pulse"], self.env, log)
-        self.socket = os.path.join(self.run, "pulse", "native")
+        # In PULSE_RUNTIME_PATH, which is the runtime folder here.
+        self.socket = os.path.join(self.run, "native")
         wait_for(self.socket, pulse, "pipewire-pulse")
-        os.chmod(os.path.dirname(self.socket), 0o755)
         open_socket(self.socket)
         env = dict(self.env, PULSE_SERVER="unix:" + self.socket)
         subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={SINK}", f"rate={RATE}",
@@ -290,18 +295,25 @@ def mono_bytes(stereo):
     return audioop.tomono(stereo, 2, 0.5, 0.5)
 
 
+def _levels(seg):
+    """Level and first-difference level (clicks) of 16-bit mono bytes."""
+    diff = audioop.add(seg[2:], audioop.mul(seg[:-2], 2, -1.0), 2)
+    return audioop.rms(seg, 2), audioop.rms(diff, 2)
+
+
 def glitches(ref, live, lag_at, first, last):
     """10 ms windows of the offline render (frames first..last) whose
-    counterpart at the sink differs from it by more than GLITCH of its level
-    (a gap, a click, a note out of place), at the best of a few lags around
-    the notes' own; runs of such windows are one glitch. Returns (glitches,
-    milliseconds)."""
-    w = GLITCH_WINDOW
-    floor = 0.01 * audioop.rms(ref, 2)
+    counterpart at the sink (at the best of a few lags around the notes'
+    own) has, in some 2.5 ms of it, less than a quarter or more than four times
+    the level or the click level (first difference) of the offline render: a
+    gap, a click, a note out of place. Levels, not samples, are compared, so
+    that a server's resampling (PipeWire at 48 kHz) does not count. Runs of
+    such windows are one glitch. Returns (glitches, milliseconds)."""
+    w, part = GLITCH_WINDOW, GLITCH_WINDOW // 4
+    floor = 0.05 * audioop.rms(ref, 2)
     count, bad, previous = 0, 0, False
     for i in range(first, last - w, w):
         r = ref[2 * i:2 * (i + w)]
-        level = audioop.rms(r, 2)
         best = None
         # The lags of the notes sounding at the window's start and end, and
         # a block either side (a note a block off is spread, not a glitch).
@@ -313,11 +325,16 @@ def glitches(ref, live, lag_at, first, last):
             seg = live[2 * a:2 * (a + w)]
             e = audioop.rms(audioop.add(seg, audioop.mul(r, 2, -1.0), 2), 2)
             if best is None or e < best[0]:
-                best = (e, audioop.rms(seg, 2))
+                best = (e, seg)
         if best is None:
             break
-        e, heard = best
-        wrong = max(level, heard) > floor and e > GLITCH * max(level, heard)
+        seg = best[1]
+        wrong = False
+        for k in range(0, w, part):
+            mine, theirs = _levels(seg[2 * k:2 * (k + part)]), _levels(r[2 * k:2 * (k + part)])
+            for a, b in zip(mine, theirs):
+                if max(a, b) > floor and (a > GLITCH * b or b > GLITCH * a):
+                    wrong = True
         if wrong:
             bad += 1
             if not previous:
@@ -354,6 +371,9 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
     for t in times:
         start = int(t * RATE / 1000)
         lag, score = nt.best_lag(offline_hp, live, start, around, window, search)
+        if lag is None or score < 0.8:
+            # Further off: the stream's time settling after its start.
+            lag, score = nt.best_lag(offline_hp, live, start, around, window, 3 * search)
         if lag is not None and score >= 0.8:
             found.append((t, start + lag, lag))
             around = round(lag)

@@ -190,6 +190,11 @@ public:
         if (pulse_ && (pulse_->Resting() || pulse_->Failed() || timeUnknown) && !pulse_->Start(WakeTimeout) &&
             pulse_->Failed())
             return MidiOutErrDeviceGone;
+        // ALSA: the time is known from the driver's first call.
+        for (auto until = std::chrono::steady_clock::now() + WakeTimeout;
+             driver_ && origin_.load(std::memory_order_acquire) == UnknownOrigin &&
+             std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds{1});
         if (owner_->verbose_)
             std::fprintf(stderr, "tirilo: %s\n", Status().c_str());
         return MidiOutOk;
