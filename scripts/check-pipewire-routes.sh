@@ -59,7 +59,7 @@ in_root apt-get install -y -qq --no-install-recommends "./tmp/$name" pipewire pi
   pipewire-alsa pulseaudio-utils dbus fluidsynth python3 xvfb xauth >"$root/tmp/apt.log" 2>&1 ||
   { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 in_root dpkg-query -W -f '${Package} ${Version}\n' pipewire pipewire-pulse wireplumber pipewire-alsa tirilo
-if in_root dpkg-query -W -f '${Status}\n' pulseaudio 2>/dev/null | grep -q installed; then
+if in_root dpkg-query -W -f '${Status}\n' pulseaudio 2>/dev/null | grep -q '^install ok installed'; then
   echo "pulseaudio is installed in the root: the ALSA route would not be PipeWire's"; exit 1
 fi
 
