@@ -523,7 +523,7 @@ def play_runs(args, server, work, user):
         start_ms = unwrap_tick_ms(float(start[-1]))
         r = analyse(live, live_mono, offline_hp, offline_mono, times, end_ms, stamps, start_ms, float(delay[0]))
         under = underruns[0] if underruns else "-"
-        output = "server" if "sound server" in status[-1] else "ALSA" if "ALSA" in status[-1] else "?"
+        output = "ALSA" if "ALSA" in status[-1] else "server" if "sound server" in status[-1] else "?"
         if r["silent"]:
             print(f"run {run}: silent at the sink; output {output}, underruns {under}; {load}")
             continue
