@@ -45,7 +45,22 @@ TPicture ButtonPicture(const std::string& name, QSize logical, QSize pixels)
     return picture;
 }
 
+// Laid out from a page table (LayOutPage marks every element with its kind).
+bool FromTable(const QWidget* widget)
+{
+    return widget->property(kKindProperty).isValid();
+}
+
 } // namespace
+
+QFont ScaledFont(QFont font, int pixels, double scale, const QWidget& widget)
+{
+    if (scale == 1.0)
+        font.setPixelSize(pixels);
+    else
+        font.setPointSizeF(pixels * scale * 72.0 / widget.logicalDpiY());
+    return font;
+}
 
 TPageScaler::TPageScaler(std::vector<QWidget*> pages) : pages_(pages.begin(), pages.end()) {}
 
@@ -55,7 +70,10 @@ const TPageScaler::TLogical& TPageScaler::LogicalOf(QWidget* widget)
     if (it == logical_.end()) {
         // First seen: the element is as its table laid it out.
         TLogical logical{widget->geometry()};
-        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+        // A text label may be empty until it is first filled (the panels' values).
+        const auto kind = static_cast<TElementKind>(widget->property(kKindProperty).toInt());
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && (!label->text().isEmpty() || kind == TElementKind::Text || kind == TElementKind::HoverLabel))
             logical.FontPixels = label->font().pixelSize();
         if (auto* fit = widget->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly); fit && scale_ != 1.0)
             logical.Place = ScaledRect(logical.Place, 1.0 / scale_);
@@ -70,7 +88,7 @@ void TPageScaler::Apply(double scale, QPoint origin, double pixelRatio)
     for (const QPointer<QWidget>& page : pages_)
         if (page)
             for (QWidget* widget : page->findChildren<QWidget*>())
-                if (!logical_.contains(widget)) {
+                if (FromTable(widget) && !logical_.contains(widget)) {
                     const double old = scale_;
                     scale_ = 1.0;
                     LogicalOf(widget);
@@ -88,9 +106,11 @@ void TPageScaler::Apply(double scale, QPoint origin, double pixelRatio)
             continue;
         page->setGeometry(QRect(origin, Times(QSize(PageWidth, PageHeight), scale)));
         for (QWidget* widget : page->findChildren<QWidget*>())
-            if (changed || widget->property(kScaleProperty).toDouble() != scale)
+            if (FromTable(widget) && (changed || widget->property(kScaleProperty).toDouble() != scale))
                 ScaleWidget(widget);
     }
+    if (changed && Rescaled)
+        Rescaled();
 }
 
 void TPageScaler::ScaleWidget(QWidget* widget)
@@ -122,15 +142,8 @@ void TPageScaler::ScaleWidget(QWidget* widget)
     }
     auto* label = qobject_cast<QLabel*>(widget);
     if (label && logical.FontPixels > 0) {
-        QFont font = label->font();
-        if (scale_ == 1.0) {
-            font.setPixelSize(logical.FontPixels);
-        } else {
-            // Point sizes may be fractional: text at exactly the scaled size.
-            font.setPointSizeF(logical.FontPixels * scale_ * 72.0 / label->logicalDpiY());
-        }
         label->setGeometry(place);
-        label->setFont(font);
+        label->setFont(ScaledFont(label->font(), logical.FontPixels, scale_, *label));
         // A box that follows its text fits itself to the new font and scale.
         if (label->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly)) {
             QEvent fontChange(QEvent::FontChange);

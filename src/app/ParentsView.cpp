@@ -1,6 +1,7 @@
 #include "ParentsView.h"
 
 #include "app/Catalogue.h"
+#include "app/PageScaler.h"
 #include "app/ParentsControls.h"
 #include "app/PanelTexts.h"
 #include "controls/Color.h"
@@ -12,12 +13,18 @@
 #include <QRect>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tirilo {
 
 namespace {
 
 constexpr int kNoticeFontHeight = -22;
 constexpr int kNoticePadding = 14; // pixels around the text
+constexpr int kNoticeFrame = 2;    // pixels
+constexpr int kMarkersFontHeight = -11;
+constexpr int kMarkersPadding = 3; // pixels around the text
 // The pictures of the song page as the notice and the markers lie over them.
 constexpr int kPictureLeft = 5, kPictureTop = 4, kPictureWidth = 780;
 // The panel's columns: names at the left, then "−", the value and "+".
@@ -72,7 +79,7 @@ TNotice::TNotice(QWidget* form) : Label(new QLabel(form))
     Label->setAlignment(Qt::AlignCenter);
     Label->setAutoFillBackground(true);
     Label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label->setLineWidth(2);
+    Label->setLineWidth(kNoticeFrame);
     Label->setMargin(kNoticePadding);
     Label->hide();
     timer_.setSingleShot(true);
@@ -80,8 +87,11 @@ TNotice::TNotice(QWidget* form) : Label(new QLabel(form))
     QObject::connect(&timer_, &QTimer::timeout, [this] { Expire(); });
 }
 
-void TNotice::Show(const std::string& text, const QRect& picture)
+void TNotice::Show(const std::string& text, const QRect& picture, double scale)
 {
+    Label->setFont(ScaledFont(Label->font(), -kNoticeFontHeight, scale, *Label));
+    Label->setLineWidth(std::max(1, int(std::lround(kNoticeFrame * scale))));
+    Label->setMargin(int(std::lround(kNoticePadding * scale)));
     Label->setText(QString::fromStdString(text));
     Label->adjustSize();
     const QSize size = Label->size();
@@ -102,18 +112,21 @@ QLabel* MakeMarkers(QWidget* page)
 {
     auto* markers = new QLabel(page);
     markers->setObjectName("Markierungen");
-    StyleText(*markers, -11, false, clText);
+    StyleText(*markers, kMarkersFontHeight, false, clText);
     markers->setAutoFillBackground(true);
-    markers->setMargin(3);
+    markers->setMargin(kMarkersPadding);
     markers->hide();
     return markers;
 }
 
-void ShowMarkers(QLabel& markers, const std::string& text)
+void ShowMarkers(QLabel& markers, const std::string& text, double scale)
 {
+    markers.setFont(ScaledFont(markers.font(), -kMarkersFontHeight, scale, markers));
+    markers.setMargin(int(std::lround(kMarkersPadding * scale)));
     markers.setText(QString::fromStdString(text));
     markers.adjustSize();
-    markers.move(kPictureLeft + kPictureWidth - markers.width(), kPictureTop);
+    markers.move(int(std::lround((kPictureLeft + kPictureWidth) * scale)) - markers.width(),
+                 int(std::lround(kPictureTop * scale)));
     markers.setVisible(!text.empty());
     markers.raise();
 }

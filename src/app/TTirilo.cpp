@@ -66,11 +66,14 @@ TTirilo::TTirilo(TTiriloServices services)
     Notice = std::make_unique<TNotice>(this);
     Parents = std::make_unique<TParentsControls>(
         SongSettings, MidiOutput1,
-        TParentsView{.ShowNotice = [this](const std::string& text) { Notice->Show(text, NoticeArea()); },
+        TParentsView{.ShowNotice =
+                         [this](const std::string& text) {
+                             Notice->Show(text, NoticeArea(), BigScreen.Scaler.Scale());
+                         },
                      .ShowMarkers =
                          [this](const std::string& text) {
                              if (Markers)
-                                 ShowMarkers(*Markers, text);
+                                 ShowMarkers(*Markers, text, BigScreen.Scaler.Scale());
                          },
                      .Changed =
                          [this] {
@@ -78,6 +81,13 @@ TTirilo::TTirilo(TTiriloServices services)
                                  ParentsPanel->RefreshShown();
                          },
                      .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }});
+    // The notice and the markers lie over the pages and follow their scale.
+    BigScreen.Scaler.Rescaled = [this] {
+        if (Markers)
+            ShowMarkers(*Markers, Markers->text().toStdString(), BigScreen.Scaler.Scale());
+        if (Notice->Label->isVisible())
+            Notice->Show(Notice->Label->text().toStdString(), NoticeArea(), BigScreen.Scaler.Scale());
+    };
     if (!services_.Terminate)
         services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -140,7 +150,7 @@ void TTirilo::BuildPages()
 QRect TTirilo::NoticeArea() const
 {
     const QRect page = Pages.Deckblatt->geometry();
-    return {page.left() + 5, page.top() + 4, 780, 470};
+    return ScaledRect({5, 4, 780, 470}, BigScreen.Scaler.Scale()).translated(page.topLeft());
 }
 
 TKeyActions TTirilo::KeyActions()

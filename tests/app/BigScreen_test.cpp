@@ -188,7 +188,8 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
     std::vector<std::pair<QWidget*, QRect>> before;
     for (QWidget* page : {book.Pages().Deckblatt, book.Pages().Inhaltpanel, book.Pages().Lied1})
         for (QWidget* widget : page->findChildren<QWidget*>())
-            before.emplace_back(widget, widget->geometry());
+            if (widget->property(kKindProperty).isValid()) // the markers place themselves
+                before.emplace_back(widget, widget->geometry());
 
     TPageScaler& scaler = form.BigScreen.Scaler;
     scaler.Apply(2.0, QPoint(10, 20), 1.0);
@@ -284,6 +285,57 @@ TEST(BigScreen, F11AndEscapeSwitchFullScreen)
     EXPECT_TRUE(form.BigScreen.Active());
     QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
     EXPECT_FALSE(form.BigScreen.Active());
+}
+
+// The notice over the picture and the song page's markers are part of the
+// page: scaled with it (place, size, text at the scaled size), also when
+// they show already, and back to their own size at the factor 1.
+TEST(BigScreen, NoticeAndMarkersScaleWithThePage)
+{
+    Book book;
+    TTirilo& form = book.form;
+    form.Liedstart(book.Pages().Title(1));
+    book.Key(Qt::Key_Right, Qt::AltModifier);
+    const QLabel& notice = *form.Notice->Label;
+    const QLabel& markers = *form.Markers;
+    ASSERT_TRUE(notice.isVisible());
+    ASSERT_TRUE(markers.isVisible());
+    const auto pixels = [](const QLabel& label) {
+        const QFont font = label.font();
+        return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * label.logicalDpiY() / 72.0;
+    };
+    // Place on the page, as the page lies in the window.
+    const auto onPage = [&](const QLabel& label) {
+        return label.parentWidget() == &form ? label.geometry().translated(-book.Pages().Lied1->pos())
+                                             : label.geometry();
+    };
+    const QRect notice1 = onPage(notice), markers1 = onPage(markers);
+    const double notice1Pixels = pixels(notice), markers1Pixels = pixels(markers);
+
+    TPageScaler& scaler = form.BigScreen.Scaler;
+    scaler.Apply(2.0, QPoint(10, 20), 1.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "shown before" : "shown after");
+        EXPECT_DOUBLE_EQ(pixels(notice), 2 * notice1Pixels);
+        EXPECT_DOUBLE_EQ(pixels(markers), 2 * markers1Pixels);
+        const QRect notice2 = onPage(notice), markers2 = onPage(markers);
+        EXPECT_NEAR(notice2.center().x(), 2 * notice1.center().x(), 2);
+        EXPECT_NEAR(notice2.center().y(), 2 * notice1.center().y(), 2);
+        EXPECT_NEAR(notice2.width(), 2 * notice1.width(), 4);
+        EXPECT_NEAR(notice2.height(), 2 * notice1.height(), 4);
+        EXPECT_EQ(markers2.x() + markers2.width(), 2 * (markers1.x() + markers1.width()));
+        EXPECT_EQ(markers2.y(), 2 * markers1.y());
+        EXPECT_NEAR(markers2.height(), 2 * markers1.height(), 3);
+        // A setting changed while scaled: notice and markers come at the scale.
+        book.Key(Qt::Key_Left, Qt::AltModifier);
+        book.Key(Qt::Key_Right, Qt::AltModifier);
+    }
+
+    scaler.Apply(1.0, QPoint(5, 15), 1.0);
+    EXPECT_EQ(onPage(notice), notice1);
+    EXPECT_EQ(onPage(markers), markers1);
+    EXPECT_EQ(notice.font().pixelSize(), notice1Pixels);
+    EXPECT_EQ(markers.font().pixelSize(), markers1Pixels);
 }
 
 // The lyrics at twice the size: the same lines in the same rows, the
