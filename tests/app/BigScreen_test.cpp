@@ -213,6 +213,10 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
         }
     }
     EXPECT_EQ(book.Pages().Title(1)->font().pointSizeF() * book.Pages().Title(1)->logicalDpiY() / 72.0, 32.0);
+    // A value of the "Für Eltern" panel, empty until the panel first shows.
+    const QLabel* value = form.ParentsPanel->Layout.Label("ElternTonartWert");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->font().pointSizeF() * value->logicalDpiY() / 72.0, 22.0);
     EXPECT_EQ(book.Pages().Titelbild->pixmap().size(), QSize(1560, 940)) << "drawn anew, not blown up";
     EXPECT_EQ(book.Pages().LiederButton->FaceBitmap().Width(), 324);
     EXPECT_EQ(form.SongPage->PaintBox1->Canvas().size(), QSize(1266, 114));
