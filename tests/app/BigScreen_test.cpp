@@ -166,6 +166,45 @@ TEST(KeyNavigator, LastUsedOfPointerAndKeyboardLightsTheTitle)
     EXPECT_TRUE(book.LitTitles().empty());
 }
 
+// A panel the pointer opened stays open when it goes; back on the contents
+// page by keys, the first arrow closes it and lights a title with its preview.
+TEST(KeyNavigator, FirstArrowClosesAPanelThePointerLeftOpen)
+{
+    QCursor::setPos(kAway);
+    THoverTracker tracker(*qApp);
+    Book book(&tracker);
+    TPages& pages = book.Pages();
+    const struct {
+        TMyLabel* label;
+        QWidget* panel;
+    } cases[] = {{pages.MyLabel7, pages.Hinweis}, {pages.MyLabel20, pages.HilfePanel},
+                 {pages.MyLabel21, pages.ElternPanel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label->objectName().toStdString());
+        book.form.Inhaltsverzeichnis();
+        tracker.CheckNow();
+        QCursor::setPos(c.label->mapToGlobal(c.label->rect().center()));
+        tracker.CheckNow();
+        ASSERT_FALSE(c.panel->isHidden());
+        QCursor::setPos(kAway);
+        tracker.CheckNow();
+        book.Key(Qt::Key_Escape);
+        book.Key(Qt::Key_Return);
+        ASSERT_EQ(book.Shown(), 'i');
+        tracker.CheckNow();
+        ASSERT_FALSE(c.panel->isHidden()) << "the info area keeps what it shows";
+
+        book.Key(Qt::Key_Down);
+        tracker.CheckNow();
+        for (QWidget* panel : {pages.Hinweis, pages.HilfePanel, pages.ElternPanel})
+            EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
+        ASSERT_EQ(book.LitTitles().size(), 1u);
+        EXPECT_EQ(book.form.Preview->PreviewNumber, book.LitTitles()[0] + 100);
+        EXPECT_TRUE(pages.Image4->isVisible());
+        book.Key(Qt::Key_Escape);
+    }
+}
+
 TEST(BigScreen, FitScaleIsTheLargestThatFits)
 {
     const struct {
