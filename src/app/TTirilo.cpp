@@ -1,5 +1,6 @@
 #include "TTirilo.h"
 
+#include "app/AccessibleNames.h"
 #include "app/Catalogue.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
@@ -138,6 +139,7 @@ void TTirilo::BuildPages()
         [this](QObject* sender) { mouserunter(sender); },
         [this] { return Devices ? Devices->DeviceName : std::string(); },
         TParentsPrinting{[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }});
+    NameSettingLinks(ParentsPanel->Layout);
     Preview->ElternPanel = Pages.ElternPanel;
     const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
         BigScreen.Scaler.ShowPicture(label, name, picture);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ struct Book : TServiceDoubles {
     explicit Book(THoverTracker* hover = nullptr)
         : TServiceDoubles({"Synth"}, 800, 600),
           fonts(RegisterFontsOnce()),
-          form({midi, settings, screen, dialogs, hover, [] {}, timer, clock, priority, versePause, tempFiles})
+          form({midi, settings, screen, dialogs, hover, [] {}, timer, clock, priority, versePause, tempFiles,
+                nullptr, {}, false, {}, TAboutAddresses{"https://tirilo.example", "hallo@tirilo.example", {}}})
     {
         form.show();
         QApplication::processEvents();
@@ -418,18 +420,56 @@ TEST(BigScreen, LyricsScaledKeepTheirLinesAndHighlight)
     EXPECT_NEAR(right2, 2 * right1 + 1, 3);
 }
 
-TEST(BigScreen, EveryButtonAndTitleHasAnAccessibleName)
+// Every control that takes a click has a name a screen reader can say: a
+// word, never a bare sign or nothing (the values of the "Für Eltern" panel
+// are named after their setting).
+TEST(BigScreen, EveryClickableControlHasAnAccessibleName)
 {
     Book book;
     book.form.BuildPages();
-    for (QWidget* page : {book.Pages().Deckblatt, book.Pages().Inhaltpanel, book.Pages().Lied1}) {
-        for (TLumoMorphButton* button : page->findChildren<TLumoMorphButton*>()) {
-            EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
-            EXPECT_EQ(button->accessibleName(), button->toolTip());
-        }
+    TPages& pages = book.Pages();
+    std::vector<QWidget*> clickable;
+    for (QWidget* page : {pages.Deckblatt, pages.Inhaltpanel, pages.Lied1}) {
+        for (TLumoMorphButton* button : page->findChildren<TLumoMorphButton*>())
+            clickable.push_back(button);
+        for (TMyLabel* label : page->findChildren<TMyLabel*>())
+            clickable.push_back(label);
     }
-    EXPECT_EQ(book.Pages().Title(19)->accessibleName().toStdString(), "Weißt du, wieviel Sternlein stehen");
-    EXPECT_EQ(book.form.SongPage->PaintBox1->accessibleName().toStdString(), "Liedtext");
+    ASSERT_GE(clickable.size(), 30u);
+    for (QWidget* control : clickable) {
+        const QString name = control->accessibleName();
+        EXPECT_TRUE(name.contains(QRegularExpression("\\w{2}"))) << control->objectName().toStdString() << ": '"
+                                                                   << name.toStdString() << "'";
+    }
+
+    const QLabel* panelValue = book.form.ParentsPanel->Layout.Label("ElternTonartWert");
+    ASSERT_TRUE(panelValue);
+    const struct {
+        const QWidget* control;
+        const char* name; // the start of it
+    } cases[] = {
+        {pages.Title(19), "Weißt du, wieviel Sternlein stehen"},
+        {pages.MyLabel7, "über Tirilo"},
+        {pages.MyLabel20, "Hilfe"},
+        {pages.MyLabel21, "Für Eltern"},
+        {pages.MyLabelhp, "Homepage: "},
+        {pages.MyLabelemail, "Email: "},
+        {pages.LiederButton, "zu den Liedern"},
+        {pages.zurueckButtoninhalt, "Zurück"},
+        {book.form.SongPage->playButton, "Wiedergabe"},
+        {book.form.SongPage->pauseButton, "Pause"},
+        {book.form.SongPage->stoppButton, "Stop"},
+        {book.form.SongPage->zurueckbuttonabspielen, "Zurück"},
+        {book.form.ParentsPanel->Layout.Widget("ElternTonartMinus"), "Tonart weniger"},
+        {book.form.ParentsPanel->Layout.Widget("ElternTempoPlus"), "Tempo mehr"},
+        {book.form.ParentsPanel->Layout.Widget("ElternMelodie"), "Melodie"},
+        {book.form.SongPage->PaintBox1, "Liedtext"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.control) << c.name;
+        EXPECT_TRUE(c.control->accessibleName().startsWith(QString::fromUtf8(c.name)))
+            << c.control->objectName().toStdString() << ": " << c.control->accessibleName().toStdString();
+    }
 }
 
 } // namespace
