@@ -27,14 +27,6 @@ QSize Times(QSize size, double factor)
     return {static_cast<int>(std::lround(size.width() * factor)), static_cast<int>(std::lround(size.height() * factor))};
 }
 
-// Picture `name` for `logical` pixels of the page, drawn for `factor`
-// device pixels a page pixel and marked with `pixelRatio`.
-QPixmap PixmapFor(const std::string& name, QSize logical, double factor, double pixelRatio)
-{
-    QImage image = ArtPicture(name, Times(logical, factor));
-    image.setDevicePixelRatio(pixelRatio);
-    return QPixmap::fromImage(std::move(image));
-}
 
 TPicture ButtonPicture(const std::string& name, QSize logical, QSize pixels)
 {
@@ -157,7 +149,7 @@ void TPageScaler::ScaleWidget(QWidget* widget)
     if (kind == TElementKind::StretchedPicture) {
         if (!picture.empty())
             label->setPixmap(Plain() ? QPixmap::fromImage(PagePicture(picture))
-                                     : PixmapFor(picture, logical.Place.size(), scale_ * pixelRatio_, pixelRatio_));
+                                     : PixmapFor(picture, logical.Place.size()));
         return;
     }
     // At their own size: the picture shown now (a preview or a song's) has
@@ -166,6 +158,19 @@ void TPageScaler::ScaleWidget(QWidget* widget)
         const QImage decoded = PagePicture(picture);
         ShowPicture(*label, picture, decoded);
     }
+}
+
+// Picture `name` for `logical` pixels of the page, drawn for the scale's
+// device pixels and marked with the ratio.
+QPixmap TPageScaler::PixmapFor(const std::string& name, QSize logical)
+{
+    return pictures_.Get(name, Times(logical, scale_ * pixelRatio_), pixelRatio_);
+}
+
+void TPageScaler::PreparePicture(QLabel& label, const std::string& name)
+{
+    if (!Plain())
+        pictures_.Prepare(name, Times(LogicalOf(&label).Place.size(), scale_ * pixelRatio_), pixelRatio_);
 }
 
 void TPageScaler::ShowPicture(QLabel& label, const std::string& name, const QImage& decoded)
@@ -178,7 +183,7 @@ void TPageScaler::ShowPicture(QLabel& label, const std::string& name, const QIma
             label.resize(decoded.size());
         return;
     }
-    label.setPixmap(PixmapFor(name, decoded.size(), scale_ * pixelRatio_, pixelRatio_));
+    label.setPixmap(PixmapFor(name, decoded.size()));
     // A picture at its own size from the top left corner: the label takes its size.
     if (static_cast<TElementKind>(label.property(kKindProperty).toInt()) == TElementKind::Picture)
         label.resize(Times(decoded.size(), scale_));

@@ -11,6 +11,8 @@
 // first time the scaler sees it; pages built later are taken in by Apply.
 // Only elements laid out from a table are scaled here; a widget made
 // otherwise on a page places itself (see Rescaled).
+#include "app/PictureCache.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPoint>
@@ -53,6 +55,11 @@ public:
     // the picture's size there), shown as it is when Plain.
     void ShowPicture(QLabel& label, const std::string& name, const QImage& decoded);
 
+    // Begins drawing picture `name` ahead for `label` (a picture label of a
+    // page at its own size), so that showing it later finds it drawn; does
+    // nothing when Plain.
+    void PreparePicture(QLabel& label, const std::string& name);
+
     // Called after Apply changed the scale or the ratio: for what lies over
     // the pages and places itself (the notice, the markers).
     std::function<void()> Rescaled;
@@ -65,6 +72,9 @@ private:
     void ScaleWidget(QWidget* widget);
     const TLogical& LogicalOf(QWidget* widget);
 
+    QPixmap PixmapFor(const std::string& name, QSize logical);
+
+    TPictureCache pictures_;
     std::vector<QPointer<QWidget>> pages_;
     QHash<QWidget*, TLogical> logical_;
     double scale_ = 1.0;

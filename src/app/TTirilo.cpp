@@ -396,6 +396,9 @@ void TTirilo::mousedrueber(QObject* Sender)
 {
     if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
+        // A title's song picture is drawn ahead while the pointer or the keys rest on it.
+        if (SongPage && FindCatalogueEntry(label->Tag()))
+            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, SongPictureName(label->Tag()));
         if (ParentsPanel)
             ParentsPanel->SetSong(label->Tag());
         if (ParentsPanel && label == Pages.MyLabel21)
