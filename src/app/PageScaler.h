@@ -59,6 +59,7 @@ public:
     // page at its own size), so that showing it later finds it drawn; does
     // nothing when Plain.
     void PreparePicture(QLabel& label, const std::string& name);
+    const TPictureCache& Pictures() const { return pictures_; }
 
     // Called after Apply changed the scale or the ratio: for what lies over
     // the pages and places itself (the notice, the markers).
