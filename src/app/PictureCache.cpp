@@ -31,17 +31,25 @@ QPixmap TPictureCache::Get(const std::string& name, QSize pixels, double pixelRa
         it->second.Drawing = std::async(std::launch::deferred, [name, pixels] { return ArtPicture(name, pixels); });
     }
     TEntry& entry = it->second;
-    if (entry.Drawing.valid()) {
-        QImage image = entry.Drawing.get();
-        entry.Drawing = {};
-        image.setDevicePixelRatio(pixelRatio);
-        entry.Pixmap = QPixmap::fromImage(std::move(image));
-        entry.Bytes = static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height()) * 4;
-    }
+    if (entry.Drawing.valid())
+        Settle(key);
     entry.Used = ++clock_;
     const QPixmap pixmap = entry.Pixmap;
     Trim();
     return pixmap;
+}
+
+void TPictureCache::Settle(const TKey& key)
+{
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || !it->second.Drawing.valid())
+        return;
+    TEntry& entry = it->second;
+    QImage image = entry.Drawing.get();
+    entry.Drawing = {};
+    image.setDevicePixelRatio(std::get<3>(key));
+    entry.Pixmap = QPixmap::fromImage(std::move(image));
+    entry.Bytes = static_cast<std::size_t>(std::get<1>(key)) * static_cast<std::size_t>(std::get<2>(key)) * 4;
 }
 
 void TPictureCache::Prepare(const std::string& name, QSize pixels, double pixelRatio)
@@ -58,8 +66,10 @@ void TPictureCache::Begin(const TKey& key)
         return;
     const auto& [name, width, height, ratio] = key;
     TEntry entry;
-    entry.Drawing = std::async(std::launch::async, [name = name, pixels = QSize(width, height)] {
-        return ArtPicture(name, pixels);
+    entry.Drawing = std::async(std::launch::async, [this, key, name = name, pixels = QSize(width, height)] {
+        QImage image = ArtPicture(name, pixels);
+        QMetaObject::invokeMethod(&rest_, [this, key] { Settle(key); }, Qt::QueuedConnection);
+        return image;
     });
     entry.Bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     entry.Used = ++clock_;

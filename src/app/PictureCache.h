@@ -51,13 +51,18 @@ private:
     };
     static TKey KeyOf(const std::string& name, QSize pixels, double pixelRatio);
     void Begin(const TKey& key);
+    // Makes the pixmap of a drawing that has ended (back on this thread),
+    // so that showing it later costs nothing.
+    void Settle(const TKey& key);
     void Trim();
 
     std::size_t budget_;
+    // Before the entries: gone after them, so a drawing still under way
+    // (waited for as the entries go) can still post its end to it.
+    QTimer rest_;
     std::map<TKey, TEntry> entries_;
     std::uint64_t clock_ = 0;
     int begun_ = 0;
-    QTimer rest_;
     TKey wanted_;
 };
 

@@ -315,6 +315,10 @@ TEST(BigScreen, F11AndEscapeSwitchFullScreen)
     const double scale = TFullScreen::FitScale(form.size());
     EXPECT_NEAR(book.Pages().Deckblatt->width(), 790 * scale, 1);
     EXPECT_NEAR(book.Pages().Deckblatt->x() * 2 + book.Pages().Deckblatt->width(), form.width(), 1);
+    const QSize full = form.size();
+    form.resize(0, 0); // as the window closes
+    EXPECT_EQ(form.BigScreen.Scaler.Scale(), scale) << "nothing laid out at the factor 0";
+    form.resize(full);
     book.Key(Qt::Key_Escape);
     EXPECT_FALSE(form.BigScreen.Active());
     EXPECT_EQ(book.Pages().Deckblatt->geometry(), windowed);
