@@ -5,15 +5,21 @@ set -eu
 PKGS="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
 libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
-libpulse-dev pulseaudio pulseaudio-utils
+libpulse-dev pulseaudio-utils
 libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-dejavu-core fonts-freefont-ttf fluid-soundfont-gm sox aubio-tools vorbis-tools xvfb xauth x11-utils
 python3 librsvg2-bin imagemagick xdotool poppler-utils
 desktop-file-utils appstream dpkg-dev file lintian
 clang libclang-rt-14-dev"
+# The sound-server tests start a private PulseAudio. A desktop whose PipeWire
+# serves PulseAudio clients (pipewire-pulse, which conflicts with pulseaudio)
+# keeps its sound server: nothing is installed over it, and those tests say
+# they skip.
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+installed pipewire-pulse || PKGS="$PKGS pulseaudio"
 missing=""
 for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 SUDO=""

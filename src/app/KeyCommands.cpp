@@ -39,6 +39,10 @@ TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift)
 {
     if (shift == (ssAlt | ssShift) && (key == VK_OEM_PLUS || key == VK_ADD))
         return TKeyCommand::Louder;
+    if (shift == (ssAlt | ssShift) && key == VK_RIGHT)
+        return TKeyCommand::SyllableLater;
+    if (shift == (ssAlt | ssShift) && key == VK_LEFT)
+        return TKeyCommand::SyllableEarlier;
     if (shift != ssAlt)
         return TKeyCommand::None;
     switch (key) {

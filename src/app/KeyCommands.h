@@ -40,10 +40,13 @@ enum class TKeyCommand {
     None, NextDevice, Quieter, Louder,
     // The song's key, tempo, melody and once-more, and all back to the song's own.
     KeyUp, KeyDown, Faster, Slower, MelodyOnOff, RepeatOnOff, SongsOwn,
+    // The red syllable waits longer or shorter for the device's sound.
+    SyllableLater, SyllableEarlier,
 };
 
 // What a key press asks for: only with Alt alone held, but for plus, which
-// some layouts type with Shift (Alt+Shift+= on a US keyboard).
+// some layouts type with Shift (Alt+Shift+= on a US keyboard), and the
+// arrows with Alt and Shift, which move the red syllable.
 TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift);
 
 // The step of Alt+plus and Alt+minus on each channel (of 65535).

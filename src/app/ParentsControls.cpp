@@ -48,6 +48,22 @@ std::string VolumeNotice(std::uint32_t volume)
     return "Lautstärke " + std::to_string(VolumePercent(volume)) + " %";
 }
 
+std::string OffsetValue(int ms)
+{
+    return "+" + std::to_string(ms) + " ms";
+}
+
+std::string OffsetNotice(int ms)
+{
+    return "Rote Silbe " + OffsetValue(ms);
+}
+
+int SteppedOffset(int ms, bool later)
+{
+    return std::clamp(ms + (later ? TSongSettings::OffsetStepMs : -TSongSettings::OffsetStepMs), 0,
+                      TSongSettings::MaxOffsetMs);
+}
+
 std::string MarkersText(const TPlaybackSettings& s)
 {
     std::string text;
@@ -102,8 +118,9 @@ std::uint32_t SteppedVolume(std::uint32_t volume, bool up)
     return step(volume & 0xFFFFu) | (step(volume >> 16) << 16);
 }
 
-TParentsControls::TParentsControls(TSongSettings& settings, TMidiOutput& device, TParentsView view)
-    : settings_(settings), device_(device), view_(std::move(view))
+TParentsControls::TParentsControls(TSongSettings& settings, TMidiOutput& device, TParentsView view,
+                                   std::function<std::string()> deviceInUse)
+    : settings_(settings), device_(device), view_(std::move(view)), deviceInUse_(std::move(deviceInUse))
 {
 }
 
@@ -124,6 +141,7 @@ void TParentsControls::ShowMarkers()
 void TParentsControls::SongOpening(int song)
 {
     RestoreVolume();
+    RestoreOffset();
     if (song_)
         song_->SetPlayback(settings_.For(song));
     ShowMarkers();
@@ -173,6 +191,10 @@ bool TParentsControls::Command(TKeyCommand command, bool songPageShown)
         StepVolume(command == TKeyCommand::Louder);
         return true;
     }
+    if (command == TKeyCommand::SyllableLater || command == TKeyCommand::SyllableEarlier) {
+        StepOffset(command == TKeyCommand::SyllableLater);
+        return true;
+    }
     if (!song_ || !song_->SongStarted())
         return false;
     const std::optional<TPlaybackSettings> next = CommandedPlayback(command, song_->Playback());
@@ -219,6 +241,45 @@ int TParentsControls::VolumeShown()
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+void TParentsControls::DeviceChanged()
+{
+    volumeRestored_ = offsetRestored_ = false;
+    RestoreOffset();
+}
+
+void TParentsControls::RestoreOffset()
+{
+    if (std::exchange(offsetRestored_, true))
+        return;
+    device_.OffsetMs = deviceInUse_ ? settings_.OffsetMs(deviceInUse_()) : 0;
+    if (song_)
+        song_->OutputDelayChanged();
+}
+
+int TParentsControls::OffsetShown()
+{
+    RestoreOffset();
+    return static_cast<int>(std::lround(device_.OffsetMs));
+}
+
+void TParentsControls::StepOffset(bool later)
+{
+    const int before = OffsetShown();
+    const int ms = SteppedOffset(before, later);
+    if (view_.ShowNotice)
+        view_.ShowNotice(OffsetNotice(ms));
+    if (ms == before)
+        return;
+    // Kept for this run even where it cannot be stored.
+    device_.OffsetMs = ms;
+    if (song_)
+        song_->OutputDelayChanged();
+    if (view_.Changed)
+        view_.Changed();
+    if (deviceInUse_)
+        Store(settings_.SetOffsetMs(deviceInUse_(), ms));
 }
 
 } // namespace tirilo

@@ -1,7 +1,8 @@
 #pragma once
 // The grown-ups' controls: the keys Alt+→/← (key), Alt+↑/↓ (tempo), Alt+M
-// (melody), Alt+W (once more), Alt+0 (all back to the song's own) and
-// Alt+plus/minus (volume). Each change goes to the song playing, is
+// (melody), Alt+W (once more), Alt+0 (all back to the song's own),
+// Alt+plus/minus (volume) and Alt+Shift+→/← (how long the red syllable waits
+// for the device's sound, remembered per device). Each change goes to the song playing, is
 // remembered (TSongSettings) and shown in a short notice; markers on the
 // song page show while a song sounds other than written.
 #include "app/KeyCommands.h"
@@ -27,6 +28,12 @@ std::string SongsOwnNotice();
 // The volume in percent of full, the mean of both channels, rounded.
 int VolumePercent(std::uint32_t volume);
 std::string VolumeNotice(std::uint32_t volume);
+// The red syllable's wait on top of the device's own delay, in milliseconds.
+std::string OffsetValue(int ms);
+std::string OffsetNotice(int ms);
+// A wait one step (TSongSettings::OffsetStepMs) longer or shorter, within
+// 0 … TSongSettings::MaxOffsetMs.
+int SteppedOffset(int ms, bool later);
 // The song page's quiet markers: "" while the song sounds as written.
 std::string MarkersText(const TPlaybackSettings& settings);
 
@@ -51,7 +58,9 @@ struct TParentsView {
 
 class TParentsControls {
 public:
-    TParentsControls(TSongSettings& settings, TMidiOutput& device, TParentsView view);
+    // `deviceInUse` names the device playing, whose offset applies.
+    TParentsControls(TSongSettings& settings, TMidiOutput& device, TParentsView view,
+                     std::function<std::string()> deviceInUse);
 
     // The song control, once it exists.
     void SetSong(TSongControl* song) { song_ = song; }
@@ -76,9 +85,16 @@ public:
     // start-up reads the settings once. A device that refuses it plays at
     // its own volume.
     void RestoreVolume();
-    // Another device is in use: it gets the remembered volume in turn.
-    void DeviceChanged() { volumeRestored_ = false; }
+    // Another device is in use: it gets its offset at once and the
+    // remembered volume in turn.
+    void DeviceChanged();
     void StepVolume(bool up);
+    // The device in use gets its remembered offset once (a song singing
+    // holds its next syllables back by it).
+    void RestoreOffset();
+    void StepOffset(bool later);
+    // The offset of the device in use, in milliseconds.
+    int OffsetShown();
     // The device's volume in percent, or -1 when it cannot be read.
     int VolumeShown();
 
@@ -89,9 +105,11 @@ private:
     TSongSettings& settings_;
     TMidiOutput& device_;
     TParentsView view_;
+    std::function<std::string()> deviceInUse_;
     TSongControl* song_ = nullptr;
     bool toldStoreFailure_ = false;
     bool volumeRestored_ = false;
+    bool offsetRestored_ = false;
 };
 
 } // namespace tirilo

@@ -185,41 +185,43 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
     // The song's rows with its sheet below them; then what concerns every
     // song; the keys last.
     text("ElternTitel", kNameLeft, 6, "Für Eltern :", clText, 0, true, -13);
-    text("ElternGeraetName", kNameLeft, 26, "Gerät:", clText);
-    text("ElternGeraet", 50, 25, "", clHighlight, 192);
-    name("ElternLautstaerkeName", 42, "Lautstärke", clText);
-    stepper("ElternLautstaerke", 42, [this](bool up) { controls_.StepVolume(up); });
-    text("ElternLied", kNameLeft, 62, "", clText, 234, true);
-    name("ElternTonartName", 78, "Tonart", clAnswer);
-    stepper("ElternTonart", 78, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
-    name("ElternTempoName", 94, "Tempo", clAnswer);
-    stepper("ElternTempo", 94, [this](bool up) {
+    text("ElternGeraetName", kNameLeft, 22, "Gerät:", clText);
+    text("ElternGeraet", 50, 21, "", clHighlight, 192);
+    name("ElternLautstaerkeName", 38, "Lautstärke", clText);
+    stepper("ElternLautstaerke", 38, [this](bool up) { controls_.StepVolume(up); });
+    // How much longer the red syllable waits for this device's sound.
+    name("ElternSilbeName", 54, "Rote Silbe", clText);
+    stepper("ElternSilbe", 54, [this](bool later) { controls_.StepOffset(later); });
+    text("ElternLied", kNameLeft, 72, "", clText, 234, true);
+    name("ElternTonartName", 88, "Tonart", clAnswer);
+    stepper("ElternTonart", 88, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
+    name("ElternTempoName", 104, "Tempo", clAnswer);
+    stepper("ElternTempo", 104, [this](bool up) {
         ChangeSong([up](TPlaybackSettings& s) {
             s.TempoPercent += up ? TPlaybackSettings::TempoStep : -TPlaybackSettings::TempoStep;
         });
     });
-    name("ElternMelodieName", 110, "Melodie", clAnswer);
-    link("ElternMelodie", kValueLeft, 110, kValueWidth, "", [this](QObject*) {
+    name("ElternMelodieName", 120, "Melodie", clAnswer);
+    link("ElternMelodie", kValueLeft, 120, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Melody = !s.Melody; });
     });
-    name("ElternNochEinmalName", 126, "Noch einmal", clAnswer);
-    link("ElternNochEinmal", kValueLeft, 126, kValueWidth, "", [this](QObject*) {
+    name("ElternNochEinmalName", 136, "Noch einmal", clAnswer);
+    link("ElternNochEinmal", kValueLeft, 136, kValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Repeat = !s.Repeat; });
     });
-    link("ElternLiedblatt", kNameLeft, 143, 234, "Liedblatt drucken …", [this](QObject*) {
+    link("ElternLiedblatt", kNameLeft, 153, 234, "Liedblatt drucken …", [this](QObject*) {
         if (printing_.Sheet)
             printing_.Sheet(song_);
     });
-    link("ElternZuruecksetzen", kNameLeft, 162, 234, "alle Lieder zurücksetzen", [this](QObject*) {
+    link("ElternZuruecksetzen", kNameLeft, 172, 234, "alle Lieder zurücksetzen", [this](QObject*) {
         controls_.ResetAllSongs();
     });
-    link("ElternLiederheft", kNameLeft, 178, 234, "Liederheft drucken …", [this](QObject*) {
+    link("ElternLiederheft", kNameLeft, 188, 234, "Liederheft drucken …", [this](QObject*) {
         if (printing_.Songbook)
             printing_.Songbook();
     });
-    text("ElternTasten1", kNameLeft, 198, "Beim Lied mit ' Alt ' und :", clText);
-    text("ElternTasten2", kNameLeft, 212, "' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo", clAnswer);
-    text("ElternTasten3", kNameLeft, 226, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
+    text("ElternTasten1", kNameLeft, 208, "' Alt ' und ' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo,", clAnswer);
+    text("ElternTasten2", kNameLeft, 222, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
     return t;
 }
 
@@ -256,6 +258,7 @@ void TParentsPanel::Refresh()
     SetText("ElternGeraet", deviceName_ ? deviceName_() : std::string());
     const int volume = controls_.VolumeShown();
     SetText("ElternLautstaerkeWert", volume < 0 ? "?" : std::to_string(volume) + " %");
+    SetText("ElternSilbeWert", OffsetValue(controls_.OffsetShown()));
     SetText("ElternLied", SongTitle(song_));
     const TPlaybackSettings s = controls_.SettingsOf(song_);
     SetText("ElternTonartWert", KeyValue(s.Key));

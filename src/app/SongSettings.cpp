@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <sstream>
 
 namespace tirilo {
 
@@ -16,6 +18,10 @@ constexpr const char* TempoName = "tempo";
 constexpr const char* MelodyName = "melodie";
 constexpr const char* RepeatName = "nocheinmal";
 constexpr const char* VolumeName = "lautstaerke";
+// One text for every device: a line "<milliseconds>\t<device name>" each.
+// A device's name may hold any bytes, so it is no value name of its own; the
+// store escapes the text, and a tab or line break in a name reads as a space.
+constexpr const char* OffsetName = "versatz";
 
 // The values of the songbook's key, or null when there are none.
 const TRegKeyValues* Values(const TRegRootContent& content)
@@ -48,6 +54,39 @@ std::string Change(ISettingsStore& store, TRegRootContent& content, const std::f
     if (!store.Save(Root, content, error))
         return error.empty() ? "Die Einstellungen können nicht gespeichert werden" : error;
     return {};
+}
+
+using TOffsets = std::map<std::string, int>;
+
+std::string OffsetKey(std::string device)
+{
+    std::replace_if(device.begin(), device.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+    return device;
+}
+
+TOffsets ParseOffsets(const TRegKeyValues& values)
+{
+    TOffsets offsets;
+    auto found = values.find(OffsetName);
+    if (found == values.end() || found->second.Type != TRegDataType::String)
+        return offsets;
+    std::istringstream lines(found->second.Text);
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || tab > 4
+            || line.find_first_not_of("0123456789") != tab)
+            continue;
+        offsets[line.substr(tab + 1)] = std::clamp(std::stoi(line.substr(0, tab)), 0, TSongSettings::MaxOffsetMs);
+    }
+    return offsets;
+}
+
+std::string FormatOffsets(const TOffsets& offsets)
+{
+    std::string text;
+    for (const auto& [device, ms] : offsets)
+        text += std::to_string(ms) + "\t" + device + "\n";
+    return text;
 }
 
 } // namespace
@@ -149,6 +188,39 @@ std::string TSongSettings::SetVolume(std::uint32_t volume)
         return error;
     return Change(store_, content, [&](TRegKeyValues& values) {
         values[VolumeName] = TRegValue{TRegDataType::Integer, "", AudibleVolume(volume)};
+    });
+}
+
+int TSongSettings::OffsetMs(const std::string& device) const
+{
+    TRegRootContent content;
+    if (!Load(content))
+        return 0;
+    const TRegKeyValues* values = Values(content);
+    if (!values)
+        return 0;
+    const TOffsets offsets = ParseOffsets(*values);
+    auto found = offsets.find(OffsetKey(device));
+    return found == offsets.end() ? 0 : found->second;
+}
+
+std::string TSongSettings::SetOffsetMs(const std::string& device, int ms)
+{
+    TRegRootContent content;
+    std::string error;
+    if (!Load(content, &error))
+        return error;
+    return Change(store_, content, [&](TRegKeyValues& values) {
+        TOffsets offsets = ParseOffsets(values);
+        const int kept = std::clamp(ms, 0, MaxOffsetMs);
+        if (kept == 0)
+            offsets.erase(OffsetKey(device));
+        else
+            offsets[OffsetKey(device)] = kept;
+        if (offsets.empty())
+            values.erase(OffsetName);
+        else
+            values[OffsetName] = TRegValue{TRegDataType::String, FormatOffsets(offsets), 0};
     });
 }
 

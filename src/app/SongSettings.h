@@ -2,7 +2,8 @@
 // What a grown-up has chosen, remembered in the settings store beside the
 // chosen device (HKEY_LOCAL_MACHINE "Software\Fennek"): per song its key,
 // tempo, melody and once-more ("lied<N>_tonart", "_tempo", "_melodie",
-// "_nocheinmal"), and for the whole songbook the volume ("lautstaerke").
+// "_nocheinmal"), for the whole songbook the volume ("lautstaerke"), and per
+// device how much longer the red syllable waits for its sound ("versatz").
 // A song without values plays as it is written. Values out of range are
 // brought into range when read. Settings that cannot be read give the
 // defaults for the rest of the run and are never written over.
@@ -36,6 +37,16 @@ public:
     // bits, each at least MinVolume), if any.
     std::optional<std::uint32_t> Volume() const;
     std::string SetVolume(std::uint32_t volume);
+
+    // Milliseconds the red syllable waits for the sound of the device named
+    // `device` on top of the delay the device tells: for devices whose delay
+    // cannot be measured (an external synthesizer, speakers that add their
+    // own). 0 … MaxOffsetMs; 0 when none is stored.
+    static constexpr int MaxOffsetMs = 500;
+    static constexpr int OffsetStepMs = 10;
+    int OffsetMs(const std::string& device) const;
+    // 0 removes the device's value.
+    std::string SetOffsetMs(const std::string& device, int ms);
 
     // Value names, for tests and the file's readers.
     static std::string ValueName(int song, const char* setting);

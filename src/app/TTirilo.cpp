@@ -81,7 +81,8 @@ TTirilo::TTirilo(TTiriloServices services)
                              if (ParentsPanel)
                                  ParentsPanel->RefreshShown();
                          },
-                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }});
+                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }},
+        [this] { return Devices ? Devices->DeviceName : std::string(); });
     // The notice and the markers lie over the pages and follow their scale.
     BigScreen.Scaler.Rescaled = [this] {
         if (Markers)

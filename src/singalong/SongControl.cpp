@@ -242,6 +242,12 @@ void TSongControl::StartSinging()
     s_.Page.ShowPlayButton(false);
 }
 
+void TSongControl::OutputDelayChanged()
+{
+    if (AudiblePass && s_.MidiFile1.Playing())
+        outputDelayMs_ = s_.MidiOutput1.Opened() ? s_.MidiOutput1.OutputDelayMs() : 0;
+}
+
 void TSongControl::ApplyTempo()
 {
     if (!AudiblePass || songQuarterUs_ == 0)

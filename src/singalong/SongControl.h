@@ -121,6 +121,11 @@ public:
     // stays. Switching once-more off also ends a wait for the next round.
     void SetPlayback(const TPlaybackSettings& settings);
     const TPlaybackSettings& Playback() const { return filter_.Settings(); }
+    // The device's delay to the ear has changed: while singing, the next
+    // syllables wait for the new one.
+    void OutputDelayChanged();
+    // Milliseconds each syllable of the stretch singing waits for its note.
+    double OutputDelayMs() const { return outputDelayMs_; }
     const TPlaybackFilter& Filter() const { return filter_; }
     // The song has ended with once-more on and starts again after a verse pause.
     bool WaitingToRepeat() const { return repeatWaiting_ || repeatNext_; }

@@ -454,10 +454,13 @@ TEST_F(PagesTest, ParentsPrintFromTheirPanelEachSongInItsChosenKeyAndTempo)
 {
     ToContents();
     // Nothing of printing on the pages the children use: only in the panel.
-    for (QWidget* page : {Pages().Deckblatt, Pages().Inhaltpanel, Pages().Lied1})
-        for (const QLabel* label : page->findChildren<QLabel*>())
-            if (label->text().contains("drucken"))
+    for (QWidget* page : {Pages().Deckblatt, Pages().Inhaltpanel, Pages().Lied1}) {
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            if (label->text().contains("drucken")) {
                 EXPECT_TRUE(Pages().ElternPanel->isAncestorOf(label)) << label->text().toStdString();
+            }
+        }
+    }
 
     // The pointer on a title, then on "Für Eltern": the panel shows that song.
     PointAt(Pages().Title(19));

@@ -222,6 +222,74 @@ TEST(ParentsKeys, VolumeShowsANoticeStopsAudiblyAndIsRemembered)
     EXPECT_EQ(again.midi.Volumes[0], (TSongSettings::MinVolume + 2000) * 0x10001u);
 }
 
+// Each device has its own offset, found by its name whatever bytes it
+// holds; other values of the file stay as they are.
+TEST(SongSettings, OffsetsArePerDeviceWithinTheirRange)
+{
+    TMemorySettingsStore store;
+    TSongSettings settings(store);
+    const std::string odd = "Port=1\t[x]\\ \xFF\nnext";
+    EXPECT_EQ(settings.OffsetMs("A"), 0);
+    EXPECT_EQ(settings.SetOffsetMs("A", 40), "");
+    EXPECT_EQ(settings.SetOffsetMs(odd, 120), "");
+    EXPECT_EQ(settings.SetOffsetMs("B", 9000), "");
+    EXPECT_EQ(settings.Set(1, {.Key = 1}), "");
+    TSongSettings read(store);
+    EXPECT_EQ(read.OffsetMs("A"), 40);
+    EXPECT_EQ(read.OffsetMs(odd), 120);
+    EXPECT_EQ(read.OffsetMs("B"), TSongSettings::MaxOffsetMs);
+    EXPECT_EQ(read.OffsetMs("Port=1"), 0);
+    EXPECT_EQ(read.For(1).Key, 1);
+    // Back to 0 the device's line goes; the last one takes the value along.
+    for (const std::string& device : {std::string("A"), odd, std::string("B")})
+        EXPECT_EQ(settings.SetOffsetMs(device, 0), "");
+    EXPECT_EQ(store.Value(HKLM, Key, "versatz"), nullptr);
+    // A value edited by hand: lines that are no offset are passed over.
+    store.Put(HKLM, Key, "versatz", {TRegDataType::String, "x\tA\n-5\tB\n30\tC\n\n77777\tD\n", 0});
+    EXPECT_EQ(settings.OffsetMs("A"), 0);
+    EXPECT_EQ(settings.OffsetMs("B"), 0);
+    EXPECT_EQ(settings.OffsetMs("C"), 30);
+    EXPECT_EQ(settings.OffsetMs("D"), 0);
+    store.Put(HKLM, Key, "versatz", Number(30));
+    EXPECT_EQ(settings.OffsetMs("C"), 0);
+}
+
+// Alt+Shift+arrows move the red syllable for the device in use, from the
+// next syllable on, and each device keeps its own.
+TEST(ParentsKeys, SyllableOffsetIsPerDeviceAndTakesEffectWhileSinging)
+{
+    TMemorySettingsStore store;
+    {
+        Book book(&store);
+        book.midi.Names = {"Synth A", "Synth B"};
+        book.Start();
+        book.Open(1);
+        book.form->midiplay(nullptr);
+        for (int i = 0; i < 4; ++i)
+            book.form->FormKeyDown(VK_RIGHT, ssAlt | ssShift);
+        EXPECT_EQ(book.Notice(), "Rote Silbe +40 ms");
+        EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OutputDelayMs(), 40.0);
+        EXPECT_DOUBLE_EQ(book.form->Song->OutputDelayMs(), 40.0);
+        // The song's settings are not touched.
+        EXPECT_EQ(book.Markers(), "");
+        book.form->FormKeyDown(VK_LEFT, ssAlt | ssShift);
+        EXPECT_EQ(book.Notice(), "Rote Silbe +30 ms");
+
+        book.form->FormKeyDown(VK_T, ssAlt); // the other device: its own, none yet
+        EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OffsetMs, 0.0);
+        book.form->FormKeyDown(VK_LEFT, ssAlt | ssShift);
+        EXPECT_EQ(book.Notice(), "Rote Silbe +0 ms");
+        book.form->FormKeyDown(VK_T, ssAlt);
+        EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OffsetMs, 30.0);
+        EXPECT_TRUE(book.dialogs.boxes.empty());
+    }
+    Book again(&store);
+    again.midi.Names = {"Synth A", "Synth B"};
+    again.Start();
+    again.Open(2);
+    EXPECT_DOUBLE_EQ(again.form->MidiOutput1.OffsetMs, 30.0);
+}
+
 TEST(ParentsPanel, ThirdLinkOpensThePanelWithTheSongUnderThePointer)
 {
     Book book;
@@ -239,6 +307,11 @@ TEST(ParentsPanel, ThirdLinkOpensThePanelWithTheSongUnderThePointer)
     EXPECT_EQ(book.PanelText("ElternLied"), "Backe backe Kuchen");
     EXPECT_EQ(book.PanelText("ElternGeraet"), "Synth");
     EXPECT_EQ(book.PanelText("ElternTonartWert"), "wie im Lied");
+    EXPECT_EQ(book.PanelText("ElternSilbeWert"), "+0 ms");
+    auto* later = book.form->ParentsPanel->Layout.HoverLabel("ElternSilbePlus");
+    later->OnClick(later);
+    EXPECT_EQ(book.PanelText("ElternSilbeWert"), "+10 ms");
+    EXPECT_EQ(book.form->SongSettings.OffsetMs("Synth"), 10);
 
     // A click on "+" of the key: remembered for song 3 and shown.
     auto* plus = book.form->ParentsPanel->Layout.HoverLabel("ElternTonartPlus");
