@@ -27,7 +27,6 @@ QSize Times(QSize size, double factor)
     return {static_cast<int>(std::lround(size.width() * factor)), static_cast<int>(std::lround(size.height() * factor))};
 }
 
-
 TPicture ButtonPicture(const std::string& name, QSize logical, QSize pixels)
 {
     TPicture picture;
