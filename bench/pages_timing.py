@@ -14,7 +14,8 @@ the screen (default screen 1024 x 768).
 Each figure is the median (and range) of N runs (default 5). The screen is
 polled straight from the X server (libX11) as fast as it can be grabbed,
 only the rectangle a figure looks at, so every figure carries the time of
-one grab (printed too: the lyrics' rectangle) as its resolution. Needs Xvfb and xdotool.
+one grab (printed too: the lyrics' rectangle) as its resolution. Needs
+Xvfb and xdotool.
 """
 import os
 import shutil
