@@ -24,7 +24,7 @@ void NameSettingLinks(const TPageLayout& layout)
             continue;
         const std::string name = link->objectName().toStdString();
         std::string base = name, word;
-        for (const auto& [suffix, said] : {std::pair{"Minus", kLessWord}, std::pair{"Plus", kMoreWord}})
+        for (const auto& [suffix, said] : {std::pair{"Minus", LessWord}, std::pair{"Plus", MoreWord}})
             if (EndsWith(name, suffix)) {
                 base = name.substr(0, name.size() - std::string(suffix).size());
                 word = said;

@@ -11,8 +11,8 @@ namespace tirilo {
 
 class TPageLayout;
 
-inline constexpr const char* kLessWord = "weniger"; // said after a setting's name for "−"
-inline constexpr const char* kMoreWord = "mehr";    // and for "+"
+inline constexpr const char* LessWord = "weniger"; // said after a setting's name for "−"
+inline constexpr const char* MoreWord = "mehr";    // and for "+"
 
 // Names every hover label of `layout` that has such a setting's name.
 void NameSettingLinks(const TPageLayout& layout);

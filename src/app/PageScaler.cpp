@@ -39,7 +39,7 @@ TPicture ButtonPicture(const std::string& name, QSize logical, QSize pixels)
 // Laid out from a page table (LayOutPage marks every element with its kind).
 bool FromTable(const QWidget* widget)
 {
-    return widget->property(kKindProperty).isValid();
+    return widget->property(KindProperty).isValid();
 }
 
 } // namespace
@@ -62,11 +62,11 @@ const TPageScaler::TLogical& TPageScaler::LogicalOf(QWidget* widget)
         // First seen: the element is as its table laid it out.
         TLogical logical{widget->geometry()};
         // A text label may be empty until it is first filled (the panels' values).
-        const auto kind = static_cast<TElementKind>(widget->property(kKindProperty).toInt());
+        const auto kind = static_cast<TElementKind>(widget->property(KindProperty).toInt());
         if (auto* label = qobject_cast<QLabel*>(widget);
             label && (!label->text().isEmpty() || kind == TElementKind::Text || kind == TElementKind::HoverLabel))
             logical.FontPixels = label->font().pixelSize();
-        if (auto* fit = widget->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly); fit && scale_ != 1.0)
+        if (auto* fit = widget->findChild<QObject*>(FitToTextName, Qt::FindDirectChildrenOnly); fit && scale_ != 1.0)
             logical.Place = ScaledRect(logical.Place, 1.0 / scale_);
         it = logical_.insert(widget, logical);
     }
@@ -86,7 +86,7 @@ void TPageScaler::Apply(double scale, QPoint origin, double pixelRatio)
                     scale_ = old;
                     // Laid out for the factor 1 already: nothing to draw anew there.
                     if (scale == 1.0 && pixelRatio == 1.0)
-                        widget->setProperty(kScaleProperty, 1.0);
+                        widget->setProperty(ScaleProperty, 1.0);
                 }
     const bool changed = scale != scale_ || pixelRatio != pixelRatio_;
     scale_ = scale;
@@ -97,7 +97,7 @@ void TPageScaler::Apply(double scale, QPoint origin, double pixelRatio)
             continue;
         page->setGeometry(QRect(origin, Times(QSize(PageWidth, PageHeight), scale)));
         for (QWidget* widget : page->findChildren<QWidget*>())
-            if (FromTable(widget) && (changed || widget->property(kScaleProperty).toDouble() != scale))
+            if (FromTable(widget) && (changed || widget->property(ScaleProperty).toDouble() != scale))
                 ScaleWidget(widget);
     }
     if (changed && Rescaled)
@@ -108,9 +108,9 @@ void TPageScaler::ScaleWidget(QWidget* widget)
 {
     const TLogical logical = LogicalOf(widget);
     const QRect place = ScaledRect(logical.Place, scale_);
-    widget->setProperty(kScaleProperty, scale_);
-    const auto kind = static_cast<TElementKind>(widget->property(kKindProperty).toInt());
-    const std::string picture = NameOf(widget, kPictureProperty);
+    widget->setProperty(ScaleProperty, scale_);
+    const auto kind = static_cast<TElementKind>(widget->property(KindProperty).toInt());
+    const std::string picture = NameOf(widget, PictureProperty);
 
     if (auto* button = qobject_cast<TLumoMorphButton*>(widget)) {
         // The button takes the size of its first picture, so the pictures
@@ -121,7 +121,7 @@ void TPageScaler::ScaleWidget(QWidget* widget)
         button->SetPixelRatio(pixelRatio_);
         if (!picture.empty())
             button->SetMorphPic1(ButtonPicture(picture, logical.Place.size(), pixels));
-        if (const std::string second = NameOf(widget, kPicture2Property); !second.empty())
+        if (const std::string second = NameOf(widget, Picture2Property); !second.empty())
             button->SetMorphPic2(ButtonPicture(second, logical.Place.size(), pixels));
         button->move(place.topLeft());
         return;
@@ -136,7 +136,7 @@ void TPageScaler::ScaleWidget(QWidget* widget)
         label->setGeometry(place);
         label->setFont(ScaledFont(label->font(), logical.FontPixels, scale_, *label));
         // A box that follows its text fits itself to the new font and scale.
-        if (label->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly)) {
+        if (label->findChild<QObject*>(FitToTextName, Qt::FindDirectChildrenOnly)) {
             QEvent fontChange(QEvent::FontChange);
             QCoreApplication::sendEvent(label, &fontChange);
         }
@@ -174,17 +174,17 @@ void TPageScaler::PreparePicture(QLabel& label, const std::string& name)
 
 void TPageScaler::ShowPicture(QLabel& label, const std::string& name, const QImage& decoded)
 {
-    label.setProperty(kPictureProperty, QString::fromStdString(name));
+    label.setProperty(PictureProperty, QString::fromStdString(name));
     if (Plain() || decoded.isNull()) {
         label.setPixmap(QPixmap::fromImage(decoded));
-        if (static_cast<TElementKind>(label.property(kKindProperty).toInt()) == TElementKind::Picture &&
+        if (static_cast<TElementKind>(label.property(KindProperty).toInt()) == TElementKind::Picture &&
             !decoded.isNull())
             label.resize(decoded.size());
         return;
     }
     label.setPixmap(PixmapFor(name, decoded.size()));
     // A picture at its own size from the top left corner: the label takes its size.
-    if (static_cast<TElementKind>(label.property(kKindProperty).toInt()) == TElementKind::Picture)
+    if (static_cast<TElementKind>(label.property(KindProperty).toInt()) == TElementKind::Picture)
         label.resize(Times(decoded.size(), scale_));
 }
 

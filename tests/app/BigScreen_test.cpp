@@ -28,7 +28,7 @@ namespace tirilo {
 
 namespace {
 
-const QPoint kAway(790, 590); // on the window, off every page element
+const QPoint Away(790, 590); // on the window, off every page element
 
 // The songbook faces, registered once before the first window lays out its text.
 bool RegisterFontsOnce()
@@ -146,7 +146,7 @@ TEST(KeyNavigator, TabLightsTheButtonsAndEnterClicksTheLitOne)
 // The pointer and the keyboard take turns: the last one used lights its title.
 TEST(KeyNavigator, LastUsedOfPointerAndKeyboardLightsTheTitle)
 {
-    QCursor::setPos(kAway);
+    QCursor::setPos(Away);
     THoverTracker tracker(*qApp);
     Book book(&tracker);
     book.form.Inhaltsverzeichnis();
@@ -163,7 +163,7 @@ TEST(KeyNavigator, LastUsedOfPointerAndKeyboardLightsTheTitle)
     QCursor::setPos(title8->mapToGlobal(title8->rect().center()) + QPoint(3, 0));
     tracker.CheckNow();
     EXPECT_EQ(book.LitTitles(), std::vector<int>{8});
-    QCursor::setPos(kAway);
+    QCursor::setPos(Away);
     tracker.CheckNow();
     EXPECT_TRUE(book.LitTitles().empty());
 }
@@ -172,7 +172,7 @@ TEST(KeyNavigator, LastUsedOfPointerAndKeyboardLightsTheTitle)
 // page by keys, the first arrow closes it and lights a title with its preview.
 TEST(KeyNavigator, FirstArrowClosesAPanelThePointerLeftOpen)
 {
-    QCursor::setPos(kAway);
+    QCursor::setPos(Away);
     THoverTracker tracker(*qApp);
     Book book(&tracker);
     TPages& pages = book.Pages();
@@ -188,7 +188,7 @@ TEST(KeyNavigator, FirstArrowClosesAPanelThePointerLeftOpen)
         QCursor::setPos(c.label->mapToGlobal(c.label->rect().center()));
         tracker.CheckNow();
         ASSERT_FALSE(c.panel->isHidden());
-        QCursor::setPos(kAway);
+        QCursor::setPos(Away);
         tracker.CheckNow();
         book.Key(Qt::Key_Escape);
         book.Key(Qt::Key_Return);
@@ -229,7 +229,7 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
     std::vector<std::pair<QWidget*, QRect>> before;
     for (QWidget* page : {book.Pages().Deckblatt, book.Pages().Inhaltpanel, book.Pages().Lied1})
         for (QWidget* widget : page->findChildren<QWidget*>())
-            if (widget->property(kKindProperty).isValid()) // the markers place themselves
+            if (widget->property(KindProperty).isValid()) // the markers place themselves
                 before.emplace_back(widget, widget->geometry());
 
     TPageScaler& scaler = form.BigScreen.Scaler;
@@ -238,7 +238,7 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
     for (const auto& [widget, place] : before) {
         SCOPED_TRACE(widget->objectName().toStdString());
         const QRect now = widget->geometry();
-        if (widget->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly)) {
+        if (widget->findChild<QObject*>(FitToTextName, Qt::FindDirectChildrenOnly)) {
             // Boxes that follow their text keep the edge or centre they hang on;
             // the text's own width at the larger size decides the rest.
             const auto align = qobject_cast<QLabel*>(widget)->alignment();

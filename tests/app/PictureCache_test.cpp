@@ -18,33 +18,33 @@ namespace tirilo {
 
 namespace {
 
-const QSize kSongPixels(1479, 891); // a song picture at the scale of 1920 x 1080
+const QSize SongPixels(1479, 891); // a song picture at the scale of 1920 x 1080
 
 TEST(PictureCache, KeepsWhatItDrewAndDropsTheOldestOverBudget)
 {
     // Room for two song pictures.
     TPictureCache cache(2 * 1479 * 891 * 4);
-    const QPixmap first = cache.Get("5BILD", kSongPixels, 1.0);
-    EXPECT_EQ(first.toImage(), ArtPicture("5BILD", kSongPixels).convertToFormat(first.toImage().format()));
-    EXPECT_EQ(cache.Get("5BILD", kSongPixels, 1.0).cacheKey(), first.cacheKey()) << "kept, not drawn again";
-    EXPECT_NE(cache.Get("5BILD", kSongPixels, 2.0).cacheKey(), first.cacheKey()) << "another ratio is another picture";
-    cache.Get("5BILD", kSongPixels, 1.0);
-    cache.Get("6BILD", kSongPixels, 1.0);
+    const QPixmap first = cache.Get("5BILD", SongPixels, 1.0);
+    EXPECT_EQ(first.toImage(), ArtPicture("5BILD", SongPixels).convertToFormat(first.toImage().format()));
+    EXPECT_EQ(cache.Get("5BILD", SongPixels, 1.0).cacheKey(), first.cacheKey()) << "kept, not drawn again";
+    EXPECT_NE(cache.Get("5BILD", SongPixels, 2.0).cacheKey(), first.cacheKey()) << "another ratio is another picture";
+    cache.Get("5BILD", SongPixels, 1.0);
+    cache.Get("6BILD", SongPixels, 1.0);
     EXPECT_EQ(cache.Count(), 2u);
-    EXPECT_EQ(cache.Get("5BILD", kSongPixels, 1.0).cacheKey(), first.cacheKey()) << "the used one stays";
+    EXPECT_EQ(cache.Get("5BILD", SongPixels, 1.0).cacheKey(), first.cacheKey()) << "the used one stays";
 }
 
 TEST(PictureCache, DrawsAheadOnlyWhatTheTitlesRestOn)
 {
     TPictureCache cache;
     for (const char* name : {"1BILD", "2BILD", "3BILD"})
-        cache.Prepare(name, kSongPixels, 1.0);
+        cache.Prepare(name, SongPixels, 1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cache.Begun() > 0; }, 10000));
     QTest::qWait(2 * TPictureCache::RestMs);
     EXPECT_EQ(cache.Begun(), 1) << "passing over titles begins nothing";
-    const QImage ahead = cache.Get("3BILD", kSongPixels, 1.0).toImage();
+    const QImage ahead = cache.Get("3BILD", SongPixels, 1.0).toImage();
     EXPECT_EQ(cache.Count(), 1u);
-    EXPECT_EQ(ahead, ArtPicture("3BILD", kSongPixels).convertToFormat(ahead.format()));
+    EXPECT_EQ(ahead, ArtPicture("3BILD", SongPixels).convertToFormat(ahead.format()));
 }
 
 // In full screen a title lit (pointer or keys) begins its song picture;
