@@ -34,8 +34,8 @@ namespace tirilo {
 
 namespace {
 
-constexpr int kWidth = 162, kHeight = 48;
-const std::size_t kBytes = std::size_t(RowSize24(kWidth)) * kHeight;
+constexpr int ButtonWidth = 162, ButtonHeight = 48;
+const std::size_t ButtonBytes = std::size_t(RowSize24(ButtonWidth)) * ButtonHeight;
 
 // The button's own bitmaps, allocated once for every case so that the blend
 // and memcpy work on the very same addresses.
@@ -45,12 +45,12 @@ struct Buffers {
     Buffers()
     {
         for (TBitmap24* b : {&startBitmap, &targetBitmap, &frameBitmap})
-            b->SetSize(kWidth, kHeight);
+            b->SetSize(ButtonWidth, ButtonHeight);
         start = startBitmap.Bits();
         target = targetBitmap.Bits();
         frame = frameBitmap.Bits();
         std::mt19937 rng(1);
-        for (std::size_t i = 0; i < kBytes; ++i) {
+        for (std::size_t i = 0; i < ButtonBytes; ++i) {
             start[i] = std::uint8_t(rng());
             target[i] = std::uint8_t(rng());
         }
@@ -68,12 +68,12 @@ void Blend(benchmark::State& state)
     Buffers& b = Shared();
     int weight = 1;
     for (auto _ : state) {
-        BlendPixels(b.start, b.target, b.frame, kWidth, kHeight, weight);
+        BlendPixels(b.start, b.target, b.frame, ButtonWidth, ButtonHeight, weight);
         benchmark::DoNotOptimize(b.frame);
         benchmark::ClobberMemory();
         weight = weight % 31 + 1; // 1..31: every call blends
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ButtonBytes));
 }
 BENCHMARK(Blend);
 
@@ -83,12 +83,12 @@ void BlendLanes(benchmark::State& state)
     Buffers& b = Shared();
     int weight = 1;
     for (auto _ : state) {
-        BlendPixelsLanes(b.start, b.target, b.frame, kWidth, kHeight, weight);
+        BlendPixelsLanes(b.start, b.target, b.frame, ButtonWidth, ButtonHeight, weight);
         benchmark::DoNotOptimize(b.frame);
         benchmark::ClobberMemory();
         weight = weight % 31 + 1;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ButtonBytes));
 }
 BENCHMARK(BlendLanes);
 
@@ -97,11 +97,11 @@ void Memcpy(benchmark::State& state)
 {
     Buffers& b = Shared();
     for (auto _ : state) {
-        std::memcpy(b.frame, b.target, kBytes);
+        std::memcpy(b.frame, b.target, ButtonBytes);
         benchmark::DoNotOptimize(b.frame);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ButtonBytes));
 }
 BENCHMARK(Memcpy);
 
@@ -113,21 +113,21 @@ void BlendToMemcpy(benchmark::State& state)
 {
     Buffers& b = Shared();
     const int rows = int(state.range(0));
-    const std::size_t bytes = std::size_t(RowSize24(kWidth)) * rows;
-    constexpr int kCalls = 1000;
+    const std::size_t bytes = std::size_t(RowSize24(ButtonWidth)) * rows;
+    constexpr int CallsPerRun = 1000;
     std::vector<double> ratios, blendRates, copyRates;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         int weight = 1;
         const auto t0 = Clock::now();
-        for (int k = 0; k < kCalls; ++k) {
-            BlendPixels(b.start, b.target, b.frame, kWidth, rows, weight);
+        for (int k = 0; k < CallsPerRun; ++k) {
+            BlendPixels(b.start, b.target, b.frame, ButtonWidth, rows, weight);
             benchmark::DoNotOptimize(b.frame);
             benchmark::ClobberMemory();
             weight = weight % 31 + 1;
         }
         const auto t1 = Clock::now();
-        for (int k = 0; k < kCalls; ++k) {
+        for (int k = 0; k < CallsPerRun; ++k) {
             std::memcpy(b.frame, b.target, bytes);
             benchmark::DoNotOptimize(b.frame);
             benchmark::ClobberMemory();
@@ -136,8 +136,8 @@ void BlendToMemcpy(benchmark::State& state)
         const double blendSeconds = std::chrono::duration<double>(t1 - t0).count();
         const double copySeconds = std::chrono::duration<double>(t2 - t1).count();
         ratios.push_back(copySeconds / blendSeconds);
-        blendRates.push_back(double(bytes) * kCalls / blendSeconds / 1e9);
-        copyRates.push_back(double(bytes) * kCalls / copySeconds / 1e9);
+        blendRates.push_back(double(bytes) * CallsPerRun / blendSeconds / 1e9);
+        copyRates.push_back(double(bytes) * CallsPerRun / copySeconds / 1e9);
     }
     const auto median = [](std::vector<double>& v) {
         std::sort(v.begin(), v.end());
@@ -147,7 +147,7 @@ void BlendToMemcpy(benchmark::State& state)
     state.counters["blend_GBps"] = median(blendRates);
     state.counters["memcpy_GBps"] = median(copyRates);
 }
-BENCHMARK(BlendToMemcpy)->ArgName("rows")->Arg(kHeight)->Arg(16)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlendToMemcpy)->ArgName("rows")->Arg(ButtonHeight)->Arg(16)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 QByteArray Jpeg(int w, int h, QColor a, QColor b)
 {
@@ -170,8 +170,8 @@ void WholeMorph(benchmark::State& state)
     window.resize(300, 100);
     auto* button = new TLumoMorphButton(&tracker, &window);
     button->SetStretchToFit(false);
-    button->MorphPic1().LoadJpeg(Jpeg(kWidth, kHeight, Qt::yellow, Qt::blue));
-    button->MorphPic2().LoadJpeg(Jpeg(kWidth, kHeight + 1, Qt::red, Qt::green));
+    button->MorphPic1().LoadJpeg(Jpeg(ButtonWidth, ButtonHeight, Qt::yellow, Qt::blue));
+    button->MorphPic2().LoadJpeg(Jpeg(ButtonWidth, ButtonHeight + 1, Qt::red, Qt::green));
     button->move(10, 10);
     window.show();
     QApplication::processEvents();

@@ -13,8 +13,9 @@ the screen (default screen 1024 x 768).
 
 Each figure is the median (and range) of N runs (default 5). The screen is
 polled straight from the X server (libX11) as fast as it can be grabbed,
-so every figure carries the time of one grab (printed too) as its
-resolution. Needs Xvfb and xdotool.
+only the rectangle a figure looks at, so every figure carries the time of
+one grab (printed too: the lyrics' rectangle) as its resolution. Needs
+Xvfb and xdotool.
 """
 import os
 import shutil
@@ -48,14 +49,21 @@ def at(x, y):
     return str(OX + int(x * SCALE)), str(OY + int(y * SCALE))
 
 
-def grab(display):
-    """The page's pixels straight from the X server (a few milliseconds), in
-    page coordinates."""
-    if SCALE == 1.0:
-        return xscreen.grab(display, OX, OY, 790, 570)
-    w, h = round(790 * SCALE), round(570 * SCALE)
-    raw = xscreen.grab(display, OX, OY, w, h)
-    return lambda x, y: raw(min(int(x * SCALE), w - 1), min(int(y * SCALE), h - 1))
+PAGE = (0, 0, 790, 570)
+PREVIEW = (472, 40, 250, 250)
+LYRICS = (16, 480, 753, 73)  # the lyrics and the buttons beside them
+
+
+def grab(display, area=PAGE):
+    """The pixels of a rectangle of the page (page coordinates) straight from
+    the X server (a few milliseconds for the whole page; less for less, which
+    matters on a big screen), as a function of page coordinates."""
+    x0, y0, w0, h0 = area
+    left, top = int(x0 * SCALE), int(y0 * SCALE)
+    w = min(int((x0 + w0) * SCALE) - left + 1, SW - OX - left)
+    h = min(int((y0 + h0) * SCALE) - top + 1, SH - OY - top)
+    raw = xscreen.grab(display, OX + left, OY + top, w, h)
+    return lambda x, y: raw(min(int(x * SCALE) - left, w - 1), min(int(y * SCALE) - top, h - 1))
 
 
 def is_cover(pixel):
@@ -75,12 +83,18 @@ def preview_of(pixel):
 
 
 def lyrics_shown(pixel):
+    """The song page's stop and play buttons (page colour on the contents
+    page, whose "zurück" has dark blue text in the lyrics' place) and dark
+    blue lyrics."""
+    buttons = region(pixel, 16, 480, 96, 48, 4)
+    if sum(1 for rgb in buttons if not is_page_colour(rgb)) < len(buttons) // 3:
+        return False
     return sum(1 for r, g, b in region(pixel, 136, 496, 633, 57) if b >= 100 and r <= 90 and g <= 90) >= 25
 
 
-def wait_for(display, condition, since):
+def wait_for(display, condition, since, area=PAGE):
     while True:
-        pixel = grab(display)
+        pixel = grab(display, area)
         if condition(pixel):
             return time.monotonic() - since
         if time.monotonic() - since > TIMEOUT:
@@ -127,29 +141,32 @@ def main():
             app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 figures["start"].append(wait_for(display, is_cover, t0))
-                g0 = time.monotonic()
-                grab(display)
-                figures["grab"].append(time.monotonic() - g0)
                 if full:
                     xdo(display, "key", "F11")
                     place_pages(*screen, True)
                     wait_for(display, is_cover, time.monotonic())
                 xdo(display, "mousemove", *at(236, 530), "sleep", "0.3", "click", "1")
                 wait_for(display, is_contents, time.monotonic())
-                before = preview_of(grab(display))
+                before = preview_of(grab(display, PREVIEW))
                 t1 = time.monotonic()
                 xdo(display, "mousemove", *at(195, 83))  # title 2
                 
                 def preview_changed(p):
                     return preview_of(p) != before
 
-                figures["preview"].append(wait_for(display, preview_changed, t1))
+                figures["preview"].append(wait_for(display, preview_changed, t1, PREVIEW))
                 if song:
                     xdo(display, "mousemove", *at(195, 56))  # title 1
                     time.sleep(0.5)
                     t2 = time.monotonic()
-                    xdo(display, "click", "1")
-                    figures["ready"].append(wait_for(display, lyrics_shown, t2))
+                    # The screen is watched from the click on, not from
+                    # xdotool's end (which comes up to 100 ms later).
+                    click = subprocess.Popen(["xdotool", "click", "1"], env=dict(os.environ, DISPLAY=display))
+                    figures["ready"].append(wait_for(display, lyrics_shown, t2, LYRICS))
+                    click.wait()
+                    g0 = time.monotonic()
+                    grab(display, LYRICS)
+                    figures["grab"].append(time.monotonic() - g0)
             finally:
                 app.send_signal(signal.SIGTERM)
                 try:

@@ -40,7 +40,7 @@ namespace {
 std::string SongFile = TIRILO_SOURCE_DIR "/resources/compiled/1SOUND";
 long CountedTicks = 3000;
 uint32_t PeriodMs = 10;
-constexpr long kWarmUpTicks = 100; // the first second warms the device's log
+constexpr long WarmUpTicks = 100; // the first second warms the device's log
 
 // Song 1 on a clock with the given services, every channel event sent with
 // its due time to an opened device double and counted in `sent`.
@@ -92,7 +92,7 @@ void ClockTick(benchmark::State& state)
         midi.PlayFromStart();
         while (midi.Playing()) {
             services.clock.value += 10;
-            const bool counting = ticks >= kWarmUpTicks;
+            const bool counting = ticks >= WarmUpTicks;
             if (counting)
                 StartCountingAllocations();
             midi.Tick();
@@ -146,9 +146,9 @@ void TimerToEventLoop(benchmark::State& state)
     midi.OnUpdateEvent = [c = &control](void*) {
         c->device.ClearLog();
         ++c->ticks;
-        if (c->ticks == kWarmUpTicks) {
+        if (c->ticks == WarmUpTicks) {
             StartCountingAllocations();
-        } else if (c->ticks == kWarmUpTicks + CountedTicks || c->clock.IsFinished()) {
+        } else if (c->ticks == WarmUpTicks + CountedTicks || c->clock.IsFinished()) {
             c->allocations = StopCountingAllocations();
             c->clock.Halt();
             QCoreApplication::exit(0);
@@ -160,7 +160,7 @@ void TimerToEventLoop(benchmark::State& state)
         midi.PlayFromStart();
         QCoreApplication::exec();
     }
-    const long counted = control.ticks - kWarmUpTicks;
+    const long counted = control.ticks - WarmUpTicks;
     state.counters["period_ms"] = double(PeriodMs);
     state.counters["ticks"] = double(counted);
     state.counters["events_sent"] = double(sent);

@@ -37,7 +37,7 @@ namespace {
 
 using namespace tirilo;
 
-constexpr int kStepMs = 50; // a fast clock: five times the real timer's period
+constexpr int StepMs = 50; // a fast clock: five times the real timer's period
 
 struct TSongbook {
     ManualClockServices clock;
@@ -70,8 +70,8 @@ struct TSongbook {
             if (until())
                 return true;
             QCoreApplication::sendPostedEvents(); // a silent pass asked for runs
-            clock.clock.value += kStepMs;
-            pause.Advance(kStepMs);
+            clock.clock.value += StepMs;
+            pause.Advance(StepMs);
             if (midi.Playing())
                 midi.Tick();
         }

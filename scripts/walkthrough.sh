@@ -377,8 +377,16 @@ await keys-contents '[ "$(count 100,60,150,100:dark)" -lt 500 ] && [ "$(count 45
   "Enter does not open the contents page"
 before=$(look "$PREVIEW:hash")
 
+step="keys: first arrow"
+# The "Für Eltern" panel the pointer left open goes at the first arrow: the
+# first title lit, its preview in the info area.
+[ "$(count $PREVIEW:page)" -ge 40000 ] || fail "the Für Eltern panel is not left open on the contents page"
+xdotool key Down
+await keys-title1 '[ "$(count 45,46,300,20:red)" -ge 40 ] && [ "$(count $PREVIEW:page)" -lt 20000 ]' \
+  "the first arrow key does not close the panel and light title 1 with its preview"
+
 step="keys: arrows to title 5"
-xdotool key Down Down Down Down Down
+xdotool key Down Down Down Down
 await keys-title5 '[ "$(count 45,154,300,20:red)" -ge 40 ] && [ "$(count 45,127,300,20:red)" -eq 0 ] && [ "$(look $PREVIEW:hash)" != "$before" ]' \
   "the arrow keys do not light title 5 alone with its preview"
 

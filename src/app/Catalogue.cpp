@@ -4,7 +4,7 @@ namespace tirilo {
 
 const TCatalogueEntry* FindCatalogueEntry(int number)
 {
-    for (const TCatalogueEntry& entry : kCatalogue)
+    for (const TCatalogueEntry& entry : Catalogue)
         if (entry.Number == number)
             return &entry;
     return nullptr;

@@ -17,11 +17,11 @@ struct TCatalogueEntry {
 };
 
 // Every title box is this high, in pixels.
-inline constexpr int kTitleHeight = 20;
+inline constexpr int TitleHeight = 20;
 // Titles use "MS Sans Serif" at a character height of 16 pixels.
-inline constexpr int kTitleFontHeight = -16;
+inline constexpr int TitleFontHeight = -16;
 
-inline constexpr std::array<TCatalogueEntry, 18> kCatalogue{{
+inline constexpr std::array<TCatalogueEntry, 18> Catalogue{{
     {1, "Alle meine Entchen ", 45, 46, 300},
     {2, "Auf unsrer Wiese gehet was", 45, 73, 300},
     {3, "Backe backe Kuchen", 45, 100, 300},

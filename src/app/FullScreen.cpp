@@ -51,6 +51,9 @@ void TFullScreen::Refresh()
         return;
     }
     const QSize area = window_->size();
+    // The window shrunk to nothing as it closes: nothing to lay out.
+    if (area.isEmpty())
+        return;
     const double scale = FitScale(area);
     const int width = static_cast<int>(std::lround(PageWidth * scale));
     const int height = static_cast<int>(std::lround(PageHeight * scale));

@@ -25,7 +25,7 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
 {
     SetLabelLook(label, highlightColor, true);
     SongNumber = tag + 100;
-    if (SongNumber < kFirstNonTitleNumber) {
+    if (SongNumber < FirstNonTitleNumber) {
         if (SongNumber != PreviewNumber) {
             // Set first: a preview that fails is not tried again on the next entry.
             PreviewNumber = SongNumber;
@@ -40,13 +40,13 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
         }
         Hinweis->hide();
         HilfePanel->hide();
-    } else if (SongNumber == kAboutLabelNumber) {
+    } else if (SongNumber == AboutLabelNumber) {
         Hinweis->show();
         HilfePanel->hide();
-    } else if (SongNumber == kHelpLabelNumber) {
+    } else if (SongNumber == HelpLabelNumber) {
         HilfePanel->show();
         Hinweis->hide();
-    } else if (SongNumber == kParentsNumber && ElternPanel) {
+    } else if (SongNumber == ParentsNumber && ElternPanel) {
         ElternPanel->show();
         ElternPanel->raise();
         Hinweis->hide();

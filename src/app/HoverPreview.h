@@ -23,10 +23,10 @@ using TPreviewDecoder = std::function<QImage(const std::string& resourceName)>;
 QImage DecodeResourcePicture(const std::string& resourceName);
 
 // Label numbers (Tag + 100) that the hover handlers tell apart.
-inline constexpr int kAboutLabelNumber = 200; // "über Tirilo"
-inline constexpr int kHelpLabelNumber = 201;  // "Hilfe"
-inline constexpr int kFirstNonTitleNumber = 120;
-inline constexpr int kParentsNumber = 203;    // "Für Eltern"
+inline constexpr int AboutLabelNumber = 200; // "über Tirilo"
+inline constexpr int HelpLabelNumber = 201;  // "Hilfe"
+inline constexpr int FirstNonTitleNumber = 120;
+inline constexpr int ParentsNumber = 203;    // "Für Eltern"
 
 class THoverPreview {
 public:

@@ -19,12 +19,12 @@ TKeyNavigator::TKeyNavigator(TPages& pages, std::function<TSongPage*()> songPage
 
 int TKeyNavigator::NeighbourSong(int number, int step)
 {
-    const int count = static_cast<int>(kCatalogue.size());
+    const int count = static_cast<int>(Catalogue.size());
     int index = 0;
     for (int i = 0; i < count; ++i)
-        if (kCatalogue[static_cast<size_t>(i)].Number == number)
+        if (Catalogue[static_cast<size_t>(i)].Number == number)
             index = i;
-    return kCatalogue[static_cast<size_t>(((index + step) % count + count) % count)].Number;
+    return Catalogue[static_cast<size_t>(((index + step) % count + count) % count)].Number;
 }
 
 TKeyNavigator::TPage TKeyNavigator::Shown() const

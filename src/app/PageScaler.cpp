@@ -27,15 +27,6 @@ QSize Times(QSize size, double factor)
     return {static_cast<int>(std::lround(size.width() * factor)), static_cast<int>(std::lround(size.height() * factor))};
 }
 
-// Picture `name` for `logical` pixels of the page, drawn for `factor`
-// device pixels a page pixel and marked with `pixelRatio`.
-QPixmap PixmapFor(const std::string& name, QSize logical, double factor, double pixelRatio)
-{
-    QImage image = ArtPicture(name, Times(logical, factor));
-    image.setDevicePixelRatio(pixelRatio);
-    return QPixmap::fromImage(std::move(image));
-}
-
 TPicture ButtonPicture(const std::string& name, QSize logical, QSize pixels)
 {
     TPicture picture;
@@ -45,7 +36,22 @@ TPicture ButtonPicture(const std::string& name, QSize logical, QSize pixels)
     return picture;
 }
 
+// Laid out from a page table (LayOutPage marks every element with its kind).
+bool FromTable(const QWidget* widget)
+{
+    return widget->property(KindProperty).isValid();
+}
+
 } // namespace
+
+QFont ScaledFont(QFont font, int pixels, double scale, const QWidget& widget)
+{
+    if (scale == 1.0)
+        font.setPixelSize(pixels);
+    else
+        font.setPointSizeF(pixels * scale * 72.0 / widget.logicalDpiY());
+    return font;
+}
 
 TPageScaler::TPageScaler(std::vector<QWidget*> pages) : pages_(pages.begin(), pages.end()) {}
 
@@ -55,9 +61,12 @@ const TPageScaler::TLogical& TPageScaler::LogicalOf(QWidget* widget)
     if (it == logical_.end()) {
         // First seen: the element is as its table laid it out.
         TLogical logical{widget->geometry()};
-        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+        // A text label may be empty until it is first filled (the panels' values).
+        const auto kind = static_cast<TElementKind>(widget->property(KindProperty).toInt());
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && (!label->text().isEmpty() || kind == TElementKind::Text || kind == TElementKind::HoverLabel))
             logical.FontPixels = label->font().pixelSize();
-        if (auto* fit = widget->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly); fit && scale_ != 1.0)
+        if (auto* fit = widget->findChild<QObject*>(FitToTextName, Qt::FindDirectChildrenOnly); fit && scale_ != 1.0)
             logical.Place = ScaledRect(logical.Place, 1.0 / scale_);
         it = logical_.insert(widget, logical);
     }
@@ -70,14 +79,14 @@ void TPageScaler::Apply(double scale, QPoint origin, double pixelRatio)
     for (const QPointer<QWidget>& page : pages_)
         if (page)
             for (QWidget* widget : page->findChildren<QWidget*>())
-                if (!logical_.contains(widget)) {
+                if (FromTable(widget) && !logical_.contains(widget)) {
                     const double old = scale_;
                     scale_ = 1.0;
                     LogicalOf(widget);
                     scale_ = old;
                     // Laid out for the factor 1 already: nothing to draw anew there.
                     if (scale == 1.0 && pixelRatio == 1.0)
-                        widget->setProperty(kScaleProperty, 1.0);
+                        widget->setProperty(ScaleProperty, 1.0);
                 }
     const bool changed = scale != scale_ || pixelRatio != pixelRatio_;
     scale_ = scale;
@@ -88,18 +97,20 @@ void TPageScaler::Apply(double scale, QPoint origin, double pixelRatio)
             continue;
         page->setGeometry(QRect(origin, Times(QSize(PageWidth, PageHeight), scale)));
         for (QWidget* widget : page->findChildren<QWidget*>())
-            if (changed || widget->property(kScaleProperty).toDouble() != scale)
+            if (FromTable(widget) && (changed || widget->property(ScaleProperty).toDouble() != scale))
                 ScaleWidget(widget);
     }
+    if (changed && Rescaled)
+        Rescaled();
 }
 
 void TPageScaler::ScaleWidget(QWidget* widget)
 {
     const TLogical logical = LogicalOf(widget);
     const QRect place = ScaledRect(logical.Place, scale_);
-    widget->setProperty(kScaleProperty, scale_);
-    const auto kind = static_cast<TElementKind>(widget->property(kKindProperty).toInt());
-    const std::string picture = NameOf(widget, kPictureProperty);
+    widget->setProperty(ScaleProperty, scale_);
+    const auto kind = static_cast<TElementKind>(widget->property(KindProperty).toInt());
+    const std::string picture = NameOf(widget, PictureProperty);
 
     if (auto* button = qobject_cast<TLumoMorphButton*>(widget)) {
         // The button takes the size of its first picture, so the pictures
@@ -110,7 +121,7 @@ void TPageScaler::ScaleWidget(QWidget* widget)
         button->SetPixelRatio(pixelRatio_);
         if (!picture.empty())
             button->SetMorphPic1(ButtonPicture(picture, logical.Place.size(), pixels));
-        if (const std::string second = NameOf(widget, kPicture2Property); !second.empty())
+        if (const std::string second = NameOf(widget, Picture2Property); !second.empty())
             button->SetMorphPic2(ButtonPicture(second, logical.Place.size(), pixels));
         button->move(place.topLeft());
         return;
@@ -122,17 +133,10 @@ void TPageScaler::ScaleWidget(QWidget* widget)
     }
     auto* label = qobject_cast<QLabel*>(widget);
     if (label && logical.FontPixels > 0) {
-        QFont font = label->font();
-        if (scale_ == 1.0) {
-            font.setPixelSize(logical.FontPixels);
-        } else {
-            // Point sizes may be fractional: text at exactly the scaled size.
-            font.setPointSizeF(logical.FontPixels * scale_ * 72.0 / label->logicalDpiY());
-        }
         label->setGeometry(place);
-        label->setFont(font);
+        label->setFont(ScaledFont(label->font(), logical.FontPixels, scale_, *label));
         // A box that follows its text fits itself to the new font and scale.
-        if (label->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly)) {
+        if (label->findChild<QObject*>(FitToTextName, Qt::FindDirectChildrenOnly)) {
             QEvent fontChange(QEvent::FontChange);
             QCoreApplication::sendEvent(label, &fontChange);
         }
@@ -144,7 +148,7 @@ void TPageScaler::ScaleWidget(QWidget* widget)
     if (kind == TElementKind::StretchedPicture) {
         if (!picture.empty())
             label->setPixmap(Plain() ? QPixmap::fromImage(PagePicture(picture))
-                                     : PixmapFor(picture, logical.Place.size(), scale_ * pixelRatio_, pixelRatio_));
+                                     : PixmapFor(picture, logical.Place.size()));
         return;
     }
     // At their own size: the picture shown now (a preview or a song's) has
@@ -155,19 +159,32 @@ void TPageScaler::ScaleWidget(QWidget* widget)
     }
 }
 
+// Picture `name` for `logical` pixels of the page, drawn for the scale's
+// device pixels and marked with the ratio.
+QPixmap TPageScaler::PixmapFor(const std::string& name, QSize logical)
+{
+    return pictures_.Get(name, Times(logical, scale_ * pixelRatio_), pixelRatio_);
+}
+
+void TPageScaler::PreparePicture(QLabel& label, const std::string& name)
+{
+    if (!Plain())
+        pictures_.Prepare(name, Times(LogicalOf(&label).Place.size(), scale_ * pixelRatio_), pixelRatio_);
+}
+
 void TPageScaler::ShowPicture(QLabel& label, const std::string& name, const QImage& decoded)
 {
-    label.setProperty(kPictureProperty, QString::fromStdString(name));
+    label.setProperty(PictureProperty, QString::fromStdString(name));
     if (Plain() || decoded.isNull()) {
         label.setPixmap(QPixmap::fromImage(decoded));
-        if (static_cast<TElementKind>(label.property(kKindProperty).toInt()) == TElementKind::Picture &&
+        if (static_cast<TElementKind>(label.property(KindProperty).toInt()) == TElementKind::Picture &&
             !decoded.isNull())
             label.resize(decoded.size());
         return;
     }
-    label.setPixmap(PixmapFor(name, decoded.size(), scale_ * pixelRatio_, pixelRatio_));
+    label.setPixmap(PixmapFor(name, decoded.size()));
     // A picture at its own size from the top left corner: the label takes its size.
-    if (static_cast<TElementKind>(label.property(kKindProperty).toInt()) == TElementKind::Picture)
+    if (static_cast<TElementKind>(label.property(KindProperty).toInt()) == TElementKind::Picture)
         label.resize(Times(decoded.size(), scale_));
 }
 

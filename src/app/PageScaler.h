@@ -9,19 +9,30 @@
 //
 // An element's place on the page as laid out (at the factor 1) is noted the
 // first time the scaler sees it; pages built later are taken in by Apply.
+// Only elements laid out from a table are scaled here; a widget made
+// otherwise on a page places itself (see Rescaled).
+#include "app/PictureCache.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QFont;
 class QLabel;
 class QWidget;
 
 namespace tirilo {
+
+// `font` with its size set to `pixels` (its size on the page) times `scale`,
+// for text drawn on `widget`; point sizes may be fractional, pixel sizes not,
+// so the text is exactly the scaled size.
+QFont ScaledFont(QFont font, int pixels, double scale, const QWidget& widget);
 
 class TPageScaler {
 public:
@@ -44,6 +55,16 @@ public:
     // the picture's size there), shown as it is when Plain.
     void ShowPicture(QLabel& label, const std::string& name, const QImage& decoded);
 
+    // Begins drawing picture `name` ahead for `label` (a picture label of a
+    // page at its own size), so that showing it later finds it drawn; does
+    // nothing when Plain.
+    void PreparePicture(QLabel& label, const std::string& name);
+    const TPictureCache& Pictures() const { return pictures_; }
+
+    // Called after Apply changed the scale or the ratio: for what lies over
+    // the pages and places itself (the notice, the markers).
+    std::function<void()> Rescaled;
+
 private:
     struct TLogical {
         QRect Place;
@@ -52,6 +73,9 @@ private:
     void ScaleWidget(QWidget* widget);
     const TLogical& LogicalOf(QWidget* widget);
 
+    QPixmap PixmapFor(const std::string& name, QSize logical);
+
+    TPictureCache pictures_;
     std::vector<QPointer<QWidget>> pages_;
     QHash<QWidget*, TLogical> logical_;
     double scale_ = 1.0;

@@ -28,7 +28,7 @@ class TFitToText : public QObject {
 public:
     TFitToText(QLabel* label, TTextBox box) : QObject(label), label_(label), box_(box), place_(label->geometry())
     {
-        setObjectName(kFitToTextName);
+        setObjectName(FitToTextName);
         Fit();
         label->installEventFilter(this);
     }
@@ -46,7 +46,7 @@ private:
     {
         const QFontMetrics metrics(label_->font());
         const int width = metrics.horizontalAdvance(label_->text());
-        const QVariant scale = label_->property(kScaleProperty);
+        const QVariant scale = label_->property(ScaleProperty);
         const QRect place = ScaledRect(place_, scale.isValid() ? scale.toDouble() : 1.0);
         switch (box_) {
         case TTextBox::RightEdge:
@@ -247,10 +247,10 @@ void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, 
             break;
         }
         if (!row.Picture.empty())
-            widget->setProperty(kPictureProperty, QString::fromStdString(row.Picture));
+            widget->setProperty(PictureProperty, QString::fromStdString(row.Picture));
         if (!row.Picture2.empty())
-            widget->setProperty(kPicture2Property, QString::fromStdString(row.Picture2));
-        widget->setProperty(kKindProperty, static_cast<int>(row.Kind));
+            widget->setProperty(Picture2Property, QString::fromStdString(row.Picture2));
+        widget->setProperty(KindProperty, static_cast<int>(row.Kind));
         if (row.Hidden)
             widget->hide();
         layout.Add(row.Name, widget);

@@ -112,12 +112,12 @@ QRect ScaledRect(const QRect& place, double scale);
 // the resource names of a picture or a button's two pictures, the element
 // kind of a picture (TElementKind as int), and on a label the scale its box
 // follows (double, 1 when not set).
-inline constexpr const char* kPictureProperty = "tiriloPicture";
-inline constexpr const char* kPicture2Property = "tiriloPicture2";
-inline constexpr const char* kKindProperty = "tiriloKind";
-inline constexpr const char* kScaleProperty = "tiriloScale";
+inline constexpr const char* PictureProperty = "tiriloPicture";
+inline constexpr const char* Picture2Property = "tiriloPicture2";
+inline constexpr const char* KindProperty = "tiriloKind";
+inline constexpr const char* ScaleProperty = "tiriloScale";
 // The object name of the helper that fits a label's box to its text.
-inline constexpr const char* kFitToTextName = "tiriloFitToText";
+inline constexpr const char* FitToTextName = "tiriloFitToText";
 
 // Sets a label's text colour and weight (the hover look and the rest look).
 void SetLabelLook(QLabel& label, TColor color, bool bold);

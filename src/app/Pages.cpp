@@ -14,9 +14,9 @@ namespace {
 
 using K = TElementKind;
 
-constexpr int kAlignLeftTop = Qt::AlignLeft | Qt::AlignTop;
-constexpr int kAlignCentre = Qt::AlignCenter;
-constexpr int kAlignRight = Qt::AlignRight | Qt::AlignTop;
+constexpr int AlignLeftTop = Qt::AlignLeft | Qt::AlignTop;
+constexpr int AlignCentre = Qt::AlignCenter;
+constexpr int AlignRightTop = Qt::AlignRight | Qt::AlignTop;
 
 QWidget* MakePage(QWidget* parent, const char* name)
 {
@@ -46,7 +46,7 @@ TPageElement PanelRow(const std::string& name, const TPanelLine& line)
     row.Bold = line.Bold;
     row.Color = line.Color;
     row.Box = line.Width > 0 ? TTextBox::Fixed : TTextBox::FollowText;
-    row.Align = line.Centered ? kAlignCentre : kAlignLeftTop;
+    row.Align = line.Centered ? AlignCentre : AlignLeftTop;
     return row;
 }
 
@@ -72,45 +72,45 @@ TPageTable ContentsTable(const TPageHandlers& h)
     TPageTable table{
         // The open book fills the page's width exactly, so that both halves
         // show whole, rims and corner flowers, and it sits in the middle.
-        {.Name = "Image2", .Kind = K::Picture, .Left = 0, .Top = 0, .Width = kBookPageWidth, .Height = 470,
+        {.Name = "Image2", .Kind = K::Picture, .Left = 0, .Top = 0, .Width = BookPageWidth, .Height = 470,
          .Picture = "BUCHSEITE"},
-        {.Name = "Image3", .Kind = K::Picture, .Left = kBookPageWidth, .Top = 0, .Width = kBookPageWidth,
+        {.Name = "Image3", .Kind = K::Picture, .Left = BookPageWidth, .Top = 0, .Width = BookPageWidth,
          .Height = 470, .Picture = "BUCHSEITE"},
         {.Name = "Image5", .Kind = K::StretchedPicture, .Left = 448, .Top = 24, .Width = 297, .Height = 281,
          .Picture = "RAHMEN"},
         // Starts with the preview of song 1.
-        {.Name = "Image4", .Kind = K::Picture, .Left = kPreviewLeft, .Top = kPreviewTop, .Width = kPanelWidth,
-         .Height = kPanelHeight, .Picture = SongPreviewName(1)},
+        {.Name = "Image4", .Kind = K::Picture, .Left = PreviewLeft, .Top = PreviewTop, .Width = PanelWidth,
+         .Height = PanelHeight, .Picture = SongPreviewName(1)},
         {.Name = "Image6", .Kind = K::StretchedPicture, .Left = 32, .Top = 344, .Width = 49, .Height = 81,
          .Picture = "BLUME1"},
         {.Name = "Image7", .Kind = K::StretchedPicture, .Left = 712, .Top = 336, .Width = 49, .Height = 65,
          .Picture = "BLUME2"},
     };
-    for (const TCatalogueEntry& entry : kCatalogue)
+    for (const TCatalogueEntry& entry : Catalogue)
         table.push_back({.Name = TitleName(entry.Number), .Kind = K::HoverLabel, .Left = entry.Left,
-                         .Top = entry.Top, .Width = entry.Width, .Height = kTitleHeight, .Click = h.Liedstart,
-                         .Text = std::string(entry.Caption), .Tag = entry.Number, .FontHeight = kTitleFontHeight,
-                         .Align = kAlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter});
+                         .Top = entry.Top, .Width = entry.Width, .Height = TitleHeight, .Click = h.Liedstart,
+                         .Text = std::string(entry.Caption), .Tag = entry.Number, .FontHeight = TitleFontHeight,
+                         .Align = AlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter});
     table.push_back({.Name = "zurueckButtoninhalt", .Kind = K::MorphButton, .Left = 347, .Top = 490, .Width = 95,
                      .Height = 48, .Picture = "ZURUECK1", .Picture2 = "ZURUECK2", .Hint = "Zurück",
                      .Click = h.Deckblattaufrufen});
     // Right-aligned at 777, their boxes following their texts.
     table.push_back({.Name = "MyLabel7", .Kind = K::HoverLabel, .Left = 777, .Top = 480, .Text = "über Tirilo",
-                     .Tag = 100, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
+                     .Tag = 100, .Box = TTextBox::RightEdge, .Align = AlignRightTop, .Opaque = true,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
     table.push_back({.Name = "MyLabel20", .Kind = K::HoverLabel, .Left = 777, .Top = 496, .Text = "Hilfe",
-                     .Tag = 101, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
+                     .Tag = 101, .Box = TTextBox::RightEdge, .Align = AlignRightTop, .Opaque = true,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
     table.push_back({.Name = "MyLabel21", .Kind = K::HoverLabel, .Left = 777, .Top = 512, .Text = "Für Eltern",
-                     .Tag = 103, .Box = TTextBox::RightEdge, .Align = kAlignRight, .Opaque = true,
+                     .Tag = 103, .Box = TTextBox::RightEdge, .Align = AlignRightTop, .Opaque = true,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
     // Each panel covers the preview exactly, leaving none of it showing.
-    table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = kPreviewLeft, .Top = kPreviewTop,
-                     .Width = kPanelWidth, .Height = kPanelHeight, .Hidden = true});
-    table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = kPreviewLeft, .Top = kPreviewTop,
-                     .Width = kPanelWidth, .Height = kPanelHeight, .Hidden = true});
-    table.push_back({.Name = "ElternPanel", .Kind = K::Panel, .Left = kPreviewLeft, .Top = kPreviewTop,
-                     .Width = kPanelWidth, .Height = kPanelHeight, .Hidden = true});
+    table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = PreviewLeft, .Top = PreviewTop,
+                     .Width = PanelWidth, .Height = PanelHeight, .Hidden = true});
+    table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = PreviewLeft, .Top = PreviewTop,
+                     .Width = PanelWidth, .Height = PanelHeight, .Hidden = true});
+    table.push_back({.Name = "ElternPanel", .Kind = K::Panel, .Left = PreviewLeft, .Top = PreviewTop,
+                     .Width = PanelWidth, .Height = PanelHeight, .Hidden = true});
     return table;
 }
 
@@ -126,8 +126,8 @@ TPageTable HelpPanelTable()
 
 TPageTable AboutPanelTable(const TPageHandlers& h, const TAboutAddresses& addresses)
 {
-    TPageTable table{{.Name = "Image8", .Kind = K::StretchedPicture, .Left = kAboutDucklingLeft,
-                      .Top = kAboutDucklingTop, .Width = kAboutDucklingWidth, .Height = kAboutDucklingHeight,
+    TPageTable table{{.Name = "Image8", .Kind = K::StretchedPicture, .Left = AboutDucklingLeft,
+                      .Top = AboutDucklingTop, .Width = AboutDucklingWidth, .Height = AboutDucklingHeight,
                       .Picture = "ENTCHEN"}};
     int n = 0;
     for (const TPanelLine& line : AboutPanelLines(addresses)) {
@@ -169,7 +169,7 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     contentsLaidOut_ = true;
     LayOutPage(Inhaltpanel, ContentsTable(handlers_), hover_, Contents);
     Image4 = Contents.Label("Image4");
-    for (const TCatalogueEntry& entry : kCatalogue)
+    for (const TCatalogueEntry& entry : Catalogue)
         Titles.push_back(Contents.HoverLabel(TitleName(entry.Number)));
     zurueckButtoninhalt = Contents.Button("zurueckButtoninhalt");
     MyLabel7 = Contents.HoverLabel("MyLabel7");

@@ -22,10 +22,10 @@ class TMyLabel;
 inline constexpr int PageWidth = 790;  // pixels
 inline constexpr int PageHeight = 570; // pixels
 // Each half of the open book on the contents page (pixels): two fill the page.
-inline constexpr int kBookPageWidth = PageWidth / 2;
+inline constexpr int BookPageWidth = PageWidth / 2;
 // The contents page's preview, which the help and about panels cover (pixels).
-inline constexpr int kPreviewLeft = 472;
-inline constexpr int kPreviewTop = 40;
+inline constexpr int PreviewLeft = 472;
+inline constexpr int PreviewTop = 40;
 // The lyrics' two rows on the song page: width and left edge, pixels.
 inline constexpr int PageLyricsWidth = 633;
 inline constexpr int PageLyricsLeft = 0;

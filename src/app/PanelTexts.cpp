@@ -21,8 +21,8 @@ namespace tirilo {
 #endif
 
 namespace {
-constexpr const char* kCredit = "das Tirilo-Team";
-constexpr const char* kYearLine = "© 2026 Tirilo-Team";
+constexpr const char* Credit = "das Tirilo-Team";
+constexpr const char* YearLine = "© 2026 Tirilo-Team";
 
 // The web address as people write it: "https://www.example.org/" shows as "www.example.org/".
 std::string WithoutScheme(const std::string& address)
@@ -54,11 +54,11 @@ TPanelLine Link(TPanelRole role, int top, const std::string& text, int boxWidth)
     constexpr int margin = 2;
     const QFontMetrics metrics(SongbookFont(-13, true));
     QString shown = QString::fromStdString(text);
-    const int room = kPanelWidth - 2 * margin;
+    const int room = PanelWidth - 2 * margin;
     if (metrics.horizontalAdvance(shown) > room)
         shown = metrics.elidedText(shown, Qt::ElideMiddle, room);
     const int width = std::max(boxWidth, metrics.horizontalAdvance(shown));
-    TPanelLine line{role, std::min(left, kPanelWidth - margin - width), top, shown.toStdString(), -13, false,
+    TPanelLine line{role, std::min(left, PanelWidth - margin - width), top, shown.toStdString(), -13, false,
                     clText, width, 16, true};
     return line;
 }
@@ -101,11 +101,11 @@ std::vector<TPanelLine> AboutPanelLines(const TAboutAddresses& addresses)
 {
     std::vector<TPanelLine> lines{
         About(30, 8, "Illustration:", -13, clAnswer),
-        About(30, 24, kCredit, -13, clAnswer),
+        About(30, 24, Credit, -13, clAnswer),
         About(30, 44, "Musik:", -13, clAnswer),
         About(30, 60, "traditionell", -13, clAnswer),
         About(30, 80, "Idee und Programmierung:", -13, clAnswer),
-        About(30, 96, kCredit, -13, clAnswer),
+        About(30, 96, Credit, -13, clAnswer),
     };
     // Without an e-mail line the one link sits midway between the credits and the year line.
     const int linkTop = addresses.Email.empty() ? 125 : 117;
@@ -116,7 +116,7 @@ std::vector<TPanelLine> AboutPanelLines(const TAboutAddresses& addresses)
     if (!addresses.Email.empty())
         lines.push_back(Link(TPanelRole::EmailLink, 133, "Email: " + addresses.Email, 154));
     for (const TPanelLine& line : {
-             About(30, 156, kYearLine, -11, clAnswer),
+             About(30, 156, YearLine, -11, clAnswer),
              About(56, 200, "Alle Rechte vorbehalten.", -11, clText),
              About(32, 212, "Kopieren und Weitergabe nur mit", -11, clText),
              About(64, 224, "Erlaubnis des Tirilo-Teams.", -11, clText),

@@ -9,8 +9,8 @@
 namespace tirilo {
 
 // Both panels: 250 by 250 pixels in the page colour, without bevel.
-inline constexpr int kPanelWidth = 250;
-inline constexpr int kPanelHeight = 250;
+inline constexpr int PanelWidth = 250;
+inline constexpr int PanelHeight = 250;
 // The least screen size in pixels the pages fit on with all their buttons;
 // the start-up refuses a smaller one, and the help panel names it.
 inline constexpr int MinScreenWidth = 800;
@@ -54,7 +54,7 @@ struct TAboutAddresses {
 // Needs a QCoreApplication for the program's place.
 TAboutAddresses AboutAddressesOfThisBuild();
 
-// The about panel, top to bottom, without the duckling picture (kAboutDucklingLeft/Top).
+// The about panel, top to bottom, without the duckling picture (AboutDucklingLeft/Top).
 // The links' boxes are sized with the songbook font to hold their
 // addresses, so this needs a QGuiApplication and the fonts registered.
 std::vector<TPanelLine> AboutPanelLines(const TAboutAddresses& addresses);
@@ -62,10 +62,10 @@ std::vector<TPanelLine> AboutPanelLines(const TAboutAddresses& addresses);
 std::vector<TPanelLine> AboutPanelLines();
 
 // The duckling picture of the about panel: placed at 168, 16, shown 65 by 49 (its picture is 70 by 63).
-inline constexpr int kAboutDucklingLeft = 168;
-inline constexpr int kAboutDucklingTop = 16;
-inline constexpr int kAboutDucklingWidth = 65;
-inline constexpr int kAboutDucklingHeight = 49;
+inline constexpr int AboutDucklingLeft = 168;
+inline constexpr int AboutDucklingTop = 16;
+inline constexpr int AboutDucklingWidth = 65;
+inline constexpr int AboutDucklingHeight = 49;
 
 // The device line's text for an opened device: its name between "' " and " '".
 std::string HelpDeviceCaption(const std::string& deviceName);

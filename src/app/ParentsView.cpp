@@ -1,6 +1,7 @@
 #include "ParentsView.h"
 
 #include "app/Catalogue.h"
+#include "app/PageScaler.h"
 #include "app/ParentsControls.h"
 #include "app/PanelTexts.h"
 #include "controls/Color.h"
@@ -12,23 +13,29 @@
 #include <QRect>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tirilo {
 
 namespace {
 
-constexpr int kNoticeFontHeight = -22;
-constexpr int kNoticePadding = 14; // pixels around the text
+constexpr int NoticeFontHeight = -22;
+constexpr int NoticePadding = 14; // pixels around the text
+constexpr int NoticeFrame = 2;    // pixels
+constexpr int MarkersFontHeight = -11;
+constexpr int MarkersPadding = 3; // pixels around the text
 // The pictures of the song page as the notice and the markers lie over them.
-constexpr int kPictureLeft = 5, kPictureTop = 4, kPictureWidth = 780;
+constexpr int PictureLeft = 5, PictureTop = 4, PictureWidth = 780;
 // The panel's columns: names at the left, then "−", the value and "+".
-constexpr int kNameLeft = 8;
-constexpr int kMinusLeft = 128;
-constexpr int kValueLeft = 146, kValueWidth = 70;
-constexpr int kPlusLeft = 220;
-constexpr int kStepWidth = 16;
-constexpr int kRowHeight = 16;
+constexpr int NameLeft = 8;
+constexpr int MinusLeft = 128;
+constexpr int ValueLeft = 146, ValueWidth = 70;
+constexpr int PlusLeft = 220;
+constexpr int StepWidth = 16;
+constexpr int RowHeight = 16;
 // Tag of the panel's links: the hover look without switching the info area.
-constexpr int kLinkTag = 102;
+constexpr int LinkTag = 102;
 
 void StyleText(QLabel& label, int height, bool bold, TColor color)
 {
@@ -68,20 +75,23 @@ std::string SongTitle(int song)
 TNotice::TNotice(QWidget* form) : Label(new QLabel(form))
 {
     Label->setObjectName("Hinweisblase");
-    StyleText(*Label, kNoticeFontHeight, true, clText);
+    StyleText(*Label, NoticeFontHeight, true, clText);
     Label->setAlignment(Qt::AlignCenter);
     Label->setAutoFillBackground(true);
     Label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label->setLineWidth(2);
-    Label->setMargin(kNoticePadding);
+    Label->setLineWidth(NoticeFrame);
+    Label->setMargin(NoticePadding);
     Label->hide();
     timer_.setSingleShot(true);
     timer_.setInterval(ShowMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Expire(); });
 }
 
-void TNotice::Show(const std::string& text, const QRect& picture)
+void TNotice::Show(const std::string& text, const QRect& picture, double scale)
 {
+    Label->setFont(ScaledFont(Label->font(), -NoticeFontHeight, scale, *Label));
+    Label->setLineWidth(std::max(1, int(std::lround(NoticeFrame * scale))));
+    Label->setMargin(int(std::lround(NoticePadding * scale)));
     Label->setText(QString::fromStdString(text));
     Label->adjustSize();
     const QSize size = Label->size();
@@ -102,18 +112,21 @@ QLabel* MakeMarkers(QWidget* page)
 {
     auto* markers = new QLabel(page);
     markers->setObjectName("Markierungen");
-    StyleText(*markers, -11, false, clText);
+    StyleText(*markers, MarkersFontHeight, false, clText);
     markers->setAutoFillBackground(true);
-    markers->setMargin(3);
+    markers->setMargin(MarkersPadding);
     markers->hide();
     return markers;
 }
 
-void ShowMarkers(QLabel& markers, const std::string& text)
+void ShowMarkers(QLabel& markers, const std::string& text, double scale)
 {
+    markers.setFont(ScaledFont(markers.font(), -MarkersFontHeight, scale, markers));
+    markers.setMargin(int(std::lround(MarkersPadding * scale)));
     markers.setText(QString::fromStdString(text));
     markers.adjustSize();
-    markers.move(kPictureLeft + kPictureWidth - markers.width(), kPictureTop);
+    markers.move(int(std::lround((PictureLeft + PictureWidth) * scale)) - markers.width(),
+                 int(std::lround(PictureTop * scale)));
     markers.setVisible(!text.empty());
     markers.raise();
 }
@@ -133,7 +146,7 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
     auto text = [&t](const std::string& name, int left, int top, const std::string& caption, TColor color,
                      int width = 0, bool bold = false, int height = -11) {
         TPageElement row{.Name = name, .Kind = K::Text, .Left = left, .Top = top, .Width = width,
-                         .Height = kRowHeight};
+                         .Height = RowHeight};
         row.Text = caption;
         row.Color = color;
         row.Bold = bold;
@@ -144,8 +157,8 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
     };
     // A setting's name, in the middle of its row like the value beside it.
     auto name = [&t](const std::string& rowName, int top, const std::string& caption, TColor color) {
-        TPageElement row{.Name = rowName, .Kind = K::Text, .Left = kNameLeft, .Top = top,
-                         .Width = kMinusLeft - kNameLeft, .Height = kRowHeight};
+        TPageElement row{.Name = rowName, .Kind = K::Text, .Left = NameLeft, .Top = top,
+                         .Width = MinusLeft - NameLeft, .Height = RowHeight};
         row.Text = caption;
         row.Color = color;
         row.Align = int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -154,9 +167,9 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
     auto link = [&](const std::string& name, int left, int top, int width, const std::string& caption,
                     TNotifyEvent click) {
         TPageElement row{.Name = name, .Kind = K::HoverLabel, .Left = left, .Top = top, .Width = width,
-                         .Height = kRowHeight, .Click = std::move(click)};
+                         .Height = RowHeight, .Click = std::move(click)};
         row.Text = caption;
-        row.Tag = kLinkTag;
+        row.Tag = LinkTag;
         row.FontHeight = -13;
         row.Align = int(Qt::AlignCenter);
         row.Enter = enter;
@@ -164,22 +177,22 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
         t.push_back(row);
     };
     auto stepper = [&](const std::string& name, int top, std::function<void(bool up)> step) {
-        link(name + "Minus", kMinusLeft, top, kStepWidth, "−", [step](QObject*) { step(false); });
-        text(name + "Wert", kValueLeft, top, "", clHighlight, kValueWidth);
-        link(name + "Plus", kPlusLeft, top, kStepWidth, "+", [step](QObject*) { step(true); });
+        link(name + "Minus", MinusLeft, top, StepWidth, "−", [step](QObject*) { step(false); });
+        text(name + "Wert", ValueLeft, top, "", clHighlight, ValueWidth);
+        link(name + "Plus", PlusLeft, top, StepWidth, "+", [step](QObject*) { step(true); });
     };
 
     // The song's rows with its sheet below them; then what concerns every
     // song; the keys last.
-    text("ElternTitel", kNameLeft, 6, "Für Eltern :", clText, 0, true, -13);
-    text("ElternGeraetName", kNameLeft, 22, "Gerät:", clText);
+    text("ElternTitel", NameLeft, 6, "Für Eltern :", clText, 0, true, -13);
+    text("ElternGeraetName", NameLeft, 22, "Gerät:", clText);
     text("ElternGeraet", 50, 21, "", clHighlight, 192);
     name("ElternLautstaerkeName", 38, "Lautstärke", clText);
     stepper("ElternLautstaerke", 38, [this](bool up) { controls_.StepVolume(up); });
     // How much longer the red syllable waits for this device's sound.
     name("ElternSilbeName", 54, "Rote Silbe", clText);
     stepper("ElternSilbe", 54, [this](bool later) { controls_.StepOffset(later); });
-    text("ElternLied", kNameLeft, 72, "", clText, 234, true);
+    text("ElternLied", NameLeft, 72, "", clText, 234, true);
     name("ElternTonartName", 88, "Tonart", clAnswer);
     stepper("ElternTonart", 88, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
     name("ElternTempoName", 104, "Tempo", clAnswer);
@@ -189,26 +202,26 @@ TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
         });
     });
     name("ElternMelodieName", 120, "Melodie", clAnswer);
-    link("ElternMelodie", kValueLeft, 120, kValueWidth, "", [this](QObject*) {
+    link("ElternMelodie", ValueLeft, 120, ValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Melody = !s.Melody; });
     });
     name("ElternNochEinmalName", 136, "Noch einmal", clAnswer);
-    link("ElternNochEinmal", kValueLeft, 136, kValueWidth, "", [this](QObject*) {
+    link("ElternNochEinmal", ValueLeft, 136, ValueWidth, "", [this](QObject*) {
         ChangeSong([](TPlaybackSettings& s) { s.Repeat = !s.Repeat; });
     });
-    link("ElternLiedblatt", kNameLeft, 153, 234, "Liedblatt drucken …", [this](QObject*) {
+    link("ElternLiedblatt", NameLeft, 153, 234, "Liedblatt drucken …", [this](QObject*) {
         if (printing_.Sheet)
             printing_.Sheet(song_);
     });
-    link("ElternZuruecksetzen", kNameLeft, 172, 234, "alle Lieder zurücksetzen", [this](QObject*) {
+    link("ElternZuruecksetzen", NameLeft, 172, 234, "alle Lieder zurücksetzen", [this](QObject*) {
         controls_.ResetAllSongs();
     });
-    link("ElternLiederheft", kNameLeft, 188, 234, "Liederheft drucken …", [this](QObject*) {
+    link("ElternLiederheft", NameLeft, 188, 234, "Liederheft drucken …", [this](QObject*) {
         if (printing_.Songbook)
             printing_.Songbook();
     });
-    text("ElternTasten1", kNameLeft, 208, "' Alt ' und ' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo,", clAnswer);
-    text("ElternTasten2", kNameLeft, 222, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
+    text("ElternTasten1", NameLeft, 208, "' Alt ' und ' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo,", clAnswer);
+    text("ElternTasten2", NameLeft, 222, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
     return t;
 }
 

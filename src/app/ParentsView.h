@@ -29,9 +29,10 @@ public:
     static constexpr int ShowMs = 1500;
     // Made hidden on `form`.
     explicit TNotice(QWidget* form);
-    // Shows `text` centred over `picture` (form coordinates) for ShowMs; a
-    // new notice replaces the one shown.
-    void Show(const std::string& text, const QRect& picture);
+    // Shows `text` centred over `picture` (form coordinates) for ShowMs, its
+    // font, padding and frame at the pages' `scale`; a new notice replaces
+    // the one shown.
+    void Show(const std::string& text, const QRect& picture, double scale = 1.0);
     // The notice goes (as its time is up).
     void Expire();
     QLabel* Label;
@@ -41,9 +42,9 @@ private:
 };
 
 // The song page's markers: made hidden on `page`, top right over the
-// picture; shown while `text` is not empty.
+// picture, at the page's `scale`; shown while `text` is not empty.
 QLabel* MakeMarkers(QWidget* page);
-void ShowMarkers(QLabel& markers, const std::string& text);
+void ShowMarkers(QLabel& markers, const std::string& text, double scale = 1.0);
 
 // What the panel's print links call: the sheet of the panel's song, and the
 // whole songbook.

@@ -47,7 +47,7 @@ void TSheetPrinting::Print(const QString& documentName,
             return;
         const QStringList problems = print(printer, sheets);
         if (!problems.isEmpty())
-            dialogs_.ShowNotice(kPrintNoticeCaption,
+            dialogs_.ShowNotice(PrintNoticeCaption,
                                 ("Gedruckt, aber:\r" + problems.join("\r")).toStdString());
     } catch (const std::exception& e) {
         dialogs_.ShowException(e.what());

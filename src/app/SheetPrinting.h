@@ -45,6 +45,6 @@ private:
 };
 
 // The dialog's title line for the notice after printing.
-inline constexpr const char* kPrintNoticeCaption = "Drucken";
+inline constexpr const char* PrintNoticeCaption = "Drucken";
 
 } // namespace tirilo

@@ -1,5 +1,6 @@
 #include "TTirilo.h"
 
+#include "app/AccessibleNames.h"
 #include "app/Catalogue.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
@@ -66,11 +67,14 @@ TTirilo::TTirilo(TTiriloServices services)
     Notice = std::make_unique<TNotice>(this);
     Parents = std::make_unique<TParentsControls>(
         SongSettings, MidiOutput1,
-        TParentsView{.ShowNotice = [this](const std::string& text) { Notice->Show(text, NoticeArea()); },
+        TParentsView{.ShowNotice =
+                         [this](const std::string& text) {
+                             Notice->Show(text, NoticeArea(), BigScreen.Scaler.Scale());
+                         },
                      .ShowMarkers =
                          [this](const std::string& text) {
                              if (Markers)
-                                 ShowMarkers(*Markers, text);
+                                 ShowMarkers(*Markers, text, BigScreen.Scaler.Scale());
                          },
                      .Changed =
                          [this] {
@@ -79,6 +83,13 @@ TTirilo::TTirilo(TTiriloServices services)
                          },
                      .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }},
         [this] { return Devices ? Devices->DeviceName : std::string(); });
+    // The notice and the markers lie over the pages and follow their scale.
+    BigScreen.Scaler.Rescaled = [this] {
+        if (Markers)
+            ShowMarkers(*Markers, Markers->text().toStdString(), BigScreen.Scaler.Scale());
+        if (Notice->Label->isVisible())
+            Notice->Show(Notice->Label->text().toStdString(), NoticeArea(), BigScreen.Scaler.Scale());
+    };
     if (!services_.Terminate)
         services_.Terminate = [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -129,6 +140,7 @@ void TTirilo::BuildPages()
         [this](QObject* sender) { mouserunter(sender); },
         [this] { return Devices ? Devices->DeviceName : std::string(); },
         TParentsPrinting{[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }});
+    NameSettingLinks(ParentsPanel->Layout);
     Preview->ElternPanel = Pages.ElternPanel;
     const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
         BigScreen.Scaler.ShowPicture(label, name, picture);
@@ -141,7 +153,7 @@ void TTirilo::BuildPages()
 QRect TTirilo::NoticeArea() const
 {
     const QRect page = Pages.Deckblatt->geometry();
-    return {page.left() + 5, page.top() + 4, 780, 470};
+    return ScaledRect({5, 4, 780, 470}, BigScreen.Scaler.Scale()).translated(page.topLeft());
 }
 
 TKeyActions TTirilo::KeyActions()
@@ -385,6 +397,9 @@ void TTirilo::mousedrueber(QObject* Sender)
 {
     if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
+        // A title's song picture is drawn ahead while the pointer or the keys rest on it.
+        if (SongPage && FindCatalogueEntry(label->Tag()))
+            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, SongPictureName(label->Tag()));
         if (ParentsPanel)
             ParentsPanel->SetSong(label->Tag());
         if (ParentsPanel && label == Pages.MyLabel21)

@@ -10,12 +10,12 @@ std::string ChooseSoundFont(const char* chosen, const std::function<bool(const s
 {
     if (chosen && *chosen)
         return chosen;
-    return exists(kFullSoundFont) ? kFullSoundFont : kSmallSoundFont;
+    return exists(FullSoundFont) ? FullSoundFont : SmallSoundFont;
 }
 
 std::string ChooseSoundFont()
 {
-    return ChooseSoundFont(std::getenv(kSoundFontVariable), [](const std::string& path) {
+    return ChooseSoundFont(std::getenv(SoundFontVariable), [](const std::string& path) {
         std::error_code error;
         return std::filesystem::is_regular_file(path, error);
     });

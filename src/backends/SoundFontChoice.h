@@ -10,10 +10,10 @@
 
 namespace tirilo {
 
-inline constexpr const char* kFullSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-inline constexpr const char* kSmallSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+inline constexpr const char* FullSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+inline constexpr const char* SmallSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // The environment variable that names a SoundFont file explicitly.
-inline constexpr const char* kSoundFontVariable = "TIRILO_SOUNDFONT";
+inline constexpr const char* SoundFontVariable = "TIRILO_SOUNDFONT";
 
 // `chosen` (the variable's value; null or empty: none) when given, else the
 // full set where `exists` finds it, else the small one. An explicit file is

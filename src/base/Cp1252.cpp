@@ -6,7 +6,7 @@ namespace tirilo {
 
 namespace {
 // Code points of the bytes 0x80..0x9F; the rest of the page equals Latin-1.
-constexpr char32_t kHigh[32] = {
+constexpr char32_t From80To9F[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -33,7 +33,7 @@ std::string Cp1252ToUtf8(std::string_view text)
     out.reserve(text.size() + text.size() / 4);
     for (unsigned char b : text) {
         if (b >= 0x80 && b < 0xA0)
-            AppendUtf8(out, kHigh[b - 0x80]);
+            AppendUtf8(out, From80To9F[b - 0x80]);
         else
             AppendUtf8(out, b);
     }
@@ -65,7 +65,7 @@ std::string Utf8ToCp1252(std::string_view text)
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) { out += static_cast<char>(c); continue; }
         char mapped = '?';
         for (int k = 0; k < 32; ++k)
-            if (kHigh[k] == c) { mapped = static_cast<char>(0x80 + k); break; }
+            if (From80To9F[k] == c) { mapped = static_cast<char>(0x80 + k); break; }
         out += mapped;
     }
     return out;

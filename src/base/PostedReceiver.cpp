@@ -22,11 +22,11 @@ QEvent::Type NotificationType()
 
 // 64 notifications may wait at once without the heap: more than a stalled
 // UI thread gathers from the 10 ms clock in half a second.
-constexpr int kPoolSlots = 64;
+constexpr int PoolSlots = 64;
 struct alignas(std::max_align_t) PoolSlot {
     unsigned char bytes[sizeof(TPostedReceiver::Notification)];
 };
-PoolSlot pool[kPoolSlots];
+PoolSlot pool[PoolSlots];
 // Bit i set: slot i is free. Taken by the posting thread, given back by the
 // receiving one, so a lock-free word rather than a mutex.
 std::atomic<std::uint64_t> freeSlots{~std::uint64_t{0}};
@@ -35,7 +35,7 @@ bool InPool(const void* p)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(p);
     return address >= reinterpret_cast<std::uintptr_t>(pool) &&
-           address < reinterpret_cast<std::uintptr_t>(pool + kPoolSlots);
+           address < reinterpret_cast<std::uintptr_t>(pool + PoolSlots);
 }
 
 } // namespace

@@ -25,12 +25,12 @@ namespace tirilo {
 template <class T>
 struct TLineAlignedAllocator {
     using value_type = T;
-    static constexpr std::align_val_t kAlignment{64};
+    static constexpr std::align_val_t LineAlignment{64};
     TLineAlignedAllocator() = default;
     template <class U>
     TLineAlignedAllocator(const TLineAlignedAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), LineAlignment)); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, LineAlignment); }
     template <class U>
     bool operator==(const TLineAlignedAllocator<U>&) const noexcept { return true; }
 };

@@ -21,14 +21,14 @@ QString RegisterSongbookFonts(const QString& face, std::FILE* notices)
                          "fonts-freefont-ttf); the texts are set in %s and may not fit their boxes\n",
                          qPrintable(face), qPrintable(family));
     }
-    QFont::removeSubstitutions(kSongbookFontFamily);
-    QFont::insertSubstitution(kSongbookFontFamily, family);
+    QFont::removeSubstitutions(SongbookFontFamily);
+    QFont::insertSubstitution(SongbookFontFamily, family);
     return family;
 }
 
 QFont SongbookFont(int height, bool bold)
 {
-    QFont font(kSongbookFontFamily);
+    QFont font(SongbookFontFamily);
     font.setPixelSize(std::max(1, std::abs(height)));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setStyleHint(QFont::SansSerif);

@@ -11,9 +11,9 @@
 namespace tirilo {
 
 // The family that stands in for "MS Sans Serif".
-inline constexpr const char* kSongbookFontFamily = "MS Sans Serif";
+inline constexpr const char* SongbookFontFamily = "MS Sans Serif";
 // The installed face that takes its place, regular and bold.
-inline constexpr const char* kSongbookFace = "FreeSans";
+inline constexpr const char* SongbookFace = "FreeSans";
 
 // Maps "MS Sans Serif" to `face` (regular and bold) as the system's font
 // database has it. Where the database lacks the face or its bold style,
@@ -21,7 +21,7 @@ inline constexpr const char* kSongbookFace = "FreeSans";
 // desktop's general face instead, which may be wider. Needs a
 // QGuiApplication; call once at start-up, again does no harm. Returns the
 // family the texts are set in.
-QString RegisterSongbookFonts(const QString& face = kSongbookFace, std::FILE* notices = stderr);
+QString RegisterSongbookFonts(const QString& face = SongbookFace, std::FILE* notices = stderr);
 
 // "MS Sans Serif" at a height given the way the pages give it: a negative
 // height is the character height in pixels (-16: 16 pixels from the top of

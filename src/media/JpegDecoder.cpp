@@ -18,15 +18,15 @@ namespace {
 // for it (a progressive picture otherwise gets coefficient buffers for the
 // whole image at jpeg_start_decompress, 2 GB for a 96-byte file claiming
 // 32768 x 32768). The pixel count also bounds the time every scan takes.
-constexpr JDIMENSION kMaxSide = 4096;
-constexpr std::size_t kMaxPixels = std::size_t(4) << 20;
-// libjpeg's own allocations (bytes): a colour picture of kMaxPixels at full
+constexpr JDIMENSION MaxSide = 4096;
+constexpr std::size_t MaxPixels = std::size_t(4) << 20;
+// libjpeg's own allocations (bytes): a colour picture of MaxPixels at full
 // chroma needs about 25 MB of coefficient buffers when progressive.
-constexpr long kMaxLibjpegMemory = 64L << 20;
+constexpr long MaxLibjpegMemory = 64L << 20;
 // Progressive scans without data are legal and silent; each one still walks
 // the whole picture, so thousands of them in a few kilobytes keep the decoder
 // busy for minutes. Real pictures have about ten.
-constexpr int kMaxScans = 256;
+constexpr int MaxScans = 256;
 
 // libjpeg reports errors by calling error_exit, which must not return. We jump
 // back to the setjmp of the running phase; the phases below keep only plain
@@ -61,7 +61,7 @@ void ProgressMonitor(j_common_ptr cinfo)
 {
     if (!cinfo->is_decompressor)
         return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans) {
         cinfo->err->msg_code = JERR_EOI_EXPECTED;
         cinfo->err->error_exit(cinfo);
     }
@@ -120,7 +120,7 @@ struct Decompressor {
         err.pub.emit_message = EmitMessage;
         err.pub.output_message = OutputMessage;
         jpeg_create_decompress(&cinfo);
-        cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+        cinfo.mem->max_memory_to_use = MaxLibjpegMemory;
         progress.progress_monitor = ProgressMonitor;
         cinfo.progress = &progress;
     }
@@ -141,8 +141,8 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size, TJpegLayout layou
     Decompressor d;
     if (!ReadHeader(&d.cinfo, data, size))
         d.Fail();
-    if (d.cinfo.image_width > kMaxSide || d.cinfo.image_height > kMaxSide ||
-        std::size_t(d.cinfo.image_width) * d.cinfo.image_height > kMaxPixels)
+    if (d.cinfo.image_width > MaxSide || d.cinfo.image_height > MaxSide ||
+        std::size_t(d.cinfo.image_width) * d.cinfo.image_height > MaxPixels)
         throw EJpegError("JPEG-Fehler #" + std::to_string(JERR_IMAGE_TOO_BIG));
     if (!StartDecompress(&d.cinfo, layout))
         d.Fail();

@@ -19,10 +19,10 @@ namespace tirilo {
 
 namespace {
 
-constexpr uint32_t kMicrosecondsPerMinute = 60000000;
-constexpr uint32_t kWantedPeriodMs = 10;
+constexpr uint32_t MicrosecondsPerMinute = 60000000;
+constexpr uint32_t WantedPeriodMs = 10;
 // The Standard MIDI File's tempo until a tempo event says otherwise: 120 beats per minute.
-constexpr uint32_t kDefaultMicrosecondsPerQuarter = 500000;
+constexpr uint32_t DefaultMicrosecondsPerQuarter = 500000;
 
 // Texts of the run-time's input/output errors.
 std::string OpenErrorText(int error)
@@ -38,7 +38,7 @@ std::string OpenErrorText(int error)
     default: return "Ein-/Ausgabefehler";
     }
 }
-const char* const kReadPastEnd = "Versuch hinter dem Dateiende zu lesen";
+const char* const ReadPastEnd = "Versuch hinter dem Dateiende zu lesen";
 
 // Closes the file whatever way Load leaves.
 struct FileCloser {
@@ -195,11 +195,11 @@ int TMidiFile::LoadFromBytes(const uint8_t* data, size_t size)
     while (pos < size) {
         const size_t remaining = size - pos;
         if (remaining < 8)
-            throw EInOutError(kReadPastEnd);
+            throw EInOutError(ReadPastEnd);
         const uint8_t* head = data + pos;
         const uint32_t length = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) | head[7];
         if (length > remaining - 8)
-            throw EInOutError(kReadPastEnd);
+            throw EInOutError(ReadPastEnd);
         pos += 8 + length;
         if (std::equal(head, head + 4, "MThd"))
             ParseHeader(head + 8, length);
@@ -224,7 +224,7 @@ void TMidiFile::ParseHeader(const uint8_t* data, size_t size)
         // that tempo alone. A division of 0 fails here, as a tempo event
         // would: its ticks have no length.
         if (!tempoEventRead_)
-            SetTempo(kDefaultMicrosecondsPerQuarter);
+            SetTempo(DefaultMicrosecondsPerQuarter);
     }
 }
 
@@ -287,7 +287,7 @@ void TMidiFile::SetTempo(uint32_t microsecondsPerQuarter)
 {
     if (microsecondsPerQuarter == 0)
         throw EDivByZero();
-    bpm_ = static_cast<int>(kMicrosecondsPerMinute / microsecondsPerQuarter);
+    bpm_ = static_cast<int>(MicrosecondsPerMinute / microsecondsPerQuarter);
     if (ticksPerQuarter_ == 0)
         throw EZeroDivide();
     microsecondsPerTick_ = static_cast<double>(microsecondsPerQuarter) / ticksPerQuarter_;
@@ -302,10 +302,10 @@ void TMidiFile::SetBpm(int value)
     const uint32_t v = static_cast<uint32_t>(value); // negative values become huge, as the division is unsigned
     if (v == 0)
         throw EDivByZero();
-    const uint32_t q = kMicrosecondsPerMinute / v; // microseconds per quarter note
+    const uint32_t q = MicrosecondsPerMinute / v; // microseconds per quarter note
     if (q == 0)
         throw EDivByZero();
-    bpm_ = static_cast<int>(kMicrosecondsPerMinute / q);
+    bpm_ = static_cast<int>(MicrosecondsPerMinute / q);
     if (ticksPerQuarter_ == 0)
         throw EZeroDivide();
     microsecondsPerTick_ = static_cast<double>(q) / ticksPerQuarter_;
@@ -352,12 +352,12 @@ void TMidiFile::StartTimer()
     if (clockTimer_ != 0)
         StopTimer();
     const TTimerCaps caps = services_.timer.Caps();
-    if (caps.minPeriod > kWantedPeriodMs)
+    if (caps.minPeriod > WantedPeriodMs)
         clockPeriod_ = caps.minPeriod;
-    else if (caps.maxPeriod < kWantedPeriodMs)
+    else if (caps.maxPeriod < WantedPeriodMs)
         clockPeriod_ = caps.maxPeriod;
     else
-        clockPeriod_ = kWantedPeriodMs;
+        clockPeriod_ = WantedPeriodMs;
     services_.timer.BeginPeriod(clockPeriod_);
     TPostedReceiver* window = clockWindow_.get();
     clockTimer_ = services_.timer.Start(clockPeriod_, [window] { window->Post(); });
@@ -377,17 +377,17 @@ void TMidiFile::StopTimer()
 namespace {
 
 // The millisecond clock wraps at 2^32.
-constexpr double kClockWrap = 4294967296.0;
+constexpr double ClockWrap = 4294967296.0;
 
 // A time in milliseconds as a reading of the wrapping clock, in [0, 2^32).
 // A time a rounding error puts a hair before zero is zero: adding the wrap to
 // it would round to the wrap itself, which is no reading of the clock.
 double OnClock(double ms)
 {
-    double wrapped = std::fmod(ms, kClockWrap);
+    double wrapped = std::fmod(ms, ClockWrap);
     if (wrapped < 0)
-        wrapped += kClockWrap;
-    return wrapped < kClockWrap ? wrapped : 0.0;
+        wrapped += ClockWrap;
+    return wrapped < ClockWrap ? wrapped : 0.0;
 }
 
 } // namespace

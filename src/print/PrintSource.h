@@ -20,6 +20,6 @@ public:
 };
 
 // The index's name among the items.
-inline constexpr const char* kSheetIndexName = "sheets.json";
+inline constexpr const char* SheetIndexName = "sheets.json";
 
 } // namespace tirilo

@@ -25,31 +25,31 @@ namespace tirilo {
 namespace {
 
 // The sheet's geometry, millimetres on A4 portrait.
-constexpr double kPaperWidth = 210;
-constexpr double kPaperHeight = 297;
-constexpr double kSide = 18;        // left and right margin
-constexpr double kTop = 14;
-constexpr double kBottom = 12;
-constexpr double kFooter = 6;       // the footer line and the space above it
-constexpr double kPicture = 70;     // the picture's height where the page has room
-constexpr double kMinPicture = 40;  // and where it has not
-constexpr double kGap = 5;          // between title block, picture, notation and verses
-constexpr double kColumnGap = 8;    // between the two columns of verses
-constexpr double kVerseGap = 3.5;   // between two verses
-constexpr double kContentsLine = 8; // one title on the contents page
+constexpr double PaperWidth = 210;
+constexpr double PaperHeight = 297;
+constexpr double SideMargin = 18;        // left and right margin
+constexpr double TopMargin = 14;
+constexpr double BottomMargin = 12;
+constexpr double Footer = 6;       // the footer line and the space above it
+constexpr double RoomyPicture = 70;     // the picture's height where the page has room
+constexpr double MinPicture = 40;  // and where it has not
+constexpr double Gap = 5;          // between title block, picture, notation and verses
+constexpr double ColumnGap = 8;    // between the two columns of verses
+constexpr double VerseGap = 3.5;   // between two verses
+constexpr double ContentsLine = 8; // one title on the contents page
 
 // Type sizes, points.
-constexpr double kTitlePt = 20;
-constexpr double kInfoPt = 11;
-constexpr double kVersePt = 11;
-constexpr double kFooterPt = 9;
-constexpr double kCoverTitlePt = 44;
-constexpr double kCoverLinePt = 16;
-constexpr double kContentsPt = 12;
+constexpr double TitlePt = 20;
+constexpr double InfoPt = 11;
+constexpr double VersePt = 11;
+constexpr double FooterPt = 9;
+constexpr double CoverTitlePt = 44;
+constexpr double CoverLinePt = 16;
+constexpr double ContentsPt = 12;
 
-constexpr int kResolution = 1200; // dots per inch of the PDF files written here
+constexpr int PdfDpi = 1200; // dots per inch of the PDF files written here
 
-const QColor kInk(Qt::black);
+const QColor Ink(Qt::black);
 
 QString SongName(const TSheetSong& song)
 {
@@ -130,7 +130,7 @@ struct TSongSheets::TPlan {
 };
 
 TSongSheets::TSongSheets(const IPrintSource& source)
-    : source_(source), index_(TSheetIndex::FromJson(source.Load(kSheetIndexName)))
+    : source_(source), index_(TSheetIndex::FromJson(source.Load(SheetIndexName)))
 {
 }
 
@@ -172,25 +172,25 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
         problems << SongName(song) + ": Notensatz fehlt (" + QString::fromStdString(e.Message()) + ")";
     }
 
-    const double contentWidth = kPaperWidth - 2 * kSide;
-    const double title = u.Mm(QFontMetricsF(u.Font(kTitlePt, true), &device).height());
-    const double info = u.Mm(QFontMetricsF(u.Font(kInfoPt), &device).height());
-    const double head = kTop + title + 1 + info + kGap;
-    const double bottom = kPaperHeight - kBottom - kFooter;
+    const double contentWidth = PaperWidth - 2 * SideMargin;
+    const double title = u.Mm(QFontMetricsF(u.Font(TitlePt, true), &device).height());
+    const double info = u.Mm(QFontMetricsF(u.Font(InfoPt), &device).height());
+    const double head = TopMargin + title + 1 + info + Gap;
+    const double bottom = PaperHeight - BottomMargin - Footer;
 
     if (plan.Engraving) {
         const QRectF box = plan.Engraving->ViewBox();
         plan.EngravingWidth = std::min(index_.WidthMm, contentWidth);
         plan.EngravingHeight = plan.EngravingWidth * box.height() / box.width();
     }
-    plan.PictureHeight = plan.Picture.isNull() ? 0 : kPicture;
+    plan.PictureHeight = plan.Picture.isNull() ? 0 : RoomyPicture;
     if (!plan.Picture.isNull())
-        plan.PictureHeight = std::min(kPicture, contentWidth * plan.Picture.height() / plan.Picture.width());
+        plan.PictureHeight = std::min(RoomyPicture, contentWidth * plan.Picture.height() / plan.Picture.width());
 
     // the other verses at the column width
-    const QFont verseFont = u.Font(kVersePt);
+    const QFont verseFont = u.Font(VersePt);
     const QFontMetricsF fm(verseFont, &device);
-    const double column = (contentWidth - kColumnGap) / 2;
+    const double column = (contentWidth - ColumnGap) / 2;
     const double indent = u.Mm(fm.horizontalAdvance(QStringLiteral("12. ")));
     auto verseHeights = [&](double width) {
         std::vector<double> heights;
@@ -198,15 +198,15 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
             double h = 0;
             for (const QString& line : song.Verses[v])
                 h += u.Mm(fm.boundingRect(QRectF(0, 0, u.Px(width - indent), 1e9), Qt::TextWordWrap, line).height());
-            heights.push_back(h + kVerseGap);
+            heights.push_back(h + VerseGap);
         }
         return heights;
     };
     plan.VerseHeights = verseHeights(column);
 
     auto versesTop = [&] {
-        const double picture = plan.PictureHeight > 0 ? plan.PictureHeight + kGap : 0;
-        const double notes = plan.EngravingHeight > 0 ? plan.EngravingHeight + kGap : 0;
+        const double picture = plan.PictureHeight > 0 ? plan.PictureHeight + Gap : 0;
+        const double notes = plan.EngravingHeight > 0 ? plan.EngravingHeight + Gap : 0;
         return head + picture + notes;
     };
     // Long lines that would wrap in two columns stand in one across the page
@@ -236,7 +236,7 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
         // the largest picture at which every verse fits on the first page;
         // where none does, the verses go on to a second page and the picture stays whole
         const double whole = plan.PictureHeight;
-        double low = kMinPicture, high = whole;
+        double low = MinPicture, high = whole;
         plan.PictureHeight = low;
         if (fits()) {
             for (int i = 0; i < 20; ++i) {
@@ -249,7 +249,7 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
         }
     }
     if (versesTop() > bottom && plan.EngravingHeight > 0) {
-        const double scale = std::max(0.1, (bottom - (versesTop() - plan.EngravingHeight - kGap) - kGap)
+        const double scale = std::max(0.1, (bottom - (versesTop() - plan.EngravingHeight - Gap) - Gap)
                                                / plan.EngravingHeight);
         plan.EngravingHeight *= scale;
         plan.EngravingWidth *= scale;
@@ -258,7 +258,7 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
     // verses onto the first page, the rest onto more
     std::size_t next = 0;
     double top = versesTop();
-    const double continuedTop = kTop + u.Mm(QFontMetricsF(u.Font(kInfoPt, true), &device).height()) + kGap;
+    const double continuedTop = TopMargin + u.Mm(QFontMetricsF(u.Font(InfoPt, true), &device).height()) + Gap;
     do {
         TPlan::TPage page;
         page.VersesTop = top;
@@ -283,53 +283,53 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
 {
     const TUnits u(device);
     const TSheetSong& song = *plan.Song;
-    const double contentWidth = kPaperWidth - 2 * kSide;
-    const double column = (contentWidth - kColumnGap) / 2;
-    const QFont verseFont = u.Font(kVersePt);
+    const double contentWidth = PaperWidth - 2 * SideMargin;
+    const double column = (contentWidth - ColumnGap) / 2;
+    const QFont verseFont = u.Font(VersePt);
     const QFontMetricsF fm(verseFont, &device);
     const double indent = u.Mm(fm.horizontalAdvance(QStringLiteral("12. ")));
-    painter.setPen(kInk);
+    painter.setPen(Ink);
 
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
         if (p > 0)
             device.newPage();
         const TPlan::TPage& page = plan.Pages[p];
-        double y = kTop;
+        double y = TopMargin;
         if (p == 0) {
-            const QFont titleFont = u.Font(kTitlePt, true);
+            const QFont titleFont = u.Font(TitlePt, true);
             const double title = u.Mm(QFontMetricsF(titleFont, &device).height());
             painter.setFont(titleFont);
-            painter.drawText(u.Rect(kSide, y, contentWidth, title), Qt::AlignHCenter | Qt::AlignTop, song.Title);
+            painter.drawText(u.Rect(SideMargin, y, contentWidth, title), Qt::AlignHCenter | Qt::AlignTop, song.Title);
             y += title + 1;
-            const QFont infoFont = u.Font(kInfoPt);
+            const QFont infoFont = u.Font(InfoPt);
             const double info = u.Mm(QFontMetricsF(infoFont, &device).height());
             const int tempo = qRound(song.Tempo * plan.Choice.TempoPercent / 100.0);
             painter.setFont(infoFont);
-            painter.drawText(u.Rect(kSide, y, contentWidth, info), Qt::AlignHCenter | Qt::AlignTop,
+            painter.drawText(u.Rect(SideMargin, y, contentWidth, info), Qt::AlignHCenter | Qt::AlignTop,
                              QString("in %1 · %2-Takt · Viertel = %3")
                                  .arg(song.KeyNames.at(plan.Choice.Shift), song.Metre)
                                  .arg(tempo));
-            y += info + kGap;
+            y += info + Gap;
             if (plan.PictureHeight > 0) {
                 const double width = plan.PictureHeight * plan.Picture.width() / plan.Picture.height();
-                painter.drawImage(u.Rect(kSide + (contentWidth - width) / 2, y, width, plan.PictureHeight),
+                painter.drawImage(u.Rect(SideMargin + (contentWidth - width) / 2, y, width, plan.PictureHeight),
                                   plan.Picture);
-                y += plan.PictureHeight + kGap;
+                y += plan.PictureHeight + Gap;
             }
             if (plan.Engraving) {
-                plan.Engraving->Paint(painter, u.Rect(kSide + (contentWidth - plan.EngravingWidth) / 2, y,
+                plan.Engraving->Paint(painter, u.Rect(SideMargin + (contentWidth - plan.EngravingWidth) / 2, y,
                                                         plan.EngravingWidth, plan.EngravingHeight));
             }
         } else {
-            const QFont headFont = u.Font(kInfoPt, true);
+            const QFont headFont = u.Font(InfoPt, true);
             painter.setFont(headFont);
-            painter.drawText(u.Rect(kSide, y, contentWidth, 20), Qt::AlignLeft | Qt::AlignTop,
+            painter.drawText(u.Rect(SideMargin, y, contentWidth, 20), Qt::AlignLeft | Qt::AlignTop,
                              song.Title + " (Fortsetzung)");
         }
         painter.setFont(verseFont);
         for (std::size_t c = 0; c < page.Columns.size(); ++c) {
             double vy = page.VersesTop;
-            const double x = kSide + c * (column + kColumnGap);
+            const double x = SideMargin + c * (column + ColumnGap);
             const double width = plan.SingleColumn ? contentWidth : column;
             for (int v : page.Columns[c]) {
                 painter.drawText(u.Rect(x, vy, indent, 20), Qt::AlignLeft | Qt::AlignTop, QString("%1.").arg(v + 1));
@@ -339,13 +339,13 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
                     painter.drawText(box, Qt::TextWordWrap, line);
                     vy += u.Mm(used.height());
                 }
-                vy += kVerseGap;
+                vy += VerseGap;
             }
         }
         // footer
-        const QFont footFont = u.Font(kFooterPt);
+        const QFont footFont = u.Font(FooterPt);
         const double foot = u.Mm(QFontMetricsF(footFont, &device).height());
-        const QRectF footer = u.Rect(kSide, kPaperHeight - kBottom - foot, contentWidth, foot);
+        const QRectF footer = u.Rect(SideMargin, PaperHeight - BottomMargin - foot, contentWidth, foot);
         painter.setFont(footFont);
         painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Melodie: traditionell"));
         painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, index_.Songbook);
@@ -381,58 +381,58 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
     }
 
     const TUnits u(device);
-    const double contentWidth = kPaperWidth - 2 * kSide;
+    const double contentWidth = PaperWidth - 2 * SideMargin;
     QPainter painter;
     if (!painter.begin(&device))
         throw EInOutError("Drucker kann nicht beginnen");
-    painter.setPen(kInk);
+    painter.setPen(Ink);
 
     // the cover
     double y = 40;
-    const QFont coverFont = u.Font(kCoverTitlePt, true);
+    const QFont coverFont = u.Font(CoverTitlePt, true);
     const double coverTitle = u.Mm(QFontMetricsF(coverFont, &device).height());
     painter.setFont(coverFont);
-    painter.drawText(u.Rect(kSide, y, contentWidth, coverTitle), Qt::AlignHCenter | Qt::AlignTop, index_.Songbook);
-    y += coverTitle + kGap;
-    const QFont lineFont = u.Font(kCoverLinePt);
+    painter.drawText(u.Rect(SideMargin, y, contentWidth, coverTitle), Qt::AlignHCenter | Qt::AlignTop, index_.Songbook);
+    y += coverTitle + Gap;
+    const QFont lineFont = u.Font(CoverLinePt);
     const double line = u.Mm(QFontMetricsF(lineFont, &device).height());
     painter.setFont(lineFont);
-    painter.drawText(u.Rect(kSide, y, contentWidth, line), Qt::AlignHCenter | Qt::AlignTop,
+    painter.drawText(u.Rect(SideMargin, y, contentWidth, line), Qt::AlignHCenter | Qt::AlignTop,
                      QString("Liederheft mit %1 Kinderliedern").arg(songs.size()));
-    y += line + 3 * kGap;
+    y += line + 3 * Gap;
     try {
         const QImage cover = DecodeJpeg(source_.Load(index_.CoverPicture));
-        painter.drawImage(u.Rect(kSide, y, contentWidth, contentWidth * cover.height() / cover.width()), cover);
+        painter.drawImage(u.Rect(SideMargin, y, contentWidth, contentWidth * cover.height() / cover.width()), cover);
     } catch (const Exception& e) {
         problems << "Titelbild fehlt (" + QString::fromStdString(e.Message()) + ")";
     }
 
     // the contents
     device.newPage();
-    const QFont headFont = u.Font(kTitlePt, true);
+    const QFont headFont = u.Font(TitlePt, true);
     const double head = u.Mm(QFontMetricsF(headFont, &device).height());
     painter.setFont(headFont);
-    painter.drawText(u.Rect(kSide, kTop, contentWidth, head), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Inhalt"));
-    const QFont entryFont = u.Font(kContentsPt);
+    painter.drawText(u.Rect(SideMargin, TopMargin, contentWidth, head), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Inhalt"));
+    const QFont entryFont = u.Font(ContentsPt);
     const QFontMetricsF efm(entryFont, &device);
     painter.setFont(entryFont);
-    y = kTop + head + 2 * kGap;
+    y = TopMargin + head + 2 * Gap;
     for (std::size_t i = 0; i < songs.size(); ++i) {
         const TSheetSong* song = index_.Find(songs[i].Number);
         const QString number = QString::number(firstPages[i]);
-        const QRectF row = u.Rect(kSide, y, contentWidth, kContentsLine);
+        const QRectF row = u.Rect(SideMargin, y, contentWidth, ContentsLine);
         painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, song->Title);
         painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, number);
         // dotted leader between title and page number, drawn, not typed
         const double from = u.Mm(efm.horizontalAdvance(song->Title)) + 2;
         const double to = contentWidth - u.Mm(efm.horizontalAdvance(number)) - 2;
         painter.save();
-        painter.setBrush(kInk);
+        painter.setBrush(Ink);
         painter.setPen(Qt::NoPen);
         for (double x = from + 1; x < to; x += 2)
-            painter.drawEllipse(QPointF(u.Px(kSide + x), u.Px(y + kContentsLine * 0.68)), u.Px(0.2), u.Px(0.2));
+            painter.drawEllipse(QPointF(u.Px(SideMargin + x), u.Px(y + ContentsLine * 0.68)), u.Px(0.2), u.Px(0.2));
         painter.restore();
-        y += kContentsLine;
+        y += ContentsLine;
     }
 
     for (std::size_t i = 0; i < songs.size(); ++i) {
@@ -455,7 +455,7 @@ QStringList WritePdf(const QString& path, const QString& title, Print print)
             throw EInOutError(("Datei " + path + " kann nicht erstellt werden").toStdString());
     }
     QPdfWriter writer(path);
-    writer.setResolution(kResolution);
+    writer.setResolution(PdfDpi);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Tirilo"));
     return print(writer);

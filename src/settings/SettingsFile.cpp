@@ -19,7 +19,7 @@ namespace {
 
 // A settings file is a few lines; a larger one is not read (and so is never
 // written either).
-constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+constexpr std::size_t MaxFileBytes = std::size_t(1) << 20;
 
 std::string SystemError(const std::string& what, const std::string& path)
 {
@@ -332,7 +332,7 @@ bool TFileSettingsStore::Load(TRegRoot root, TRegRootContent& content, std::stri
         if (n == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxFileBytes) {
+        if (text.size() > MaxFileBytes) {
             errno = EFBIG;
             ok = false;
             break;
@@ -427,7 +427,7 @@ bool TFileSettingsStore::Save(TRegRoot root, const TRegRootContent& content, std
     const std::string text = FormatSettings(root, content);
     // What would not read back as it is meant is not written at all.
     TRegRootContent reread;
-    if (text.size() > kMaxFileBytes || !ParseSettings(text, reread, error) || reread != content) {
+    if (text.size() > MaxFileBytes || !ParseSettings(text, reread, error) || reread != content) {
         ::close(fd);
         ::unlink(temp.c_str());
         error = "Einstellungen lassen sich nicht verlustfrei speichern";

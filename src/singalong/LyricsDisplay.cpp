@@ -20,7 +20,7 @@ QString ToQt(const std::string& text)
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-const std::string kEmpty;
+const std::string NoLine;
 
 } // namespace
 
@@ -77,7 +77,7 @@ void TLyricsDisplay::FillHighlightImages()
 
 const std::string& TLyricsDisplay::Entry(size_t i) const
 {
-    return i < LyricLines.size() ? LyricLines[i] : kEmpty;
+    return i < LyricLines.size() ? LyricLines[i] : NoLine;
 }
 
 int TLyricsDisplay::TextWidth(const std::string& text) const

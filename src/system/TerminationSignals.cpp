@@ -10,7 +10,7 @@
 namespace tirilo {
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end of the live instance's pipe; a signal handler can reach
 // nothing else.
@@ -44,7 +44,7 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onSignal) : onSig
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kSignals)
+    for (int signal : Signals)
         sigaction(signal, &action, nullptr);
 }
 
@@ -55,7 +55,7 @@ TTerminationSignals::~TTerminationSignals()
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (int signal : kSignals)
+    for (int signal : Signals)
         sigaction(signal, &action, nullptr);
     writeEnd = -1;
     delete notifier_;

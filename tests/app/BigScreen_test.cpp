@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ namespace tirilo {
 
 namespace {
 
-const QPoint kAway(790, 590); // on the window, off every page element
+const QPoint Away(790, 590); // on the window, off every page element
 
 // The songbook faces, registered once before the first window lays out its text.
 bool RegisterFontsOnce()
@@ -40,7 +41,8 @@ struct Book : TServiceDoubles {
     explicit Book(THoverTracker* hover = nullptr)
         : TServiceDoubles({"Synth"}, 800, 600),
           fonts(RegisterFontsOnce()),
-          form({midi, settings, screen, dialogs, hover, [] {}, timer, clock, priority, versePause, tempFiles})
+          form({midi, settings, screen, dialogs, hover, [] {}, timer, clock, priority, versePause, tempFiles,
+                nullptr, {}, false, {}, TAboutAddresses{"https://tirilo.example", "hallo@tirilo.example", {}}})
     {
         form.show();
         QApplication::processEvents();
@@ -144,7 +146,7 @@ TEST(KeyNavigator, TabLightsTheButtonsAndEnterClicksTheLitOne)
 // The pointer and the keyboard take turns: the last one used lights its title.
 TEST(KeyNavigator, LastUsedOfPointerAndKeyboardLightsTheTitle)
 {
-    QCursor::setPos(kAway);
+    QCursor::setPos(Away);
     THoverTracker tracker(*qApp);
     Book book(&tracker);
     book.form.Inhaltsverzeichnis();
@@ -161,9 +163,48 @@ TEST(KeyNavigator, LastUsedOfPointerAndKeyboardLightsTheTitle)
     QCursor::setPos(title8->mapToGlobal(title8->rect().center()) + QPoint(3, 0));
     tracker.CheckNow();
     EXPECT_EQ(book.LitTitles(), std::vector<int>{8});
-    QCursor::setPos(kAway);
+    QCursor::setPos(Away);
     tracker.CheckNow();
     EXPECT_TRUE(book.LitTitles().empty());
+}
+
+// A panel the pointer opened stays open when it goes; back on the contents
+// page by keys, the first arrow closes it and lights a title with its preview.
+TEST(KeyNavigator, FirstArrowClosesAPanelThePointerLeftOpen)
+{
+    QCursor::setPos(Away);
+    THoverTracker tracker(*qApp);
+    Book book(&tracker);
+    TPages& pages = book.Pages();
+    const struct {
+        TMyLabel* label;
+        QWidget* panel;
+    } cases[] = {{pages.MyLabel7, pages.Hinweis}, {pages.MyLabel20, pages.HilfePanel},
+                 {pages.MyLabel21, pages.ElternPanel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label->objectName().toStdString());
+        book.form.Inhaltsverzeichnis();
+        tracker.CheckNow();
+        QCursor::setPos(c.label->mapToGlobal(c.label->rect().center()));
+        tracker.CheckNow();
+        ASSERT_FALSE(c.panel->isHidden());
+        QCursor::setPos(Away);
+        tracker.CheckNow();
+        book.Key(Qt::Key_Escape);
+        book.Key(Qt::Key_Return);
+        ASSERT_EQ(book.Shown(), 'i');
+        tracker.CheckNow();
+        ASSERT_FALSE(c.panel->isHidden()) << "the info area keeps what it shows";
+
+        book.Key(Qt::Key_Down);
+        tracker.CheckNow();
+        for (QWidget* panel : {pages.Hinweis, pages.HilfePanel, pages.ElternPanel})
+            EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
+        ASSERT_EQ(book.LitTitles().size(), 1u);
+        EXPECT_EQ(book.form.Preview->PreviewNumber, book.LitTitles()[0] + 100);
+        EXPECT_TRUE(pages.Image4->isVisible());
+        book.Key(Qt::Key_Escape);
+    }
 }
 
 TEST(BigScreen, FitScaleIsTheLargestThatFits)
@@ -188,7 +229,8 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
     std::vector<std::pair<QWidget*, QRect>> before;
     for (QWidget* page : {book.Pages().Deckblatt, book.Pages().Inhaltpanel, book.Pages().Lied1})
         for (QWidget* widget : page->findChildren<QWidget*>())
-            before.emplace_back(widget, widget->geometry());
+            if (widget->property(KindProperty).isValid()) // the markers place themselves
+                before.emplace_back(widget, widget->geometry());
 
     TPageScaler& scaler = form.BigScreen.Scaler;
     scaler.Apply(2.0, QPoint(10, 20), 1.0);
@@ -196,7 +238,7 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
     for (const auto& [widget, place] : before) {
         SCOPED_TRACE(widget->objectName().toStdString());
         const QRect now = widget->geometry();
-        if (widget->findChild<QObject*>(kFitToTextName, Qt::FindDirectChildrenOnly)) {
+        if (widget->findChild<QObject*>(FitToTextName, Qt::FindDirectChildrenOnly)) {
             // Boxes that follow their text keep the edge or centre they hang on;
             // the text's own width at the larger size decides the rest.
             const auto align = qobject_cast<QLabel*>(widget)->alignment();
@@ -212,6 +254,10 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
         }
     }
     EXPECT_EQ(book.Pages().Title(1)->font().pointSizeF() * book.Pages().Title(1)->logicalDpiY() / 72.0, 32.0);
+    // A value of the "Für Eltern" panel, empty until the panel first shows.
+    const QLabel* value = form.ParentsPanel->Layout.Label("ElternTonartWert");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->font().pointSizeF() * value->logicalDpiY() / 72.0, 22.0);
     EXPECT_EQ(book.Pages().Titelbild->pixmap().size(), QSize(1560, 940)) << "drawn anew, not blown up";
     EXPECT_EQ(book.Pages().LiederButton->FaceBitmap().Width(), 324);
     EXPECT_EQ(form.SongPage->PaintBox1->Canvas().size(), QSize(1266, 114));
@@ -269,6 +315,10 @@ TEST(BigScreen, F11AndEscapeSwitchFullScreen)
     const double scale = TFullScreen::FitScale(form.size());
     EXPECT_NEAR(book.Pages().Deckblatt->width(), 790 * scale, 1);
     EXPECT_NEAR(book.Pages().Deckblatt->x() * 2 + book.Pages().Deckblatt->width(), form.width(), 1);
+    const QSize full = form.size();
+    form.resize(0, 0); // as the window closes
+    EXPECT_EQ(form.BigScreen.Scaler.Scale(), scale) << "nothing laid out at the factor 0";
+    form.resize(full);
     book.Key(Qt::Key_Escape);
     EXPECT_FALSE(form.BigScreen.Active());
     EXPECT_EQ(book.Pages().Deckblatt->geometry(), windowed);
@@ -284,6 +334,57 @@ TEST(BigScreen, F11AndEscapeSwitchFullScreen)
     EXPECT_TRUE(form.BigScreen.Active());
     QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
     EXPECT_FALSE(form.BigScreen.Active());
+}
+
+// The notice over the picture and the song page's markers are part of the
+// page: scaled with it (place, size, text at the scaled size), also when
+// they show already, and back to their own size at the factor 1.
+TEST(BigScreen, NoticeAndMarkersScaleWithThePage)
+{
+    Book book;
+    TTirilo& form = book.form;
+    form.Liedstart(book.Pages().Title(1));
+    book.Key(Qt::Key_Right, Qt::AltModifier);
+    const QLabel& notice = *form.Notice->Label;
+    const QLabel& markers = *form.Markers;
+    ASSERT_TRUE(notice.isVisible());
+    ASSERT_TRUE(markers.isVisible());
+    const auto pixels = [](const QLabel& label) {
+        const QFont font = label.font();
+        return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * label.logicalDpiY() / 72.0;
+    };
+    // Place on the page, as the page lies in the window.
+    const auto onPage = [&](const QLabel& label) {
+        return label.parentWidget() == &form ? label.geometry().translated(-book.Pages().Lied1->pos())
+                                             : label.geometry();
+    };
+    const QRect notice1 = onPage(notice), markers1 = onPage(markers);
+    const double notice1Pixels = pixels(notice), markers1Pixels = pixels(markers);
+
+    TPageScaler& scaler = form.BigScreen.Scaler;
+    scaler.Apply(2.0, QPoint(10, 20), 1.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "shown before" : "shown after");
+        EXPECT_DOUBLE_EQ(pixels(notice), 2 * notice1Pixels);
+        EXPECT_DOUBLE_EQ(pixels(markers), 2 * markers1Pixels);
+        const QRect notice2 = onPage(notice), markers2 = onPage(markers);
+        EXPECT_NEAR(notice2.center().x(), 2 * notice1.center().x(), 2);
+        EXPECT_NEAR(notice2.center().y(), 2 * notice1.center().y(), 2);
+        EXPECT_NEAR(notice2.width(), 2 * notice1.width(), 4);
+        EXPECT_NEAR(notice2.height(), 2 * notice1.height(), 4);
+        EXPECT_EQ(markers2.x() + markers2.width(), 2 * (markers1.x() + markers1.width()));
+        EXPECT_EQ(markers2.y(), 2 * markers1.y());
+        EXPECT_NEAR(markers2.height(), 2 * markers1.height(), 3);
+        // A setting changed while scaled: notice and markers come at the scale.
+        book.Key(Qt::Key_Left, Qt::AltModifier);
+        book.Key(Qt::Key_Right, Qt::AltModifier);
+    }
+
+    scaler.Apply(1.0, QPoint(5, 15), 1.0);
+    EXPECT_EQ(onPage(notice), notice1);
+    EXPECT_EQ(onPage(markers), markers1);
+    EXPECT_EQ(notice.font().pixelSize(), notice1Pixels);
+    EXPECT_EQ(markers.font().pixelSize(), markers1Pixels);
 }
 
 // The lyrics at twice the size: the same lines in the same rows, the
@@ -323,18 +424,56 @@ TEST(BigScreen, LyricsScaledKeepTheirLinesAndHighlight)
     EXPECT_NEAR(right2, 2 * right1 + 1, 3);
 }
 
-TEST(BigScreen, EveryButtonAndTitleHasAnAccessibleName)
+// Every control that takes a click has a name a screen reader can say: a
+// word, never a bare sign or nothing (the values of the "Für Eltern" panel
+// are named after their setting).
+TEST(BigScreen, EveryClickableControlHasAnAccessibleName)
 {
     Book book;
     book.form.BuildPages();
-    for (QWidget* page : {book.Pages().Deckblatt, book.Pages().Inhaltpanel, book.Pages().Lied1}) {
-        for (TLumoMorphButton* button : page->findChildren<TLumoMorphButton*>()) {
-            EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
-            EXPECT_EQ(button->accessibleName(), button->toolTip());
-        }
+    TPages& pages = book.Pages();
+    std::vector<QWidget*> clickable;
+    for (QWidget* page : {pages.Deckblatt, pages.Inhaltpanel, pages.Lied1}) {
+        for (TLumoMorphButton* button : page->findChildren<TLumoMorphButton*>())
+            clickable.push_back(button);
+        for (TMyLabel* label : page->findChildren<TMyLabel*>())
+            clickable.push_back(label);
     }
-    EXPECT_EQ(book.Pages().Title(19)->accessibleName().toStdString(), "Weißt du, wieviel Sternlein stehen");
-    EXPECT_EQ(book.form.SongPage->PaintBox1->accessibleName().toStdString(), "Liedtext");
+    ASSERT_GE(clickable.size(), 30u);
+    for (QWidget* control : clickable) {
+        const QString name = control->accessibleName();
+        EXPECT_TRUE(name.contains(QRegularExpression("\\w{2}"))) << control->objectName().toStdString() << ": '"
+                                                                   << name.toStdString() << "'";
+    }
+
+    const QLabel* panelValue = book.form.ParentsPanel->Layout.Label("ElternTonartWert");
+    ASSERT_TRUE(panelValue);
+    const struct {
+        const QWidget* control;
+        const char* name; // the start of it
+    } cases[] = {
+        {pages.Title(19), "Weißt du, wieviel Sternlein stehen"},
+        {pages.MyLabel7, "über Tirilo"},
+        {pages.MyLabel20, "Hilfe"},
+        {pages.MyLabel21, "Für Eltern"},
+        {pages.MyLabelhp, "Homepage: "},
+        {pages.MyLabelemail, "Email: "},
+        {pages.LiederButton, "zu den Liedern"},
+        {pages.zurueckButtoninhalt, "Zurück"},
+        {book.form.SongPage->playButton, "Wiedergabe"},
+        {book.form.SongPage->pauseButton, "Pause"},
+        {book.form.SongPage->stoppButton, "Stop"},
+        {book.form.SongPage->zurueckbuttonabspielen, "Zurück"},
+        {book.form.ParentsPanel->Layout.Widget("ElternTonartMinus"), "Tonart weniger"},
+        {book.form.ParentsPanel->Layout.Widget("ElternTempoPlus"), "Tempo mehr"},
+        {book.form.ParentsPanel->Layout.Widget("ElternMelodie"), "Melodie"},
+        {book.form.SongPage->PaintBox1, "Liedtext"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.control) << c.name;
+        EXPECT_TRUE(c.control->accessibleName().startsWith(QString::fromUtf8(c.name)))
+            << c.control->objectName().toStdString() << ": " << c.control->accessibleName().toStdString();
+    }
 }
 
 } // namespace

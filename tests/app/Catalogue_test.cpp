@@ -23,7 +23,7 @@ namespace {
 TEST(Catalogue, EighteenSongsWithoutSevenEachWithItsPictures)
 {
     std::set<int> numbers;
-    for (const TCatalogueEntry& entry : kCatalogue) {
+    for (const TCatalogueEntry& entry : Catalogue) {
         SCOPED_TRACE(entry.Number);
         numbers.insert(entry.Number);
         EXPECT_EQ(FindCatalogueEntry(entry.Number), &entry);
@@ -53,7 +53,7 @@ TEST(Catalogue, CaptionsKeepTheirSpacesAndUmlauts)
 // The titles stand in columns centred on fixed lines, 27 pixels apart.
 TEST(Catalogue, TitleBoxesAreCentredInTheirColumns)
 {
-    for (const TCatalogueEntry& entry : kCatalogue) {
+    for (const TCatalogueEntry& entry : Catalogue) {
         SCOPED_TRACE(entry.Number);
         const int centre = entry.Left + entry.Width / 2;
         if (entry.Number <= 12)
@@ -88,12 +88,12 @@ TEST(PanelTexts, EveryLineFitsThePanel)
             SCOPED_TRACE(line.Text);
             const QFontMetrics metrics(FontOf(line));
             const int width = metrics.horizontalAdvance(QString::fromStdString(line.Text));
-            EXPECT_LE(line.Left + width, kPanelWidth);
+            EXPECT_LE(line.Left + width, PanelWidth);
             if (line.Width > 0 && line.Role != TPanelRole::DeviceName)
                 EXPECT_LE(width, line.Width);
             EXPECT_GE(line.Top, previousBottom - 2); // lines may touch, not cover each other
             previousBottom = line.Top + metrics.height();
-            EXPECT_LE(previousBottom, kPanelHeight);
+            EXPECT_LE(previousBottom, PanelHeight);
         }
     }
 }
@@ -104,10 +104,10 @@ TEST(PanelTexts, DucklingCoversNoAboutLine)
     for (const TPanelLine& line : AboutPanelLines()) {
         SCOPED_TRACE(line.Text);
         const QFontMetrics metrics(FontOf(line));
-        const bool besideDuckling = line.Top < kAboutDucklingTop + kAboutDucklingHeight &&
-                                    line.Top + metrics.height() > kAboutDucklingTop;
+        const bool besideDuckling = line.Top < AboutDucklingTop + AboutDucklingHeight &&
+                                    line.Top + metrics.height() > AboutDucklingTop;
         if (besideDuckling)
-            EXPECT_LE(line.Left + metrics.horizontalAdvance(QString::fromStdString(line.Text)), kAboutDucklingLeft);
+            EXPECT_LE(line.Left + metrics.horizontalAdvance(QString::fromStdString(line.Text)), AboutDucklingLeft);
     }
 }
 

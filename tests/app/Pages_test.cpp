@@ -37,7 +37,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const QPoint kAway(790, 590); // on the window, off every page element
+const QPoint Away(790, 590); // on the window, off every page element
 
 // A PDF file's text through poppler's pdftotext; none where it is missing.
 std::optional<QString> PdfText(const QString& path)
@@ -63,7 +63,7 @@ protected:
         failing.clear();
         dialogs.boxes.clear();
         links.Opened.clear();
-        QCursor::setPos(kAway);
+        QCursor::setPos(Away);
         tracker = std::make_unique<THoverTracker>(*qApp, [this](const std::exception& e) {
             dialogs.ShowException(e.what());
         });
@@ -106,7 +106,7 @@ protected:
     }
     void PointAway()
     {
-        QCursor::setPos(kAway);
+        QCursor::setPos(Away);
         tracker->CheckNow();
     }
     void ToContents()
@@ -211,9 +211,9 @@ TEST_F(PagesTest, ContentsPicturesWholeBookCentredPanelsCoverThePreview)
 
 TEST_F(PagesTest, TitlesAreHoverLabelsOfTheCatalogue)
 {
-    ASSERT_EQ(Pages().Titles.size(), kCatalogue.size());
-    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
-        const TCatalogueEntry& entry = kCatalogue[i];
+    ASSERT_EQ(Pages().Titles.size(), Catalogue.size());
+    for (std::size_t i = 0; i < Catalogue.size(); ++i) {
+        const TCatalogueEntry& entry = Catalogue[i];
         TMyLabel* title = Pages().Titles[i];
         SCOPED_TRACE(entry.Number);
         EXPECT_EQ(title->Tag(), entry.Number);

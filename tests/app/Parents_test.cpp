@@ -334,7 +334,7 @@ TEST(ParentsPanel, ThirdLinkOpensThePanelWithTheSongUnderThePointer)
 TEST(ParentsPanel, EveryRowFitsThePanelWithoutOverlapAlsoWithTheLongestTitle)
 {
     // Measured in the face the program registers (FreeSans, fonts-freefont-ttf).
-    ASSERT_EQ(RegisterSongbookFonts(), kSongbookFace);
+    ASSERT_EQ(RegisterSongbookFonts(), SongbookFace);
     Book book;
     book.Start();
     TPages& pages = book.form->Pages;

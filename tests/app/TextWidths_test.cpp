@@ -25,7 +25,7 @@ namespace {
 
 // The widths are those of the face the program uses, so a missing face fails.
 #define ASSERT_SONGBOOK_FACE()                                                                                    \
-    ASSERT_EQ(RegisterSongbookFonts(), kSongbookFace) << "FreeSans is not installed (Debian package fonts-freefont-ttf)"
+    ASSERT_EQ(RegisterSongbookFonts(), SongbookFace) << "FreeSans is not installed (Debian package fonts-freefont-ttf)"
 
 TEST(TextWidths, EveryLyricLineOfEveryMelodyFitsTheRows)
 {
@@ -58,10 +58,10 @@ TEST(TextWidths, EveryTitleFitsItsBoxAlsoInBold)
 {
     ASSERT_SONGBOOK_FACE();
     int widest = 0;
-    for (const TCatalogueEntry& entry : kCatalogue) {
+    for (const TCatalogueEntry& entry : Catalogue) {
         for (bool bold : {false, true}) {
             const QString caption = QString::fromUtf8(entry.Caption.data(), static_cast<int>(entry.Caption.size()));
-            const int width = QFontMetrics(SongbookFont(kTitleFontHeight, bold)).horizontalAdvance(caption);
+            const int width = QFontMetrics(SongbookFont(TitleFontHeight, bold)).horizontalAdvance(caption);
             EXPECT_LE(width, entry.Width) << entry.Caption << (bold ? " (bold)" : "");
             if (bold)
                 widest = std::max(widest, width);
@@ -82,7 +82,7 @@ TEST(TextWidths, EveryPanelLineFitsThePanelAlsoTheLinksInBold)
             for (bool bold : {line.Bold, link}) {
                 const int width = QFontMetrics(SongbookFont(line.FontHeight, bold))
                                       .horizontalAdvance(QString::fromStdString(line.Text));
-                EXPECT_LE(line.Left + width, kPanelWidth) << line.Text;
+                EXPECT_LE(line.Left + width, PanelWidth) << line.Text;
                 if (line.Width > 0 && line.Role != TPanelRole::DeviceName) {
                     EXPECT_LE(width, line.Width) << line.Text << (bold ? " (bold)" : "");
                 }

@@ -16,19 +16,19 @@ TEST(SoundFontChoice, ExplicitElseFullWhereInstalledElseSmall)
         std::string expected;
     };
     const Case cases[] = {
-        {nullptr, true, kFullSoundFont},
-        {nullptr, false, kSmallSoundFont},
-        {"", true, kFullSoundFont},
-        {"", false, kSmallSoundFont},
+        {nullptr, true, FullSoundFont},
+        {nullptr, false, SmallSoundFont},
+        {"", true, FullSoundFont},
+        {"", false, SmallSoundFont},
         {"/tmp/my.sf2", true, "/tmp/my.sf2"},
-        {kSmallSoundFont, true, kSmallSoundFont},
+        {SmallSoundFont, true, SmallSoundFont},
         // A named file is taken even where it is missing: opening it says so.
         {"/no/such.sf2", false, "/no/such.sf2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chosen ? c.chosen : "(unset)") + (c.fullInstalled ? ", full set" : ""));
         const auto exists = [&](const std::string& path) {
-            return c.fullInstalled && path == kFullSoundFont;
+            return c.fullInstalled && path == FullSoundFont;
         };
         EXPECT_EQ(ChooseSoundFont(c.chosen, exists), c.expected);
     }

@@ -102,7 +102,7 @@ std::set<TPreset> PresetsPlayedBy(int song)
 
 TEST(SoundFonts, HoldEveryInstrumentOfEveryMelody)
 {
-    std::set<std::string> fonts{ChooseSoundFont(), kFullSoundFont, kSmallSoundFont};
+    std::set<std::string> fonts{ChooseSoundFont(), FullSoundFont, SmallSoundFont};
     std::set<TPreset> played;
     for (int song : SongNumbers) {
         const std::set<TPreset> p = PresetsPlayedBy(song);

@@ -116,22 +116,22 @@ TEST(MorphBlend, EveryFrameOffsetWithinACacheLineBlendsExactlyItsBytes)
     const struct {
         int width, height;
     } sizes[] = {{1, 1}, {5, 3}, {21, 1}, {162, 1}, {162, 48}};
-    constexpr std::size_t kGuard = 64;
+    constexpr std::size_t Guard = 64;
     for (TBlendKernel kernel : Kernels()) {
         for (const auto& size : sizes) {
             const std::size_t n = std::size_t(RowSize24(size.width)) * size.height;
-            const Bytes s = Random(rng, n + 128), t = Random(rng, n + 128), garbage = Random(rng, n + 2 * kGuard + 64);
+            const Bytes s = Random(rng, n + 128), t = Random(rng, n + 128), garbage = Random(rng, n + 2 * Guard + 64);
             for (std::size_t offset = 0; offset < 64; ++offset) {
                 const int weight = 1 + int(offset % 31);
                 const std::size_t sourceOffset = (offset * 7 + 3) % 64;
                 const Bytes source(s.begin() + sourceOffset, s.begin() + sourceOffset + n);
                 const Bytes target(t.begin() + sourceOffset, t.begin() + sourceOffset + n);
                 Bytes frame = garbage;
-                BlendPixelsWith(kernel, s.data() + sourceOffset, t.data() + sourceOffset, frame.data() + kGuard + offset,
+                BlendPixelsWith(kernel, s.data() + sourceOffset, t.data() + sourceOffset, frame.data() + Guard + offset,
                                 size.width, size.height, weight);
                 Bytes expected = garbage;
                 const Bytes blended = Expected(source, target, Bytes(n), weight);
-                std::copy(blended.begin(), blended.end(), expected.begin() + kGuard + offset);
+                std::copy(blended.begin(), blended.end(), expected.begin() + Guard + offset);
                 ASSERT_EQ(frame, expected) << BlendKernelName(kernel) << " " << size.width << "x" << size.height
                                            << " at offset " << offset;
             }

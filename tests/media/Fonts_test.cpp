@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         family = RegisterSongbookFonts();
-        ASSERT_EQ(family, kSongbookFace) << "FreeSans is not installed (Debian package fonts-freefont-ttf)";
+        ASSERT_EQ(family, SongbookFace) << "FreeSans is not installed (Debian package fonts-freefont-ttf)";
     }
     QString family;
 };
@@ -42,7 +42,7 @@ TEST_F(SongbookFontTest, MsSansSerifResolvesToTheInstalledFace)
     // Registering twice (a second window, a test) keeps the mapping and tells nothing.
     std::FILE* notices = std::tmpfile();
     ASSERT_TRUE(notices);
-    EXPECT_EQ(RegisterSongbookFonts(kSongbookFace, notices), family);
+    EXPECT_EQ(RegisterSongbookFonts(SongbookFace, notices), family);
     EXPECT_EQ(Printed(notices), "");
     std::fclose(notices);
     EXPECT_EQ(QFontInfo(QFont("MS Sans Serif")).family(), family);

@@ -34,7 +34,7 @@ struct Builder : ::testing::Test {
 };
 
 // "Köpf", "Schwänz", "Höh" in Windows-1252.
-const std::vector<std::string> kFirstVerse = {
+const std::vector<std::string> FirstVerse = {
     "Al", "le ", "mei", "ne ", "Ent", "chen ", "schwim", "men ", "auf ", "dem ", "See, ", "schwim", "men ", "auf ",
     "dem ", "See, ", "K\xF6pf", "chen ", "in ", "das ", "Was", "ser, ", "Schw\xE4nz", "chen ", "in ", "die ",
     "H\xF6h! ", "\r"};
@@ -42,7 +42,7 @@ const std::vector<std::string> kFirstVerse = {
 TEST_F(Builder, BuildsTheFirstVerseOfAlleMeineEntchen)
 {
     builder.SongNumber = 1;
-    for (const auto& s : kFirstVerse)
+    for (const auto& s : FirstVerse)
         builder.TakeEvent(Text(s));
     EXPECT_EQ(lines, (TStringList{"Alle meine Entchen schwimmen auf dem See, schwimmen ",
                                   "auf dem See, K\xF6pfchen in das Wasser, Schw\xE4nzchen in ", "die H\xF6h! ", ""}));

@@ -112,7 +112,7 @@ int CmdExport(const TArgs& args)
 {
     try {
         const TResourcePrintSource source;
-        const TSheetIndex index = TSheetIndex::FromJson(source.Load(kSheetIndexName));
+        const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
             return Fail("export writes MusicXML: give --musicxml");
         const TChoiceArgs c = ReadChoice(args, index, true);
