@@ -33,10 +33,6 @@ constexpr std::int64_t HalfBlockNs = BlockFrames * NsPerSecond / SampleRate / 2;
 // The ALSA driver's callbacks are late at times, never early: the earliest
 // callback of the last one to two of these windows fixes the time line.
 constexpr std::int64_t OriginWindowNs = NsPerSecond;
-// The sound server's stream: each measured time of frame 0 moves the one
-// in use by this share of the difference, which smooths the measuring's
-// jitter and follows the sound card's clock.
-constexpr std::int64_t OriginSmoothing = 8;
 // Output quieter than this (of full scale) is silence to the rest rule.
 constexpr float SilentLevel = 1e-4f;
 // The stream rests after this much silence with nothing to play: the
@@ -480,13 +476,7 @@ private:
     // delay), smoothed; taken afresh when the stream starts again.
     void TrackHeard(std::int64_t candidate, bool resync)
     {
-        if (resync || !originKnown_) {
-            originKnown_ = true;
-            smoothedOrigin_ = candidate;
-        } else {
-            smoothedOrigin_ += (candidate - smoothedOrigin_) / OriginSmoothing;
-        }
-        origin_.store(smoothedOrigin_, std::memory_order_release);
+        origin_.store(heardOrigin_.Take(candidate, resync), std::memory_order_release);
     }
 
     // FluidSynth's ALSA driver asks for the next frames of the live output.
@@ -671,7 +661,7 @@ private:
     std::atomic<std::int64_t> origin_{UnknownOrigin};
     bool originKnown_ = false;
     std::int64_t windowStart_ = 0, windowMin_ = 0, previousMin_ = 0;
-    std::int64_t smoothedOrigin_ = 0;
+    THeardOrigin heardOrigin_;
 
     TWavWriter* wav_ = nullptr; // the owner's, while recording
     std::thread renderer_;

@@ -55,4 +55,19 @@ std::int64_t FilePlayerBlock(std::int64_t tick, double msPerTick)
     return first + 1;
 }
 
+std::int64_t THeardOrigin::Take(std::int64_t measured, bool restart)
+{
+    const std::int64_t difference = measured - origin_;
+    const bool farOff = difference > FarOffNs || difference < -FarOffNs;
+    if (restart || !known_ || (farOff && ++farOff_ >= FarOffToFollow)) {
+        known_ = true;
+        origin_ = measured;
+        farOff_ = 0;
+    } else if (!farOff) {
+        origin_ += difference / Smoothing;
+        farOff_ = 0;
+    }
+    return origin_;
+}
+
 } // namespace tirilo::synthtime

@@ -28,4 +28,27 @@ double WrappedDiffMs(double laterMs, double earlierMs);
 // last `msPerTick` milliseconds.
 std::int64_t FilePlayerBlock(std::int64_t tick, double msPerTick);
 
+// The time of the sound server stream's frame 0 (nanoseconds), from the
+// times measured at each write. A measurement jitters by the server's
+// timing reports, and now and then one comes late and is far off: each
+// moves the time in use by a share of its difference, which follows the
+// sound card's clock; one far off is passed over, unless they keep coming
+// (the stream's time has really moved), when the time goes to the latest.
+class THeardOrigin {
+public:
+    static constexpr std::int64_t Smoothing = 16;
+    static constexpr std::int64_t FarOffNs = 4000000;
+    static constexpr int FarOffToFollow = 8;
+
+    // The time in use after `measured`; `restart` takes it as it is (the
+    // stream starts again).
+    std::int64_t Take(std::int64_t measured, bool restart);
+    bool Known() const { return known_; }
+
+private:
+    bool known_ = false;
+    std::int64_t origin_ = 0;
+    int farOff_ = 0;
+};
+
 } // namespace tirilo::synthtime

@@ -90,6 +90,31 @@ TEST(SynthTime, TickClockDifferencesWrapAt32Bits)
         EXPECT_DOUBLE_EQ(WrappedDiffMs(c.later, c.earlier), c.diff) << c.later << " - " << c.earlier;
 }
 
+// The stream's frame 0: the first time taken as it is, jitter smoothed, a
+// late report passed over, a time that has really moved followed.
+TEST(SynthTime, HeardOriginSmoothsPassesOverFarOffAndFollowsAMove)
+{
+    constexpr std::int64_t ms = 1000000;
+    const struct {
+        std::int64_t measured;
+        bool restart;
+        std::int64_t expected;
+    } steps[] = {
+        {1000 * ms, false, 1000 * ms},                          // the first: as it is
+        {1000 * ms + 16 * ms / 10, false, 1000 * ms + ms / 10}, // 1.6 ms off: a sixteenth of it
+        {1000 * ms + 90 * ms, false, 1000 * ms + ms / 10},      // a late report: passed over
+        {1000 * ms + ms / 10, false, 1000 * ms + ms / 10},
+        {2000 * ms, true, 2000 * ms},                           // the stream starts again
+    };
+    THeardOrigin origin;
+    for (const auto& s : steps)
+        EXPECT_EQ(origin.Take(s.measured, s.restart), s.expected) << s.measured;
+    // The time has moved by 30 ms: followed once it keeps being measured.
+    for (int i = 1; i < THeardOrigin::FarOffToFollow; ++i)
+        EXPECT_EQ(origin.Take(2030 * ms, false), 2000 * ms) << i;
+    EXPECT_EQ(origin.Take(2030 * ms, false), 2030 * ms);
+}
+
 } // namespace
 
 } // namespace tirilo::synthtime
