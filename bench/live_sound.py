@@ -240,11 +240,11 @@ class Recorder:
         pa.pa_simple_get_latency.restype = ctypes.c_uint64
         pa.pa_simple_get_latency.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]
         pa.pa_simple_free.argtypes = [ctypes.c_void_p]
-        spec = PaSampleSpec(3, RATE, 2)  # PA_SAMPLE_S16LE
+        sample_format = PaSampleSpec(3, RATE, 2)  # PA_SAMPLE_S16LE
         attr = PaBufferAttr(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, READ_FRAMES * 4)
         error = ctypes.c_int(0)
         self.stream = pa.pa_simple_new(server_address.encode(), b"live_sound", 2, (SINK + ".monitor").encode(),
-                                       b"monitor", ctypes.byref(spec), None, ctypes.byref(attr), ctypes.byref(error))
+                                       b"monitor", ctypes.byref(sample_format), None, ctypes.byref(attr), ctypes.byref(error))
         if not self.stream:
             raise SystemExit(f"live_sound: cannot record {SINK}.monitor (error {error.value})")
         self.chunks, self.stamps, self.stop = [], [], False
