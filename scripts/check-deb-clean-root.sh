@@ -15,24 +15,7 @@ cd "$(dirname "$0")/.."
 deb=${1:-$(ls -t build/tirilo_*_amd64.deb | head -n 1)}
 deb=$(realpath "$deb")
 root=${2:-${TMPDIR:-/tmp}/tirilo-clean-root}
-[ "$(id -u)" -eq 0 ] || { echo "needs root (chroot)"; exit 1; }
-command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
-
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-  echo "== debootstrap --variant=minbase bookworm $root"
-  debootstrap --variant=minbase bookworm "$root" >"$root.debootstrap.log" 2>&1 ||
-    { tail -n 20 "$root.debootstrap.log"; exit 1; }
-fi
-
-mounted=""
-cleanup() {
-  for m in $mounted; do umount -l "$root/$m" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-for m in proc dev dev/pts sys; do
-  mountpoint -q "$root/$m" || { mount --bind "/$m" "$root/$m"; mounted="$m $mounted"; }
-done
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+. scripts/debian-root.sh
 
 cp "$deb" "$root/tmp/"
 name=$(basename "$deb")

@@ -21,31 +21,7 @@ deb=$(realpath "$deb")
 root=${2:-${TMPDIR:-/tmp}/tirilo-pipewire-root}
 runs=${RUNS:-10}
 played=${SECONDS_PLAYED:-60}
-[ "$(id -u)" -eq 0 ] || { echo "needs root (chroot)"; exit 1; }
-command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
-
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-  echo "== debootstrap --variant=minbase bookworm $root"
-  mkdir -p "$root"
-  debootstrap --variant=minbase bookworm "$root" >"$root.debootstrap.log" 2>&1 ||
-    { tail -n 20 "$root.debootstrap.log"; exit 1; }
-fi
-
-mounted=""
-cleanup() {
-  # Whatever still runs inside the root was started by this script (the
-  # benchmark stops its own daemons; this is for an interrupted run).
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null || true
-  done
-  for m in $mounted; do umount -l "$root/$m" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-for m in proc dev dev/pts sys; do
-  mountpoint -q "$root/$m" || { mount --bind "/$m" "$root/$m"; mounted="$m $mounted"; }
-done
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+. scripts/debian-root.sh
 
 cp "$deb" "$root/tmp/"
 name=$(basename "$deb")
