@@ -219,6 +219,14 @@ void TPulseOutput::OnWrite(std::size_t bytes)
     }
     bool keep = true;
     bool timed = false;
+    if (const std::int64_t now = SteadyNs(); now - lastAskNs_ >= TimingEveryMs * 1000000) {
+        // The automatic reports come only every second or so once a stream
+        // has run a while; each is off by up to the server's cycle, so the
+        // time line is taken from many.
+        lastAskNs_ = now;
+        if (pa_operation* op = pa.pa_stream_update_timing_info(stream_, nullptr, nullptr))
+            pa.pa_operation_unref(op);
+    }
     while (bytes >= FrameBytes) {
         void* data = nullptr;
         std::size_t n = bytes;
@@ -231,7 +239,10 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         }
         std::int64_t heard = IAudioSource::UnknownTime;
         const pa_timing_info* t = pa.pa_stream_get_timing_info(stream_);
-        if (t && !t->write_index_corrupt && !t->read_index_corrupt) {
+        const bool fresh = t && (resync_ || t->timestamp.tv_sec != lastReport_.tv_sec ||
+                                 t->timestamp.tv_usec != lastReport_.tv_usec);
+        if (fresh && !t->write_index_corrupt && !t->read_index_corrupt) {
+            lastReport_ = t->timestamp;
             // The server's last report, not the client library's
             // interpolation between reports (which wanders by milliseconds
             // for seconds): the frame at the read index is heard the sink's

@@ -14,13 +14,13 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <sys/time.h>
 
 struct pa_context;
 struct pa_mainloop_api;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
-struct timeval;
 
 namespace tirilo {
 
@@ -57,6 +57,8 @@ public:
     static constexpr int TargetBufferMs = 80;
     // The server asks for more when this much has played.
     static constexpr int RequestMs = 5;
+    // The server is asked for its timing this often while the stream runs.
+    static constexpr int TimingEveryMs = 100;
     // A stream that has rested this long is closed, and made afresh at the
     // next Start: a server whose sink does not suspend while every stream
     // rests (a null sink, a server without suspend-on-idle) keeps waking
@@ -118,6 +120,10 @@ private:
     // Stream thread: the next write starts a new time line.
     bool resync_ = true;
     bool prioritySet_ = false; // stream thread: tried once
+    // Stream thread: the time of the timing report last used, and when
+    // one was last asked for (steady_clock nanoseconds).
+    timeval lastReport_{};
+    std::int64_t lastAskNs_ = 0;
     std::atomic<unsigned> underruns_{0};
     std::atomic<std::int64_t> latencyNs_{0};
     // Start waits for the first write with a known time after waking.

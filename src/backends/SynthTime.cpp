@@ -63,8 +63,11 @@ std::int64_t THeardOrigin::Take(std::int64_t measured, bool restart)
         known_ = true;
         origin_ = measured;
         farOff_ = 0;
+        taken_ = 1;
     } else if (!farOff) {
-        origin_ += difference / Smoothing;
+        // The mean of the first ones, then a share of each.
+        taken_ = std::min(taken_ + 1, Smoothing);
+        origin_ += difference / taken_;
         farOff_ = 0;
     }
     return origin_;

@@ -49,6 +49,7 @@ private:
     bool known_ = false;
     std::int64_t origin_ = 0;
     int farOff_ = 0;
+    std::int64_t taken_ = 0; // measurements averaged, up to Smoothing
 };
 
 } // namespace tirilo::synthtime

@@ -92,7 +92,7 @@ TEST(SynthTime, TickClockDifferencesWrapAt32Bits)
 
 // The stream's frame 0: the first time taken as it is, jitter smoothed, a
 // late report passed over, a time that has really moved followed.
-TEST(SynthTime, HeardOriginSmoothsPassesOverFarOffAndFollowsAMove)
+TEST(SynthTime, HeardOriginAveragesSmoothsPassesOverFarOffAndFollowsAMove)
 {
     constexpr std::int64_t ms = 1000000;
     const struct {
@@ -100,18 +100,22 @@ TEST(SynthTime, HeardOriginSmoothsPassesOverFarOffAndFollowsAMove)
         bool restart;
         std::int64_t expected;
     } steps[] = {
-        {1000 * ms, false, 1000 * ms},                          // the first: as it is
-        {1000 * ms + 16 * ms / 10, false, 1000 * ms + ms / 10}, // 1.6 ms off: a sixteenth of it
-        {1000 * ms + 90 * ms, false, 1000 * ms + ms / 10},      // a late report: passed over
-        {1000 * ms + ms / 10, false, 1000 * ms + ms / 10},
-        {2000 * ms, true, 2000 * ms},                           // the stream starts again
+        {1000 * ms, false, 1000 * ms},                // the first: as it is
+        {1003 * ms, false, 1001 * ms + ms / 2},       // the mean of the first ones
+        {1003 * ms, false, 1002 * ms},
+        {1090 * ms, false, 1002 * ms},                // a late report: passed over
+        {2000 * ms, true, 2000 * ms},                 // the stream starts again
     };
     THeardOrigin origin;
     for (const auto& s : steps)
         EXPECT_EQ(origin.Take(s.measured, s.restart), s.expected) << s.measured;
+    for (int i = 1; i < THeardOrigin::Smoothing; ++i)
+        origin.Take(2000 * ms, false);
+    // Once as many as the smoothing have come, each moves it by that share.
+    EXPECT_EQ(origin.Take(2000 * ms + 16 * ms / 10, false), 2000 * ms + ms / 10);
     // The time has moved by 30 ms: followed once it keeps being measured.
     for (int i = 1; i < THeardOrigin::FarOffToFollow; ++i)
-        EXPECT_EQ(origin.Take(2030 * ms, false), 2000 * ms) << i;
+        EXPECT_EQ(origin.Take(2030 * ms, false), 2000 * ms + ms / 10) << i;
     EXPECT_EQ(origin.Take(2030 * ms, false), 2030 * ms);
 }
 
