@@ -10,10 +10,12 @@ sink's monitor through the PulseAudio client library (a read every 10 ms,
 each stamped with the monotonic clock less the recording's latency), and
 prints per run:
 
-  underruns  the tool's own count (the sound server output; the ALSA
-             route has none to tell)
+  underruns  the tool's own count (ALSA's pulse plug-in tells none)
   delay      median of (heard at the sink - due on the song's time line),
-             against the delay the device reports (OutputDelayMs)
+             against the delay the device reports (OutputDelayMs); and
+             the spread of (heard - due) over the notes, the straight line
+             fitted through them removed: how far the notes stray from the
+             red syllable, also where the sink's clock skips
   spread     largest minus smallest onset offset against FluidSynth's
              offline render of the same notes, after the straight line
              fitted through the offsets (the sink clock's drift against
@@ -377,7 +379,8 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
         if lag is not None and score >= 0.8:
             found.append((t, start + lag, lag))
             around = round(lag)
-    result = {"silent": False, "found": len(found), "of": len(times)}
+    result = {"silent": False, "found": len(found), "of": len(times),
+              "lags": [(t, lag * 1000.0 / RATE, heard_ms(stamps, frame) - (start_ms + t)) for t, frame, lag in found]}
     if len(found) >= 2:
         lags = [lag * 1000.0 / RATE for _, _, lag in found]
         ts = [t for t, _, _ in found]
@@ -388,6 +391,14 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
         result["drift"] = slope * (ts[-1] - ts[0])
         heard = [heard_ms(stamps, frame) - (start_ms + t) for t, frame, _ in found]
         result["delay"] = statistics.median(heard)
+        # The same on the monotonic clock: when each note reached the sink
+        # after it was due. Where the sink's clock skips (a null sink whose
+        # cycle comes late), the notes must follow it to stay with the red
+        # syllable, so the onsets above move with each skip; here they stay.
+        slope = nt.fit_slope(ts, heard)
+        mean_h = statistics.fmean(heard)
+        residual = [h - (mean_h + slope * (t - mean_t)) for t, h in zip(ts, heard)]
+        result["heard_spread"] = max(residual) - min(residual)
         result["against"] = result["delay"] - reported_ms
     lags = [(start, lag) for _, start, lag in ((t, int(t * RATE / 1000), round(lag)) for t, _, lag in found)]
 
@@ -522,6 +533,12 @@ def play_runs(args, server, work, user):
             continue
         start_ms = unwrap_tick_ms(float(start[-1]))
         r = analyse(live, live_mono, offline_hp, offline_mono, times, end_ms, stamps, start_ms, float(delay[0]))
+        if args.keep and "lags" in r:
+            # Where each note was found at the sink against the offline
+            # render, and when it was heard after it was due (ms): to see
+            # when the stream's time moved.
+            with open(os.path.join(work, f"lags{run}.txt"), "w") as f:
+                f.writelines(f"{t:.1f} {lag:.2f} {heard:.2f}\n" for t, lag, heard in r["lags"])
         under = underruns[0] if underruns else "-"
         output = "ALSA" if "ALSA" in status[-1] else "server" if "sound server" in status[-1] else "?"
         if r["silent"]:
@@ -532,15 +549,18 @@ def play_runs(args, server, work, user):
         if "spread" in r:
             line += (f"; spread {r['spread']:.2f} ms (drift {r['drift']:+.2f} ms removed); due to sink "
                      f"{r['delay']:.1f} ms, reported {float(delay[0]):.1f} ms, heard {r['against']:+.1f} ms "
-                     f"against it")
+                     f"against it, spread {r['heard_spread']:.2f} ms")
         print(line + f"; {load}")
+        r["underruns"] = under
         rows.append(r)
         sys.stdout.flush()
     if rows and all("spread" in r for r in rows):
         spreads = [r["spread"] for r in rows]
         against = [r["against"] for r in rows]
+        heard = [r["heard_spread"] for r in rows]
         print(f"{len(rows)} runs: spread {min(spreads):.2f}-{max(spreads):.2f} ms; heard against reported "
-              f"{min(against):+.1f} to {max(against):+.1f} ms; notes out of place "
+              f"{min(against):+.1f} to {max(against):+.1f} ms, spread {min(heard):.2f}-{max(heard):.2f} ms; "
+              f"underruns {sum(int(r['underruns']) for r in rows if r['underruns'].isdigit())}; notes out of place "
               f"{sum(r['of'] - r['found'] for r in rows)}; glitches {sum(r['glitches'] for r in rows)}")
 
 

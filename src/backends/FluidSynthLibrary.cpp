@@ -47,10 +47,7 @@ constexpr const char* LibraryName = "libfluidsynth.so.3";
     X(int, fluid_synth_get_active_voice_count, (fluid_synth_t * synth), (synth))                                     \
     X(int, fluid_synth_write_float,                                                                                  \
       (fluid_synth_t * synth, int len, void* lout, int loff, int lincr, void* rout, int roff, int rincr),            \
-      (synth, len, lout, loff, lincr, rout, roff, rincr))                                                            \
-    X(fluid_audio_driver_t*, new_fluid_audio_driver2, (fluid_settings_t * settings, fluid_audio_func_t func, void* data), \
-      (settings, func, data))                                                                                        \
-    X(void, delete_fluid_audio_driver, (fluid_audio_driver_t * driver), (driver))
+      (synth, len, lout, loff, lincr, rout, roff, rincr))
 
 struct TApi {
     void* handle = nullptr;

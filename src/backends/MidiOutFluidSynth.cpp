@@ -1,5 +1,6 @@
 #include "backends/MidiOutFluidSynth.h"
 
+#include "backends/AlsaPcmOutput.h"
 #include "backends/DueEventQueue.h"
 #include "backends/FluidSynthLibrary.h"
 #include "backends/PulseOutput.h"
@@ -30,9 +31,6 @@ namespace {
 
 // A message is started at the block boundary nearest to its due time.
 constexpr std::int64_t HalfBlockNs = BlockFrames * NsPerSecond / SampleRate / 2;
-// The ALSA driver's callbacks are late at times, never early: the earliest
-// callback of the last one to two of these windows fixes the time line.
-constexpr std::int64_t OriginWindowNs = NsPerSecond;
 // Output quieter than this (of full scale) is silence to the rest rule.
 constexpr float SilentLevel = 1e-4f;
 // The stream rests after this much silence with nothing to play: the
@@ -123,23 +121,23 @@ public:
         if (!StartLoading())
             return MidiOutErrNoSoundFont;
         // The desktop's sound server first: it mixes us with everything
-        // else and tells the real delay. ALSA where none answers.
-        pulse_ = std::make_unique<TPulseOutput>(*this, SampleRate, "Tirilo");
-        if (pulse_->Open()) {
-            outputDelayNs_ = pulse_->BufferNs();
-            return MidiOutOk;
+        // else and tells the real delay. ALSA where none answers. Never
+        // FluidSynth's own drivers (its pulseaudio driver asks for a 1.45 ms
+        // buffer and crackles).
+        output_ = std::make_unique<TPulseOutput>(*this, SampleRate, "Tirilo");
+        if (!output_->Open()) {
+            serverError_ = output_->Error();
+            output_ = std::make_unique<TAlsaPcmOutput>(*this, SampleRate, "default");
+            if (!output_->Open()) {
+                if (owner_->verbose_)
+                    std::fprintf(stderr, "tirilo: no sound server (%s), and %s\n", serverError_.c_str(),
+                                 output_->Error().c_str());
+                output_.reset();
+                return MidiOutErrNoDriver;
+            }
         }
-        serverError_ = pulse_->Error();
-        pulse_.reset();
-        // Never FluidSynth's own defaults (its pulseaudio driver asks for
-        // a 1.45 ms buffer and crackles).
-        fluid_settings_setstr(settings_, "audio.driver", "alsa");
-        fluid_settings_setint(settings_, "audio.period-size", AlsaPeriodFrames);
-        fluid_settings_setint(settings_, "audio.periods", AlsaPeriods);
-        scratch_.resize(std::size_t{AlsaPeriodFrames} * AlsaPeriods * Channels);
-        driver_ = new_fluid_audio_driver2(settings_, &Port::Play, this);
-        outputDelayNs_ = FramesToNs(std::int64_t{AlsaPeriodFrames} * AlsaPeriods);
-        return driver_ ? MidiOutOk : MidiOutErrNoDriver;
+        outputDelayNs_ = output_->BufferNs();
+        return MidiOutOk;
     }
 
     MidiOutResult Close() override
@@ -183,14 +181,9 @@ public:
         // A stream that has just connected runs before its time is known:
         // it is waited for too, so that a time line given next is kept.
         const bool timeUnknown = origin_.load(std::memory_order_acquire) == UnknownOrigin;
-        if (pulse_ && (pulse_->Resting() || pulse_->Failed() || timeUnknown) && !pulse_->Start(WakeTimeout) &&
-            pulse_->Failed())
+        if (output_ && (output_->Resting() || output_->Failed() || timeUnknown) && !output_->Start(WakeTimeout) &&
+            output_->Failed())
             return MidiOutErrDeviceGone;
-        // ALSA: the time is known from the driver's first call.
-        for (auto until = std::chrono::steady_clock::now() + WakeTimeout;
-             driver_ && origin_.load(std::memory_order_acquire) == UnknownOrigin &&
-             std::chrono::steady_clock::now() < until;)
-            std::this_thread::sleep_for(std::chrono::milliseconds{1});
         if (owner_->verbose_)
             std::fprintf(stderr, "tirilo: %s\n", Status().c_str());
         return MidiOutOk;
@@ -205,23 +198,30 @@ public:
         if (wav_) {
             std::snprintf(line, sizeof line, "output: WAV file %s, %d Hz, delay %.1f ms", owner_->wavPath_.c_str(),
                           SampleRate, delay);
-        } else if (pulse_) {
-            const TAudioOutputInfo i = pulse_->Info();
+        } else if (output_ && !output_->Info().Server.empty()) {
+            const TAudioOutputInfo i = output_->Info();
             std::snprintf(line, sizeof line,
                           "output: sound server %s, sink %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, "
                           "delay %.1f ms, underruns %u, %s",
                           i.Server.c_str(), i.Device.empty() ? "-" : i.Device.c_str(), i.Rate, i.BufferMs,
                           i.LatencyMs, delay, i.Underruns,
-                          pulse_->Failed() ? "gone"
-                          : i.Running      ? "running"
-                          : i.Closed       ? "resting (stream closed)"
-                                           : "resting");
-        } else {
+                          output_->Failed() ? "gone"
+                          : i.Running       ? "running"
+                          : i.Closed        ? "resting (stream closed)"
+                                            : "resting");
+        } else if (output_) {
+            const TAudioOutputInfo i = output_->Info();
             std::snprintf(line, sizeof line,
-                          "output: ALSA default device, %d Hz, %d periods of %d frames (%.1f ms), delay %.1f ms "
-                          "(no sound server: %s)",
-                          SampleRate, AlsaPeriods, AlsaPeriodFrames, outputDelayNs_ / 1e6, delay,
+                          "output: ALSA device %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, delay %.1f ms, "
+                          "underruns %u, %s (no sound server: %s)",
+                          i.Device.c_str(), i.Rate, i.BufferMs, i.LatencyMs, delay, i.Underruns,
+                          output_->Failed() ? "gone"
+                          : i.Running       ? "running"
+                          : i.Closed        ? "resting (device let go)"
+                                            : "resting",
                           serverError_.c_str());
+        } else {
+            std::snprintf(line, sizeof line, "output: none");
         }
         return line;
     }
@@ -296,9 +296,9 @@ private:
             Apply(resolved);
         // A resting stream wakes for the message (see TPulseOutput::OnWrite).
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (pulse_ && pulse_->Resting() && !pulse_->Failed()) {
+        if (output_ && output_->Resting() && !output_->Failed()) {
             woken_.store(true);
-            pulse_->Start(std::chrono::milliseconds{0});
+            output_->Start(std::chrono::milliseconds{0});
         }
         return MidiOutOk;
     }
@@ -479,57 +479,13 @@ private:
         origin_.store(heardOrigin_.Take(candidate, resync), std::memory_order_release);
     }
 
-    // FluidSynth's ALSA driver asks for the next frames of the live output.
-    static int Play(void* data, int len, int nfx, float* fx[], int nout, float* out[])
-    {
-        auto* port = static_cast<Port*>(data);
-        if (len <= 0 || nout < 2)
-            return FLUID_FAILED;
-        port->TrackOrigin(SteadyNs());
-        for (int i = 0; i < nfx; ++i)
-            std::fill(fx[i], fx[i] + len, 0.0f);
-        for (int i = 2; i < nout; ++i)
-            std::fill(out[i], out[i] + len, 0.0f);
-        const std::size_t chunk = port->scratch_.size() / Channels;
-        for (std::size_t done = 0; done < static_cast<std::size_t>(len);) {
-            const std::size_t n = std::min(chunk, static_cast<std::size_t>(len) - done);
-            float* s = port->scratch_.data();
-            port->RenderFloat(s, n);
-            for (std::size_t i = 0; i < n; ++i) {
-                out[0][done + i] = s[i * Channels];
-                out[1][done + i] = s[i * Channels + 1];
-            }
-            done += n;
-        }
-        return FLUID_OK;
-    }
-
-    // ALSA: the time of frame 0 as the earliest seen lately, since a
-    // callback comes when the device wants the frames, or later.
-    void TrackOrigin(std::int64_t now)
-    {
-        const std::int64_t candidate = now - FramesToNs(static_cast<std::int64_t>(frames_));
-        if (!originKnown_) {
-            originKnown_ = true;
-            windowStart_ = now;
-            windowMin_ = previousMin_ = candidate;
-        }
-        if (now - windowStart_ >= OriginWindowNs) {
-            previousMin_ = windowMin_;
-            windowMin_ = candidate;
-            windowStart_ = now;
-        }
-        windowMin_ = std::min(windowMin_, candidate);
-        origin_.store(std::min(windowMin_, previousMin_), std::memory_order_release);
-    }
-
     MidiOutResult Usable()
     {
         if (!opened_)
             return MidiOutErrInvalidHandle;
         if (loadFailed_.load(std::memory_order_acquire))
             return MidiOutErrNoSoundFont;
-        if (pulse_ && pulse_->Failed())
+        if (output_ && output_->Failed())
             return MidiOutErrDeviceGone;
         std::lock_guard lock(mutex_);
         return writeFailed_ ? MidiOutErrWriteFailed : MidiOutOk;
@@ -579,11 +535,11 @@ private:
     {
         if (loader_.joinable())
             loader_.join();
-        if (pulse_) {
+        if (output_) {
             if (owner_ && owner_->verbose_)
                 std::fprintf(stderr, "tirilo: %s\n", Status().c_str());
-            pulse_->Close();
-            pulse_.reset();
+            output_->Close();
+            output_.reset();
         }
         if (renderer_.joinable()) {
             auto end = std::chrono::steady_clock::now();
@@ -602,10 +558,6 @@ private:
             RenderToWav(static_cast<std::uint64_t>(fadeLeft_));
             wav_->Flush();
             wav_ = nullptr;
-        }
-        if (driver_) {
-            delete_fluid_audio_driver(driver_);
-            driver_ = nullptr;
         }
         if (synth_) {
             delete_fluid_synth(synth_);
@@ -630,9 +582,7 @@ private:
     std::thread loader_;
     std::atomic<bool> loaded_{false}, loadFailed_{false};
     bool sounding_ = false; // rendering thread: Loaded, seen at a block boundary
-    fluid_audio_driver_t* driver_ = nullptr;
-    std::vector<float> scratch_; // the ALSA driver's frames, interleaved
-    std::unique_ptr<TPulseOutput> pulse_;
+    std::unique_ptr<IAudioOutput> output_; // none while recording
     std::string serverError_; // why no sound server was used
     // From the rendering to the hearing of a frame, beyond LatencyNs.
     std::int64_t outputDelayNs_ = 0;
@@ -659,8 +609,6 @@ private:
     // (live output) or at the start (WAV file), read by both.
     static constexpr std::int64_t UnknownOrigin = std::numeric_limits<std::int64_t>::min();
     std::atomic<std::int64_t> origin_{UnknownOrigin};
-    bool originKnown_ = false;
-    std::int64_t windowStart_ = 0, windowMin_ = 0, previousMin_ = 0;
     THeardOrigin heardOrigin_;
 
     TWavWriter* wav_ = nullptr; // the owner's, while recording

@@ -1,8 +1,8 @@
 #pragma once
 // The built-in General MIDI synthesizer: FluidSynth with a SoundFont, one
 // device. We render it ourselves: into a stream of the desktop's sound
-// server where one answers (TPulseOutput), else through ALSA with periods
-// of 256 frames, or, when a WAV path is given, in real time into that file
+// server where one answers (TPulseOutput), else into ALSA's default device
+// (TAlsaPcmOutput), or, when a WAV path is given, in real time into that file
 // (the file's length is the time the device was open; a reopen in the same
 // run goes on with the same recording). The synthesizer is made at Open,
 // so listing devices stays quick. The synthesizer starts a message at one
@@ -43,10 +43,6 @@ public:
     // than the clock's dispatch is late on an idle machine (its 10 ms
     // period and a little).
     static constexpr int LatencyMs = 30;
-    // ALSA, where no sound server runs: periods of this many frames (5.8
-    // ms), AlsaPeriods of them; shorter ones underrun on a busy machine.
-    static constexpr int AlsaPeriodFrames = 256;
-    static constexpr int AlsaPeriods = 4;
     // A cut of the sound (all sound off, a reset, the end of a recording)
     // fades out over this many frames (20 ms, whole blocks) instead of
     // clicking.

@@ -116,8 +116,6 @@ std::int64_t ReportNs(const timeval& at)
 }
 
 constexpr std::size_t FrameBytes = 2 * sizeof(float);
-// Below the sound server's own threads (PulseAudio takes 5).
-constexpr int RealtimePriority = 4;
 // How long Open waits for the server to answer.
 constexpr std::chrono::seconds AnswerTimeout{2};
 
@@ -406,8 +404,10 @@ bool TPulseOutput::Connect()
                 attr.fragsize = static_cast<std::uint32_t>(-1);
                 // The latency asked for is the whole way to the speaker,
                 // the server's own buffer included.
-                const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE |
-                                                                  PA_STREAM_ADJUST_LATENCY);
+                // No automatic timing reports: the stream asks for its own
+                // (TimingEveryMs), and PipeWire's automatic ones come a few
+                // milliseconds off the asked ones.
+                const auto flags = PA_STREAM_ADJUST_LATENCY;
                 if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
                     error_ = pa.pa_strerror(pa.pa_context_errno(context_));
             }

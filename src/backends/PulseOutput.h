@@ -6,12 +6,13 @@
 // says nothing can sound, so an idle songbook costs the server nothing.
 // The library is opened at run time, as the synthesizer's is: it is loaded
 // with the synthesizer anyway, and linking it would slow every start.
+#include "backends/AudioOutput.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <mutex>
 #include <string>
 #include <sys/time.h>
@@ -24,33 +25,7 @@ struct pa_time_event;
 
 namespace tirilo {
 
-class IAudioSource {
-public:
-    static constexpr std::int64_t UnknownTime = std::numeric_limits<std::int64_t>::min();
-    virtual ~IAudioSource() = default;
-    // The stream's thread: fills `frames` interleaved stereo frames.
-    // `heardNs`: steady_clock nanoseconds at which the first of them will
-    // be heard, or UnknownTime. `resync`: the stream started again (after
-    // a rest or an underrun), so the time line may have jumped. False: the
-    // stream may rest after these frames until the next Start.
-    virtual bool Fill(float* samples, std::size_t frames, std::int64_t heardNs, bool resync) = 0;
-    // Any thread: something was sent that is not yet rendered.
-    virtual bool Pending() const = 0;
-};
-
-// What the stream reports about itself.
-struct TAudioOutputInfo {
-    std::string Server;  // the server's address
-    std::string Device;  // the sink the stream plays to
-    int Rate = 0;        // frames per second
-    double BufferMs = 0; // the buffer the server granted
-    double LatencyMs = 0; // latest measured: written now, heard after this
-    unsigned Underruns = 0;
-    bool Running = false; // not resting
-    bool Closed = false;  // resting long: no stream until the next Start
-};
-
-class TPulseOutput {
+class TPulseOutput final : public IAudioOutput {
 public:
     // The buffer asked for: long enough that a busy core causes no
     // underrun, short enough to keep the songbook's delay small.
@@ -66,28 +41,28 @@ public:
     static constexpr int CloseAfterMs = 5000;
 
     TPulseOutput(IAudioSource& source, int rate, std::string name);
-    ~TPulseOutput();
+    ~TPulseOutput() override;
     TPulseOutput(const TPulseOutput&) = delete;
     TPulseOutput& operator=(const TPulseOutput&) = delete;
 
     // Connects to the server and makes a stream, which rests once the
     // source says nothing sounds. False (Error says why) when the library
     // or the server is not there.
-    bool Open();
-    void Close();
+    bool Open() override;
+    void Close() override;
     // Wakes a resting stream and waits (at most `timeout`) until it is
     // filled with its time known; reconnects first when the server went
     // away or the stream was closed after a long rest. False when there is
     // no stream.
-    bool Start(std::chrono::milliseconds timeout);
+    bool Start(std::chrono::milliseconds timeout) override;
     // The server or the stream went away.
-    bool Failed() const { return failed_.load(std::memory_order_acquire); }
+    bool Failed() const override { return failed_.load(std::memory_order_acquire); }
     // The stream rests; a sender that has just queued something wakes it.
-    bool Resting() const { return corked_.load(); }
+    bool Resting() const override { return corked_.load(); }
     // The buffer the server granted, in nanoseconds (0 before Open).
-    std::int64_t BufferNs() const { return bufferNs_; }
-    TAudioOutputInfo Info();
-    const std::string& Error() const { return error_; }
+    std::int64_t BufferNs() const override { return bufferNs_; }
+    TAudioOutputInfo Info() override;
+    const std::string& Error() const override { return error_; }
 
 private:
     static void ContextState(pa_context* context, void* self);

@@ -28,17 +28,19 @@ double WrappedDiffMs(double laterMs, double earlierMs);
 // last `msPerTick` milliseconds.
 std::int64_t FilePlayerBlock(std::int64_t tick, double msPerTick);
 
-// The time of the sound server stream's frame 0 (nanoseconds), from the
-// times measured at each write. A measurement jitters by the server's
-// timing reports, and now and then one comes late and is far off: each
-// moves the time in use by a share of its difference, which follows the
-// sound card's clock; one far off is passed over, unless they keep coming
-// (the stream's time has really moved), when the time goes to the latest.
+// The time of a live output's frame 0 (nanoseconds), from the times its
+// reports give (a sound server's timing report, ALSA's delay). A report
+// jitters, and now and then one is far off: the first ones are averaged,
+// then each moves the time in use by a share of its difference, which
+// follows the sound card's clock; one far off is passed over, unless they
+// keep coming (the stream's time has really moved: a server whose cycle
+// came late plays everything after it later), when the time goes to the
+// latest, so that the notes stay with the red syllable.
 class THeardOrigin {
 public:
     static constexpr std::int64_t Smoothing = 16;
     static constexpr std::int64_t FarOffNs = 4000000;
-    static constexpr int FarOffToFollow = 8;
+    static constexpr int FarOffToFollow = 3;
 
     // The time in use after `measured`; `restart` takes it as it is (the
     // stream starts again).

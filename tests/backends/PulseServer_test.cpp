@@ -4,6 +4,7 @@
 // file player places it to within 3 ms, and heard when the device says its
 // notes are heard, to within 5 ms. Skipped where no PulseAudio server can
 // be started; the server is stopped at the end.
+#include "backends/AlsaPcmOutput.h"
 #include "backends/MidiOutFluidSynth.h"
 #include "backends/PulseOutput.h"
 #include "backends/SynthTime.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -438,6 +440,100 @@ TEST_F(PulseServer, ComesBackAfterTheServerRestarts)
     EXPECT_NE(port->Status().find("running"), std::string::npos) << port->Status();
     EXPECT_EQ(port->Close(), MidiOutOk);
 }
+
+// ALSA's own output, here through ALSA's pulse plug-in to the private
+// server: it tells when its frames are heard, rests when its source says
+// so (no frames asked for then), and wakes with its time line started
+// afresh.
+class TCountingSource : public IAudioSource {
+public:
+    bool Fill(float* samples, std::size_t frames, std::int64_t heardNs, bool resync) override
+    {
+        std::fill(samples, samples + frames * 2, 0.0f);
+        std::lock_guard lock(mutex_);
+        ++fills_;
+        if (heardNs != UnknownTime) {
+            timed_.push_back({NowNs(), heardNs, resync});
+        }
+        return keep_.load();
+    }
+    bool Pending() const override { return false; }
+
+    struct TTimed {
+        std::int64_t atNs, heardNs;
+        bool resync;
+    };
+    std::vector<TTimed> Timed()
+    {
+        std::lock_guard lock(mutex_);
+        return timed_;
+    }
+    int Fills()
+    {
+        std::lock_guard lock(mutex_);
+        return fills_;
+    }
+    std::atomic<bool> keep_{true};
+
+private:
+    std::mutex mutex_;
+    int fills_ = 0;
+    std::vector<TTimed> timed_;
+};
+
+TEST_F(PulseServer, AlsaOutputTellsWhenItIsHeardRestsAndWakes)
+{
+    bool plugIn = false;
+    std::error_code error;
+    for (const auto& dir : std::filesystem::directory_iterator("/usr/lib", error))
+        plugIn = plugIn || std::filesystem::exists(dir.path() / "alsa-lib" / "libasound_module_pcm_pulse.so", error);
+    if (!plugIn)
+        GTEST_SKIP() << "ALSA's pulse plug-in (libasound2-plugins) is not installed";
+    TCountingSource source;
+    TAlsaPcmOutput output(source, Rate, "pulse");
+    ASSERT_TRUE(output.Open()) << output.Error();
+    EXPECT_GE(output.BufferNs(), synthtime::FramesToNs(TAlsaPcmOutput::PeriodFrames * TAlsaPcmOutput::Periods));
+    for (auto until = Clock::now() + 2s; Clock::now() < until && source.Timed().size() < 5;)
+        std::this_thread::sleep_for(10ms);
+    auto timed = source.Timed();
+    ASSERT_GE(timed.size(), 5u);
+    EXPECT_TRUE(timed.front().resync);
+    for (const auto& t : timed) {
+        // Heard after it is written, and within the buffer and what the
+        // server adds.
+        EXPECT_GE(t.heardNs, t.atNs - 1000000);
+        EXPECT_LE(t.heardNs - t.atNs, output.BufferNs() + 200000000);
+    }
+
+    source.keep_ = false;
+    for (auto until = Clock::now() + 2s; Clock::now() < until && !output.Resting();)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(output.Resting());
+    const int fills = source.Fills();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(source.Fills(), fills) << "a resting output asks for no frames";
+    EXPECT_NE(output.Info().Running, true);
+
+    source.keep_ = true;
+    const std::size_t before = source.Timed().size();
+    ASSERT_TRUE(output.Start(1s)) << output.Error();
+    timed = source.Timed();
+    ASSERT_GT(timed.size(), before);
+    EXPECT_TRUE(timed[before].resync) << "the time line starts afresh after a rest";
+    EXPECT_TRUE(output.Info().Running);
+    output.Close();
+}
+
+TEST(AlsaPcmOutput, ADeviceThatIsNotThereIsAnErrorNotAHang)
+{
+    TCountingSource source;
+    TAlsaPcmOutput output(source, Rate, "tirilo-no-such-device");
+    EXPECT_FALSE(output.Open());
+    EXPECT_NE(output.Error().find("does not open"), std::string::npos) << output.Error();
+    EXPECT_FALSE(output.Start(100ms));
+    EXPECT_EQ(source.Fills(), 0);
+}
+
 
 } // namespace
 
