@@ -12,14 +12,16 @@ prints per run:
 
   underruns  the tool's own count (ALSA's pulse plug-in tells none)
   delay      median of (heard at the sink - due on the song's time line),
-             against the delay the device reports (OutputDelayMs); and
-             the spread of (heard - due) over the notes, the straight line
-             fitted through them removed: how far the notes stray from the
-             red syllable, also where the sink's clock skips
+             against the delay the device reports (OutputDelayMs)
   spread     largest minus smallest onset offset against FluidSynth's
              offline render of the same notes, after the straight line
              fitted through the offsets (the sink clock's drift against
-             the monotonic clock) is removed; the drift over the minute
+             the monotonic clock) is removed; the drift over the minute.
+             Where the sink skips time (a null sink whose cycle comes
+             late) the program moves the notes after the skip as much
+             earlier in its stream, to stay with the red syllable: their
+             offsets step. With --keep, lagsN.txt has each note's offset
+             and when it was heard after it was due, stampsN.txt the reads
   notes      notes found where the offline render has them (within 4 ms of
              the note before, so that the drift is followed)
   glitches   stretches of 10 ms where the sink's level or click level
@@ -382,23 +384,19 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
     result = {"silent": False, "found": len(found), "of": len(times),
               "lags": [(t, lag * 1000.0 / RATE, heard_ms(stamps, frame) - (start_ms + t)) for t, frame, lag in found]}
     if len(found) >= 2:
-        lags = [lag * 1000.0 / RATE for _, _, lag in found]
         ts = [t for t, _, _ in found]
-        slope = nt.fit_slope(ts, lags)
-        mean_t, mean_l = statistics.fmean(ts), statistics.fmean(lags)
-        residual = [l - (mean_l + slope * (t - mean_t)) for t, l in zip(ts, lags)]
-        result["spread"] = max(residual) - min(residual)
-        result["drift"] = slope * (ts[-1] - ts[0])
+
+        def spread(values):
+            # Largest minus smallest after the straight line fitted through
+            # them; and that line's rise over the notes.
+            slope = nt.fit_slope(ts, values)
+            mean_t, mean_v = statistics.fmean(ts), statistics.fmean(values)
+            residual = [v - (mean_v + slope * (t - mean_t)) for t, v in zip(ts, values)]
+            return max(residual) - min(residual), slope * (ts[-1] - ts[0])
+        lags = [lag * 1000.0 / RATE for _, _, lag in found]
+        result["spread"], result["drift"] = spread(lags)
         heard = [heard_ms(stamps, frame) - (start_ms + t) for t, frame, _ in found]
         result["delay"] = statistics.median(heard)
-        # The same on the monotonic clock: when each note reached the sink
-        # after it was due. Where the sink's clock skips (a null sink whose
-        # cycle comes late), the notes must follow it to stay with the red
-        # syllable, so the onsets above move with each skip; here they stay.
-        slope = nt.fit_slope(ts, heard)
-        mean_h = statistics.fmean(heard)
-        residual = [h - (mean_h + slope * (t - mean_t)) for t, h in zip(ts, heard)]
-        result["heard_spread"] = max(residual) - min(residual)
         result["against"] = result["delay"] - reported_ms
     lags = [(start, lag) for _, start, lag in ((t, int(t * RATE / 1000), round(lag)) for t, _, lag in found)]
 
@@ -519,6 +517,10 @@ def play_runs(args, server, work, user):
         write_wav(live, data)
         with open(os.path.join(work, f"tool{run + 1}.txt"), "w") as f:
             f.write(tool.stdout + tool.stderr)
+        if args.keep:
+            # Each read of the monitor: frames so far, monotonic ns of the last.
+            with open(os.path.join(work, f"stamps{run + 1}.txt"), "w") as f:
+                f.writelines(f"{frame} {ns}\n" for frame, ns in stamps)
         recorded.append((live, mono_bytes(data), stamps, tool, load_line()))
     # Measured after all runs, so that no run shares the machine with it.
     rows = []
@@ -549,7 +551,7 @@ def play_runs(args, server, work, user):
         if "spread" in r:
             line += (f"; spread {r['spread']:.2f} ms (drift {r['drift']:+.2f} ms removed); due to sink "
                      f"{r['delay']:.1f} ms, reported {float(delay[0]):.1f} ms, heard {r['against']:+.1f} ms "
-                     f"against it, spread {r['heard_spread']:.2f} ms")
+                     f"against it")
         print(line + f"; {load}")
         r["underruns"] = under
         rows.append(r)
@@ -557,9 +559,8 @@ def play_runs(args, server, work, user):
     if rows and all("spread" in r for r in rows):
         spreads = [r["spread"] for r in rows]
         against = [r["against"] for r in rows]
-        heard = [r["heard_spread"] for r in rows]
         print(f"{len(rows)} runs: spread {min(spreads):.2f}-{max(spreads):.2f} ms; heard against reported "
-              f"{min(against):+.1f} to {max(against):+.1f} ms, spread {min(heard):.2f}-{max(heard):.2f} ms; "
+              f"{min(against):+.1f} to {max(against):+.1f} ms; "
               f"underruns {sum(int(r['underruns']) for r in rows if r['underruns'].isdigit())}; notes out of place "
               f"{sum(r['of'] - r['found'] for r in rows)}; glitches {sum(r['glitches'] for r in rows)}")
 

@@ -149,6 +149,13 @@ bool TPulseOutput::Open()
     return Connect();
 }
 
+void TPulseOutput::Resync()
+{
+    resync_ = true;
+    resyncNs_ = SteadyNs();
+    settling_ = SettleReports;
+}
+
 void TPulseOutput::Close()
 {
     Disconnect();
@@ -179,7 +186,7 @@ void TPulseOutput::Underflow(pa_stream*, void* self)
     out->underruns_.fetch_add(1, std::memory_order_relaxed);
     // The server paused the stream until it is filled again: what is
     // written next is heard later than the time line said.
-    out->resync_ = true;
+    out->Resync();
 }
 
 void TPulseOutput::Corked(pa_stream* stream, int, void* self)
@@ -217,10 +224,10 @@ void TPulseOutput::OnWrite(std::size_t bytes)
     }
     bool keep = true;
     bool timed = false;
-    if (const std::int64_t now = SteadyNs(); now - lastAskNs_ >= TimingEveryMs * 1000000) {
-        // The automatic reports come only every second or so once a stream
-        // has run a while; each is off by up to the server's cycle, so the
-        // time line is taken from many.
+    if (const std::int64_t now = SteadyNs();
+        now - lastAskNs_ >= (settling_ > 0 ? SettleAskNs : std::int64_t{TimingEveryMs} * 1000000)) {
+        // Each report is off by a little, so the time line is taken from
+        // many: a few at once when the stream starts, then one now and then.
         lastAskNs_ = now;
         if (pa_operation* op = pa.pa_stream_update_timing_info(stream_, nullptr, nullptr))
             pa.pa_operation_unref(op);
@@ -237,8 +244,12 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         }
         std::int64_t heard = IAudioSource::UnknownTime;
         const pa_timing_info* t = pa.pa_stream_get_timing_info(stream_);
-        const bool fresh = t && (resync_ || t->timestamp.tv_sec != lastReport_.tv_sec ||
-                                 t->timestamp.tv_usec != lastReport_.tv_usec);
+        // Each report once, none from before the stream started again, and
+        // none of a stream that is not playing yet (its read index stands).
+        const bool fresh = t && t->playing &&
+                           (t->timestamp.tv_sec != lastReport_.tv_sec ||
+                            t->timestamp.tv_usec != lastReport_.tv_usec) &&
+                           ReportNs(t->timestamp) >= resyncNs_;
         if (fresh && !t->write_index_corrupt && !t->read_index_corrupt) {
             lastReport_ = t->timestamp;
             // The server's last report, not the client library's
@@ -250,7 +261,9 @@ void TPulseOutput::OnWrite(std::size_t bytes)
             heard = ReportNs(t->timestamp) + static_cast<std::int64_t>(t->sink_usec) * 1000 +
                     queued * 1000000000 / rate_;
             latencyNs_.store(heard - SteadyNs(), std::memory_order_relaxed);
-            timed = true;
+            if (settling_ > 0)
+                --settling_;
+            timed = settling_ == 0;
         }
         keep = source_.Fill(static_cast<float*>(data), n / FrameBytes, heard, resync_) && keep;
         if (heard != IAudioSource::UnknownTime)
@@ -340,7 +353,7 @@ bool TPulseOutput::Connect()
         std::lock_guard lock(startMutex_);
         timedWrite_ = false;
     }
-    resync_ = true;
+    Resync();
     loop_ = pa.pa_threaded_mainloop_new();
     if (!loop_) {
         error_ = "no memory for the sound server's connection";
@@ -491,7 +504,7 @@ bool TPulseOutput::Start(std::chrono::milliseconds timeout)
             timedWrite_ = false;
         }
         TLoopLock lock(loop_);
-        resync_ = true;
+        Resync();
         corked_.store(false, std::memory_order_release);
         if (pa_operation* op = Pulse().pa_stream_cork(stream_, 0, &TPulseOutput::Corked, this))
             Pulse().pa_operation_unref(op);

@@ -32,8 +32,12 @@ public:
     static constexpr int TargetBufferMs = 80;
     // The server asks for more when this much has played.
     static constexpr int RequestMs = 5;
-    // The server is asked for its timing this often while the stream runs.
-    static constexpr int TimingEveryMs = 100;
+    // The server is asked for its timing this often while the stream runs;
+    // when it starts, SettleReports of them are taken as fast as they come
+    // (asked at most every SettleAskNs) before the time is known.
+    static constexpr int TimingEveryMs = 50;
+    static constexpr int SettleReports = 4;
+    static constexpr std::int64_t SettleAskNs = 2000000;
     // A stream that has rested this long is closed, and made afresh at the
     // next Start: a server whose sink does not suspend while every stream
     // rests (a null sink, a server without suspend-on-idle) keeps waking
@@ -78,6 +82,8 @@ private:
     void ArmClose();
     void CancelClose();
     void DropStream();
+    // The next write starts a new time line, from reports made after now.
+    void Resync();
     bool Connect();
     void Disconnect();
 
@@ -95,10 +101,13 @@ private:
     // Stream thread: the next write starts a new time line.
     bool resync_ = true;
     bool prioritySet_ = false; // stream thread: tried once
-    // Stream thread: the time of the timing report last used, and when
-    // one was last asked for (steady_clock nanoseconds).
+    // Stream thread: the time of the timing report last used, when one was
+    // last asked for and when the time line last started (steady_clock
+    // nanoseconds), and the reports still to take before the time is known.
     timeval lastReport_{};
     std::int64_t lastAskNs_ = 0;
+    std::int64_t resyncNs_ = 0;
+    int settling_ = 0;
     std::atomic<unsigned> underruns_{0};
     std::atomic<std::int64_t> latencyNs_{0};
     // Start waits for the first write with a known time after waking.

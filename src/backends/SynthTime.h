@@ -40,7 +40,7 @@ class THeardOrigin {
 public:
     static constexpr std::int64_t Smoothing = 16;
     static constexpr std::int64_t FarOffNs = 4000000;
-    static constexpr int FarOffToFollow = 3;
+    static constexpr int FarOffToFollow = 8;
 
     // The time in use after `measured`; `restart` takes it as it is (the
     // stream starts again).
