@@ -376,8 +376,13 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
         start = int(t * RATE / 1000)
         lag, score = nt.best_lag(offline_hp, live, start, around, window, search)
         if lag is None or score < 0.8:
-            # Further off: the stream's time settling after its start.
+            # Further off: the stream's time settling after its start. Only
+            # a close match counts there: a note that matches poorly where
+            # it belongs (it sounds unlike the offline render) has its best
+            # match 7 blocks off now and then.
             lag, score = nt.best_lag(offline_hp, live, start, around, window, 3 * search)
+            if score < 0.9:
+                lag = None
         if lag is not None and score >= 0.8:
             found.append((t, start + lag, lag))
             around = round(lag)
