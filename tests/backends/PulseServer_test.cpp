@@ -499,9 +499,10 @@ TEST_F(PulseServer, AlsaOutputTellsWhenItIsHeardRestsAndWakes)
     ASSERT_GE(timed.size(), 5u);
     EXPECT_TRUE(timed.front().resync);
     for (const auto& t : timed) {
-        // Heard after it is written, and within the buffer and what the
-        // server adds.
-        EXPECT_GE(t.heardNs, t.atNs - 1000000);
+        // Heard after it is written (give or take the thread being
+        // preempted between reading the delay and filling), and within the
+        // buffer and what the server adds.
+        EXPECT_GE(t.heardNs, t.atNs - 20000000);
         EXPECT_LE(t.heardNs - t.atNs, output.BufferNs() + 200000000);
     }
 
@@ -512,7 +513,7 @@ TEST_F(PulseServer, AlsaOutputTellsWhenItIsHeardRestsAndWakes)
     const int fills = source.Fills();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(source.Fills(), fills) << "a resting output asks for no frames";
-    EXPECT_NE(output.Info().Running, true);
+    EXPECT_FALSE(output.Info().Running);
 
     source.keep_ = true;
     const std::size_t before = source.Timed().size();
