@@ -22,12 +22,6 @@ constexpr std::chrono::seconds OpenTimeout{2};
 // preempted meanwhile) says nothing sure about now.
 constexpr std::int64_t ReadWithinNs = 500000;
 
-std::int64_t SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::int16_t ToShort(float sample)
 {
     return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));

@@ -10,6 +10,14 @@
 
 namespace tirilo {
 
+// steady_clock (CLOCK_MONOTONIC) in nanoseconds: the clock of every time an
+// output tells and of the due times it is given.
+inline std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The real-time priority an output's thread asks for where the user may
 // have it (as sound servers' own clients do), so that a busy machine does
 // not starve it: below the sound server's own threads (PulseAudio takes 5).

@@ -41,12 +41,6 @@ constexpr std::chrono::milliseconds WakeTimeout{250};
 // Messages held back while a fade runs, at most.
 constexpr std::size_t MaxHeld = 64;
 
-std::int64_t SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 constexpr std::int64_t LatencyNs = std::int64_t{TMidiOutFluidSynth::LatencyMs} * 1000000;
 // A due time this far (in ticks) from a whole tick of the time line is not
 // on it: the tempo changed without a new time line.

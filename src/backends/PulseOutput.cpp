@@ -93,12 +93,6 @@ const TPulseApi& Pulse()
     return api;
 }
 
-std::int64_t SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // A timing report's time: CLOCK_MONOTONIC where the client library marks
 // it so (this bit in tv_usec), else the wall clock.
 constexpr long MonotonicMark = 1L << 30;
