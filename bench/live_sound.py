@@ -383,6 +383,13 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
             lag, score = nt.best_lag(offline_hp, live, start, around, window, 3 * search)
             if score < 0.9:
                 lag = None
+        if lag is None:
+            # Far off, and a near-perfect match: the notes before were off
+            # (the first one of a stream whose time moved after its start),
+            # or the sink skipped time and the notes followed.
+            lag, score = nt.best_lag(offline_hp, live, start, around, window, 10 * search)
+            if score < 0.95:
+                lag = None
         if lag is not None and score >= 0.8:
             found.append((t, start + lag, lag))
             around = round(lag)
