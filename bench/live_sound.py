@@ -396,17 +396,13 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
     result = {"silent": False, "found": len(found), "of": len(times),
               "lags": [(t, lag * 1000.0 / RATE, heard_ms(stamps, frame) - (start_ms + t)) for t, frame, lag in found]}
     if len(found) >= 2:
-        ts = [t for t, _, _ in found]
-
-        def spread(values):
-            # Largest minus smallest after the straight line fitted through
-            # them; and that line's rise over the notes.
-            slope = nt.fit_slope(ts, values)
-            mean_t, mean_v = statistics.fmean(ts), statistics.fmean(values)
-            residual = [v - (mean_v + slope * (t - mean_t)) for t, v in zip(ts, values)]
-            return max(residual) - min(residual), slope * (ts[-1] - ts[0])
         lags = [lag * 1000.0 / RATE for _, _, lag in found]
-        result["spread"], result["drift"] = spread(lags)
+        ts = [t for t, _, _ in found]
+        slope = nt.fit_slope(ts, lags)
+        mean_t, mean_l = statistics.fmean(ts), statistics.fmean(lags)
+        residual = [l - (mean_l + slope * (t - mean_t)) for t, l in zip(ts, lags)]
+        result["spread"] = max(residual) - min(residual)
+        result["drift"] = slope * (ts[-1] - ts[0])
         heard = [heard_ms(stamps, frame) - (start_ms + t) for t, frame, _ in found]
         result["delay"] = statistics.median(heard)
         result["against"] = result["delay"] - reported_ms

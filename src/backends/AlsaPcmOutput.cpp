@@ -50,7 +50,6 @@ bool TAlsaPcmOutput::Open()
     {
         std::lock_guard lock(mutex_);
         stop_ = false;
-        opened_ = false;
         timedWrite_ = false;
     }
     error_.clear();

@@ -67,10 +67,9 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Under mutex_: the thread is to end; the device is open (or failed
-    // to); Start waits for a write with the time known.
+    // Under mutex_: the thread is to end; Start waits for a write with the
+    // time known.
     bool stop_ = false;
-    bool opened_ = false;
     bool timedWrite_ = false;
     std::atomic<bool> resting_{false};
     std::atomic<bool> failed_{false};

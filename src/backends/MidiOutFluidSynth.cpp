@@ -192,28 +192,26 @@ public:
         if (wav_) {
             std::snprintf(line, sizeof line, "output: WAV file %s, %d Hz, delay %.1f ms", owner_->wavPath_.c_str(),
                           SampleRate, delay);
-        } else if (output_ && !output_->Info().Server.empty()) {
-            const TAudioOutputInfo i = output_->Info();
-            std::snprintf(line, sizeof line,
-                          "output: sound server %s, sink %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, "
-                          "delay %.1f ms, underruns %u, %s",
-                          i.Server.c_str(), i.Device.empty() ? "-" : i.Device.c_str(), i.Rate, i.BufferMs,
-                          i.LatencyMs, delay, i.Underruns,
-                          output_->Failed() ? "gone"
-                          : i.Running       ? "running"
-                          : i.Closed        ? "resting (stream closed)"
-                                            : "resting");
         } else if (output_) {
             const TAudioOutputInfo i = output_->Info();
-            std::snprintf(line, sizeof line,
-                          "output: ALSA device %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, delay %.1f ms, "
-                          "underruns %u, %s (no sound server: %s)",
-                          i.Device.c_str(), i.Rate, i.BufferMs, i.LatencyMs, delay, i.Underruns,
-                          output_->Failed() ? "gone"
-                          : i.Running       ? "running"
-                          : i.Closed        ? "resting (device let go)"
-                                            : "resting",
-                          serverError_.c_str());
+            const bool server = !i.Server.empty();
+            const char* state = output_->Failed() ? "gone"
+                                : i.Running       ? "running"
+                                : !i.Closed       ? "resting"
+                                : server          ? "resting (stream closed)"
+                                                  : "resting (device let go)";
+            if (server)
+                std::snprintf(line, sizeof line,
+                              "output: sound server %s, sink %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, "
+                              "delay %.1f ms, underruns %u, %s",
+                              i.Server.c_str(), i.Device.empty() ? "-" : i.Device.c_str(), i.Rate, i.BufferMs,
+                              i.LatencyMs, delay, i.Underruns, state);
+            else
+                std::snprintf(line, sizeof line,
+                              "output: ALSA device %s, %d Hz, buffer %.1f ms, measured latency %.1f ms, delay %.1f ms, "
+                              "underruns %u, %s (no sound server: %s)",
+                              i.Device.c_str(), i.Rate, i.BufferMs, i.LatencyMs, delay, i.Underruns, state,
+                              serverError_.c_str());
         } else {
             std::snprintf(line, sizeof line, "output: none");
         }

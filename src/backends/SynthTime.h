@@ -45,7 +45,6 @@ public:
     // The time in use after `measured`; `restart` takes it as it is (the
     // stream starts again).
     std::int64_t Take(std::int64_t measured, bool restart);
-    bool Known() const { return known_; }
 
 private:
     bool known_ = false;
