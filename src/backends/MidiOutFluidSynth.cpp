@@ -106,7 +106,7 @@ public:
             startTime_ = std::chrono::steady_clock::now();
             origin_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startTime_.time_since_epoch()).count(),
                           std::memory_order_release);
-            outputDelayNs_ = 0;
+            outputDelayNs_.store(0, std::memory_order_release);
             if (!StartLoading())
                 return MidiOutErrNoSoundFont;
             renderer_ = std::thread([this] { Render(); });
@@ -130,7 +130,7 @@ public:
                 return MidiOutErrNoDriver;
             }
         }
-        outputDelayNs_ = output_->BufferNs();
+        outputDelayNs_.store(output_->BufferNs(), std::memory_order_release);
         return MidiOutOk;
     }
 
@@ -151,7 +151,7 @@ public:
     void SetTimeline(double startMs, double msPerTick) override
     {
         timeline_ = false;
-        const std::int64_t origin = origin_.load(std::memory_order_acquire);
+        const std::int64_t origin = RenderOrigin();
         if (!opened_ || origin == UnknownOrigin || !(msPerTick > 0) || !std::isfinite(msPerTick) ||
             !std::isfinite(startMs))
             return;
@@ -183,7 +183,10 @@ public:
         return MidiOutOk;
     }
 
-    double OutputDelayMs() const override { return (LatencyNs + outputDelayNs_) / 1e6; }
+    double OutputDelayMs() const override
+    {
+        return static_cast<double>(LatencyNs + outputDelayNs_.load(std::memory_order_acquire)) / 1e6;
+    }
 
     std::string Status() const override
     {
@@ -349,7 +352,7 @@ private:
             if (inBlock == 0) {
                 if (!sounding_)
                     sounding_ = loaded_.load(std::memory_order_acquire);
-                const std::int64_t origin = origin_.load(std::memory_order_relaxed);
+                const std::int64_t origin = RenderOrigin();
                 if (sounding_ && fadeLeft_ == 0 && origin != UnknownOrigin)
                     queue_.TakeDue(origin + FramesToNs(static_cast<std::int64_t>(at)) + HalfBlockNs, apply);
             }
@@ -453,7 +456,7 @@ private:
     bool Fill(float* samples, std::size_t frames, std::int64_t heardNs, bool resync) override
     {
         if (heardNs != UnknownTime)
-            TrackHeard(heardNs - FramesToNs(static_cast<std::int64_t>(frames_)) - outputDelayNs_, resync);
+            TrackHeard(heardNs - FramesToNs(static_cast<std::int64_t>(frames_)), resync);
         if (woken_.exchange(false))
             quietFrames_ = 0; // stays awake for the rest period at least
         RenderFloat(samples, frames);
@@ -464,8 +467,8 @@ private:
 
     bool Pending() const override { return !queue_.Empty(); }
 
-    // The stream's time of frame 0 (when it is heard, less the output's
-    // delay), smoothed; taken afresh when the stream starts again.
+    // When the stream's frame 0 is heard, smoothed; taken afresh when the
+    // stream starts again.
     void TrackHeard(std::int64_t candidate, bool resync)
     {
         origin_.store(heardOrigin_.Take(candidate, resync), std::memory_order_release);
@@ -576,8 +579,10 @@ private:
     bool sounding_ = false; // rendering thread: Loaded, seen at a block boundary
     std::unique_ptr<IAudioOutput> output_; // none while recording
     std::string serverError_; // why no sound server was used
-    // From the rendering to the hearing of a frame, beyond LatencyNs.
-    std::int64_t outputDelayNs_ = 0;
+    // From the rendering to the hearing of a frame, beyond LatencyNs: set
+    // once the output is open, which already fills (and tells when its
+    // frames are heard) while it opens.
+    std::atomic<std::int64_t> outputDelayNs_{0};
     int runningStatus_ = 0; // on the sending thread
     // Sending thread: the song's time line, when given and the output's
     // time is known. The file player's frame 0 stands at frame songFrame_
@@ -597,10 +602,18 @@ private:
     std::int64_t quietFrames_ = 0;
     // Set when the stream is woken, so that it counts its silence afresh.
     std::atomic<bool> woken_{false};
-    // Steady_clock nanoseconds of frame 0: written by the rendering thread
-    // (live output) or at the start (WAV file), read by both.
+    // Steady_clock nanoseconds at which frame 0 is heard: written by the
+    // rendering thread (live output) or at the start (WAV file), read by both.
     static constexpr std::int64_t UnknownOrigin = std::numeric_limits<std::int64_t>::min();
     std::atomic<std::int64_t> origin_{UnknownOrigin};
+    // Frame 0's time on the time line of due messages: when it is heard,
+    // less the output's delay. Kept apart from origin_ so that the time
+    // the output told while it opened holds once its delay is set.
+    std::int64_t RenderOrigin() const
+    {
+        const std::int64_t heard = origin_.load(std::memory_order_acquire);
+        return heard == UnknownOrigin ? UnknownOrigin : heard - outputDelayNs_.load(std::memory_order_acquire);
+    }
     THeardOrigin heardOrigin_;
 
     TWavWriter* wav_ = nullptr; // the owner's, while recording
