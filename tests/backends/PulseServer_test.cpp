@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <pulse/simple.h>
 
@@ -311,15 +312,17 @@ protected:
 };
 
 // Side sticks on the song's time line, as the song control sends them, a
-// little apart at irregular steps, after the device has rested `rest`.
-void PlaysInStepAfter(TPrivateServer& server, std::chrono::milliseconds rest, const char* restState)
+// little apart at irregular steps, after the device has rested `rest`
+// (in `restState` then) on the output that `output` names.
+void PlaysInStepAfter(TPrivateServer& server, std::chrono::milliseconds rest, const char* restState,
+                      const char* output = "sound server")
 {
     TMonitorRecording recording(server.Address());
     ASSERT_TRUE(recording.Good());
     TMidiOutFluidSynth system;
     std::unique_ptr<IMidiOutPort> port;
     ASSERT_EQ(system.Open(0, nullptr, port), MidiOutOk);
-    EXPECT_NE(port->Status().find("sound server"), std::string::npos) << port->Status();
+    EXPECT_NE(port->Status().find(output), std::string::npos) << port->Status();
     // The sound font loads on a thread of its own, as the songbook starts it
     // at its first paint, long before a child can choose a song; notes sent
     // before it is there are not the subject here.
@@ -419,6 +422,56 @@ TEST_F(PulseServer, AfterALongRestTheNewStreamPlaysInStep)
     PlaysInStepAfter(*server_, std::chrono::milliseconds(TPulseOutput::CloseAfterMs) + 2s, "stream closed");
 }
 
+bool AlsaPulsePlugInInstalled()
+{
+    bool plugIn = false;
+    std::error_code error;
+    for (const auto& dir : std::filesystem::directory_iterator("/usr/lib", error))
+        plugIn = plugIn || std::filesystem::exists(dir.path() / "alsa-lib" / "libasound_module_pcm_pulse.so", error);
+    return plugIn;
+}
+
+// Where no sound server answers the client library, the synthesizer plays
+// to ALSA's default device, here ALSA's pulse plug-in to the private server.
+// Its output tells when its frames are heard while it opens, before the
+// synthesizer knows the output's delay: notes sent the moment it is open
+// are placed as well as the later ones.
+TEST_F(PulseServer, NotesRightAfterOpeningAlsaAreInStep)
+{
+    if (!AlsaPulsePlugInInstalled())
+        GTEST_SKIP() << "ALSA's pulse plug-in (libasound2-plugins) is not installed";
+    const std::string config = dir_.path().toStdString() + "/asound.conf";
+    if (std::FILE* f = std::fopen(config.c_str(), "w")) {
+        std::fprintf(f, "pcm.!default { type pulse server \"%s\" }\n", server_->Address().c_str());
+        std::fclose(f);
+    }
+    // ALSA reads its configuration once a process: it is read anew with
+    // this one, and with the machine's again at the end (PULSE_SERVER is
+    // set back by the fixture).
+    struct TAlsaConfig {
+        explicit TAlsaConfig(const std::string& path)
+        {
+            if (const char* old = std::getenv("ALSA_CONFIG_PATH"))
+                old_ = old;
+            had_ = std::getenv("ALSA_CONFIG_PATH") != nullptr;
+            setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+            snd_config_update_free_global();
+        }
+        ~TAlsaConfig()
+        {
+            if (had_)
+                setenv("ALSA_CONFIG_PATH", old_.c_str(), 1);
+            else
+                unsetenv("ALSA_CONFIG_PATH");
+            snd_config_update_free_global();
+        }
+        std::string old_;
+        bool had_ = false;
+    } alsaConfig(config);
+    setenv("PULSE_SERVER", ("unix:" + dir_.path().toStdString() + "/no-server").c_str(), 1);
+    PlaysInStepAfter(*server_, 0ms, "running", "ALSA device");
+}
+
 // The server goes away: the device reports it gone (no hang), and plays
 // again once a server is back, at the next wake.
 TEST_F(PulseServer, ComesBackAfterTheServerRestarts)
@@ -483,11 +536,7 @@ private:
 
 TEST_F(PulseServer, AlsaOutputTellsWhenItIsHeardRestsAndWakes)
 {
-    bool plugIn = false;
-    std::error_code error;
-    for (const auto& dir : std::filesystem::directory_iterator("/usr/lib", error))
-        plugIn = plugIn || std::filesystem::exists(dir.path() / "alsa-lib" / "libasound_module_pcm_pulse.so", error);
-    if (!plugIn)
+    if (!AlsaPulsePlugInInstalled())
         GTEST_SKIP() << "ALSA's pulse plug-in (libasound2-plugins) is not installed";
     TCountingSource source;
     TAlsaPcmOutput output(source, Rate, "pulse");
