@@ -6,11 +6,14 @@
 #include <sys/time.h>
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop-api.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 namespace tirilo {
@@ -37,6 +40,7 @@ constexpr const char* LibraryName = "libpulse.so.0";
     X(pa_context_set_state_callback)                                                                                 \
     X(pa_context_errno)                                                                                              \
     X(pa_context_get_server)                                                                                         \
+    X(pa_context_get_server_info)                                                                                    \
     X(pa_stream_new)                                                                                                 \
     X(pa_stream_connect_playback)                                                                                    \
     X(pa_stream_disconnect)                                                                                          \
@@ -109,6 +113,15 @@ std::int64_t ReportNs(const timeval& at)
     return ns - wall + SteadyNs();
 }
 
+// `at` (a wall-clock time, as the client library's timers take it) moved
+// on by `us` microseconds.
+void AddUs(timeval& at, std::int64_t us)
+{
+    const std::int64_t total = static_cast<std::int64_t>(at.tv_usec) + us;
+    at.tv_sec += static_cast<time_t>(total / 1000000);
+    at.tv_usec = static_cast<suseconds_t>(total % 1000000);
+}
+
 constexpr std::size_t FrameBytes = 2 * sizeof(float);
 // How long Open waits for the server to answer.
 constexpr std::chrono::seconds AnswerTimeout{2};
@@ -148,6 +161,7 @@ void TPulseOutput::Resync()
     resync_ = true;
     resyncNs_ = SteadyNs();
     settling_ = SettleReports;
+    cycle_.Reset();
 }
 
 void TPulseOutput::Close()
@@ -162,6 +176,18 @@ void TPulseOutput::ContextState(pa_context* context, void* self)
         out->failed_.store(true, std::memory_order_release);
     std::lock_guard lock(out->startMutex_);
     out->started_.notify_all();
+}
+
+void TPulseOutput::ServerInfo(pa_context*, const pa_server_info* info, void* self)
+{
+    // PipeWire's pulse server names itself "PulseAudio (on PipeWire 0.3.65)".
+    // The frames at the read index of its report are taken into its graph
+    // only at the cycle after the report's, and the report leaves that out:
+    // measured on PipeWire 0.3 (Debian 12), heard one cycle later than
+    // reported at cycles of 256 to 2048 frames.
+    constexpr const char* Reporting = "on PipeWire 0.3.";
+    static_cast<TPulseOutput*>(self)->pipeWire_ =
+        info && info->server_name && std::strstr(info->server_name, Reporting) != nullptr;
 }
 
 void TPulseOutput::StreamState(pa_stream* stream, void* self)
@@ -191,8 +217,39 @@ void TPulseOutput::Corked(pa_stream* stream, int, void* self)
         Pulse().pa_operation_unref(op);
 }
 
+void TPulseOutput::Reported(pa_stream*, int, void* self)
+{
+    static_cast<TPulseOutput*>(self)->NoteCycle();
+}
+
+void TPulseOutput::NoteCycle()
+{
+    if (!pipeWire_ || !stream_)
+        return;
+    const pa_timing_info* t = Pulse().pa_stream_get_timing_info(stream_);
+    if (t && t->playing && ReportNs(t->timestamp) >= resyncNs_)
+        cycle_.Take(ReportNs(t->timestamp));
+}
+
+void TPulseOutput::AskSoon(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self)
+{
+    auto* out = static_cast<TPulseOutput*>(self);
+    if (out->settling_ > 0 && out->stream_ && !out->corked_.load()) {
+        if (pa_operation* op = Pulse().pa_stream_update_timing_info(out->stream_, &TPulseOutput::Reported, out))
+            Pulse().pa_operation_unref(op);
+        timeval at{};
+        gettimeofday(&at, nullptr);
+        AddUs(at, SettleAskNs / 1000);
+        api->time_restart(event, &at);
+        return;
+    }
+    api->time_free(event);
+    out->askTimer_ = nullptr;
+}
+
 void TPulseOutput::Timed(pa_stream* stream, int, void* self)
 {
+    static_cast<TPulseOutput*>(self)->NoteCycle();
     // Tops the buffer up with the time known, if there is room.
     const std::size_t room = Pulse().pa_stream_writable_size(stream);
     if (room != static_cast<std::size_t>(-1) && room > 0)
@@ -218,13 +275,25 @@ void TPulseOutput::OnWrite(std::size_t bytes)
     }
     bool keep = true;
     bool timed = false;
+    // PipeWire is asked at each write, so that some of its reports come one
+    // cycle apart.
     if (const std::int64_t now = SteadyNs();
-        now - lastAskNs_ >= (settling_ > 0 ? SettleAskNs : std::int64_t{TimingEveryMs} * 1000000)) {
+        now - lastAskNs_ >= (settling_ > 0 || pipeWire_ ? SettleAskNs : std::int64_t{TimingEveryMs} * 1000000)) {
         // Each report is off by a little, so the time line is taken from
         // many: a few at once when the stream starts, then one now and then.
         lastAskNs_ = now;
-        if (pa_operation* op = pa.pa_stream_update_timing_info(stream_, nullptr, nullptr))
+        if (pa_operation* op = pa.pa_stream_update_timing_info(stream_, &TPulseOutput::Reported, this))
             pa.pa_operation_unref(op);
+    }
+    if (pipeWire_ && settling_ > 0 && !askTimer_) {
+        // Asked between writes too while the time is not known, so that
+        // reports of consecutive cycles come before the first note (writes
+        // may come only every other cycle).
+        timeval at{};
+        gettimeofday(&at, nullptr);
+        AddUs(at, SettleAskNs / 1000);
+        pa_mainloop_api* api = pa.pa_threaded_mainloop_get_api(loop_);
+        askTimer_ = api->time_new(api, &at, &TPulseOutput::AskSoon, this);
     }
     while (bytes >= FrameBytes) {
         void* data = nullptr;
@@ -246,18 +315,25 @@ void TPulseOutput::OnWrite(std::size_t bytes)
                            ReportNs(t->timestamp) >= resyncNs_;
         if (fresh && !t->write_index_corrupt && !t->read_index_corrupt) {
             lastReport_ = t->timestamp;
-            // The server's last report, not the client library's
-            // interpolation between reports (which wanders by milliseconds
-            // for seconds): the frame at the read index is heard the sink's
-            // latency after the report's time, and what is written now (the
-            // client library keeps the write index) that much later.
-            const std::int64_t queued = (t->write_index - t->read_index) / static_cast<std::int64_t>(FrameBytes);
-            heard = ReportNs(t->timestamp) + static_cast<std::int64_t>(t->sink_usec) * 1000 +
-                    queued * 1000000000 / rate_;
-            latencyNs_.store(heard - SteadyNs(), std::memory_order_relaxed);
-            if (settling_ > 0)
-                --settling_;
-            timed = settling_ == 0;
+            const std::int64_t reportNs = ReportNs(t->timestamp);
+            // PipeWire's cycle, which its reports leave out (0: not known yet).
+            const std::int64_t cycle = pipeWire_ ? cycle_.Take(reportNs) : 0;
+            if (!pipeWire_ || cycle > 0) {
+                // The server's last report, not the client library's
+                // interpolation between reports (which wanders by
+                // milliseconds for seconds): the frame at the read index is
+                // heard the sink's latency after the report's time, and what
+                // is written now (the client library keeps the write index)
+                // that much later.
+                const std::int64_t queued =
+                    (t->write_index - t->read_index) / static_cast<std::int64_t>(FrameBytes);
+                heard = reportNs + cycle + static_cast<std::int64_t>(t->sink_usec) * 1000 +
+                        queued * 1000000000 / rate_;
+                latencyNs_.store(heard - SteadyNs(), std::memory_order_relaxed);
+                if (settling_ > 0)
+                    --settling_;
+                timed = settling_ == 0;
+            }
         }
         keep = source_.Fill(static_cast<float*>(data), n / FrameBytes, heard, resync_) && keep;
         if (heard != IAudioSource::UnknownTime)
@@ -294,12 +370,7 @@ void TPulseOutput::ArmClose()
         return;
     timeval at{};
     gettimeofday(&at, nullptr);
-    at.tv_sec += CloseAfterMs / 1000;
-    at.tv_usec += CloseAfterMs % 1000 * 1000;
-    if (at.tv_usec >= 1000000) {
-        at.tv_sec += 1;
-        at.tv_usec -= 1000000;
-    }
+    AddUs(at, std::int64_t{CloseAfterMs} * 1000);
     pa_mainloop_api* api = Pulse().pa_threaded_mainloop_get_api(loop_);
     closeTimer_ = api->time_new(api, &at, &TPulseOutput::CloseRested, this);
 }
@@ -325,6 +396,11 @@ void TPulseOutput::CloseRested(pa_mainloop_api* api, pa_time_event* event, const
 void TPulseOutput::DropStream()
 {
     const auto& pa = Pulse();
+    if (askTimer_) {
+        pa_mainloop_api* api = pa.pa_threaded_mainloop_get_api(loop_);
+        api->time_free(askTimer_);
+        askTimer_ = nullptr;
+    }
     pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa.pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
@@ -389,6 +465,9 @@ bool TPulseOutput::Connect()
         if (pa.pa_context_get_state(context_) != PA_CONTEXT_READY) {
             error_ = pa.pa_strerror(pa.pa_context_errno(context_));
         } else {
+            // Its answer comes before the stream's, which is waited for.
+            if (pa_operation* op = pa.pa_context_get_server_info(context_, &TPulseOutput::ServerInfo, this))
+                pa.pa_operation_unref(op);
             const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), 2};
             stream_ = pa.pa_stream_new(context_, name_.c_str(), &format, nullptr);
             if (!stream_) {
@@ -439,6 +518,10 @@ bool TPulseOutput::Connect()
             error_ = pa.pa_strerror(pa.pa_context_errno(context_));
         } else if (const pa_buffer_attr* granted = pa.pa_stream_get_buffer_attr(stream_)) {
             bufferNs_ = static_cast<std::int64_t>(granted->tlength / FrameBytes) * 1000000000 / rate_;
+            // PipeWire grants the latency asked for as the stream's buffer
+            // and a cycle of at most the rest, which is heard after it.
+            if (pipeWire_)
+                bufferNs_ = std::max<std::int64_t>(bufferNs_, std::int64_t{TargetBufferMs} * 1000000);
         }
     }
     if (!error_.empty()) {

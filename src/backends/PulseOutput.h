@@ -7,6 +7,7 @@
 // The library is opened at run time, as the synthesizer's is: it is loaded
 // with the synthesizer anyway, and linking it would slow every start.
 #include "backends/AudioOutput.h"
+#include "backends/SynthTime.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,7 @@
 
 struct pa_context;
 struct pa_mainloop_api;
+struct pa_server_info;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
@@ -32,9 +34,10 @@ public:
     static constexpr int TargetBufferMs = 80;
     // The server asks for more when this much has played.
     static constexpr int RequestMs = 5;
-    // The server is asked for its timing this often while the stream runs;
-    // when it starts, SettleReports of them are taken as fast as they come
-    // (asked at most every SettleAskNs) before the time is known.
+    // The server is asked for its timing this often while the stream runs
+    // (PipeWire at each write); when it starts, SettleReports of them are
+    // taken as fast as they come (asked at most every SettleAskNs) before
+    // the time is known.
     static constexpr int TimingEveryMs = 50;
     static constexpr int SettleReports = 4;
     static constexpr std::int64_t SettleAskNs = 2000000;
@@ -70,13 +73,19 @@ public:
 
 private:
     static void ContextState(pa_context* context, void* self);
+    static void ServerInfo(pa_context* context, const pa_server_info* info, void* self);
     static void StreamState(pa_stream* stream, void* self);
     static void Write(pa_stream* stream, std::size_t bytes, void* self);
     static void Underflow(pa_stream* stream, void* self);
     static void Corked(pa_stream* stream, int success, void* self);
     static void Timed(pa_stream* stream, int success, void* self);
+    static void Reported(pa_stream* stream, int success, void* self);
+    static void AskSoon(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
     static void CloseRested(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
     void OnWrite(std::size_t bytes);
+    // The client library's thread: the cycle of the latest report, on
+    // PipeWire.
+    void NoteCycle();
     // The client library's thread, its lock held: the rest's end of the
     // stream, armed when it rests and cancelled when it starts.
     void ArmClose();
@@ -95,11 +104,17 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr; // null too while closed after a long rest
     pa_time_event* closeTimer_ = nullptr;
+    pa_time_event* askTimer_ = nullptr; // asks for reports while settling
     std::int64_t bufferNs_ = 0;
     std::atomic<bool> failed_{false};
     std::atomic<bool> corked_{true};
     // Stream thread: the next write starts a new time line.
     bool resync_ = true;
+    // The server is PipeWire's pulse server, whose reports leave out its
+    // cycle (below): told before the stream is ready, read and written with
+    // the client library's lock held.
+    bool pipeWire_ = false;
+    synthtime::TServerCycle cycle_;
     bool prioritySet_ = false; // stream thread: tried once
     // Stream thread: the time of the timing report last used, when one was
     // last asked for and when the time line last started (steady_clock

@@ -73,4 +73,25 @@ std::int64_t THeardOrigin::Take(std::int64_t measured, bool restart)
     return origin_;
 }
 
+std::int64_t TServerCycle::Take(std::int64_t reportNs)
+{
+    if (hasLast_ && reportNs - last_ > SameCycleNs) {
+        steps_[next_] = reportNs - last_;
+        next_ = (next_ + 1) % Steps;
+        count_ = std::min(count_ + 1, Steps);
+    }
+    if (!hasLast_ || reportNs - last_ > SameCycleNs || reportNs < last_) {
+        hasLast_ = true;
+        last_ = reportNs;
+    }
+    return count_ == 0 ? 0 : *std::min_element(steps_, steps_ + count_);
+}
+
+void TServerCycle::Reset()
+{
+    count_ = 0;
+    next_ = 0;
+    hasLast_ = false;
+}
+
 } // namespace tirilo::synthtime

@@ -53,4 +53,30 @@ private:
     std::int64_t taken_ = 0; // measurements averaged, up to Smoothing
 };
 
+// The cycle of a sound server that stamps its timing reports with the
+// start of the cycle it last ran (PipeWire): the shortest step between
+// reports of different cycles among the latest ones. Reports asked at each
+// write come one or a few cycles apart, so some steps are one cycle; the
+// latest ones alone count, so a server that changes its cycle (another
+// program asked for a shorter one) is followed.
+class TServerCycle {
+public:
+    static constexpr int Steps = 16;
+    // Reports closer than this are of one cycle (a stamp jitters by a few
+    // tenths of a millisecond; no cycle is shorter).
+    static constexpr std::int64_t SameCycleNs = 500000;
+
+    // The cycle in nanoseconds after a report stamped `reportNs`; 0 while
+    // no step is known.
+    std::int64_t Take(std::int64_t reportNs);
+    // The stream starts again: steps from before are not taken.
+    void Reset();
+
+private:
+    std::int64_t steps_[Steps] = {};
+    int count_ = 0, next_ = 0;
+    bool hasLast_ = false;
+    std::int64_t last_ = 0;
+};
+
 } // namespace tirilo::synthtime
