@@ -32,6 +32,12 @@ prints per run:
 points nowhere), so the program falls back to ALSA's default device: on
 PipeWire pipewire-alsa routes it to the server, on PulseAudio an
 ~/.asoundrc in the private home points ALSA's pulse plug-in at it.
+--sink pipe plays to a pipe sink instead (module-pipe-sink), read here as
+the server writes it: each block is heard when it is written, with no
+monitor stream and its own latency report in the way, so the delay is
+measured against the server's clock alone; there is no listener then (the
+server runs its own cycle). --quantum FRAMES fixes PipeWire's cycle (its
+graph runs at 48 kHz; unset, the smallest latency its streams ask for).
 --idle SECONDS measures the songbook (src/app/tirilo under Xvfb) idling on
 its cover against the same server instead: the CPU of the program and of
 the server's processes, the server's also without the program.
@@ -42,6 +48,7 @@ Every daemon it starts is stopped at the end, also on failure or Ctrl+C.
 
 Usage:
   bench/live_sound.py [--server pulseaudio|pipewire] [--route pulse|alsa]
+                      [--sink null|pipe] [--quantum FRAMES]
                       [--runs N] [--seconds S] [--busy] [--keep DIR]
                       [--idle SECONDS] [--tool PATH] [--program PATH]
 Needs pulseaudio (or pipewire, pipewire-pulse, wireplumber, dbus) and
@@ -56,6 +63,7 @@ import ctypes.util
 import os
 import pwd
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -128,8 +136,9 @@ def open_socket(path):
 class Server:
     """A private sound server; .env is what a client needs to find it."""
 
-    def __init__(self, kind, work, listen=True):
-        self.kind, self.work = kind, work
+    def __init__(self, kind, work, listen=True, sink="null", quantum=0):
+        self.kind, self.work, self.sink, self.quantum = kind, work, sink, quantum
+        self.fifo = os.path.join(work, "sink.fifo") if sink == "pipe" else None
         self.run = os.path.join(work, "run")
         os.makedirs(self.run, mode=0o755)
         os.chmod(self.run, 0o755)
@@ -142,7 +151,7 @@ class Server:
         else:
             self._pipewire()
         self.env["PULSE_SERVER"] = "unix:" + self.socket
-        if listen:
+        if listen and not self.fifo:
             self._listen()
 
     def _listen(self):
@@ -156,6 +165,17 @@ class Server:
             raise SystemExit("live_sound: parec (pulseaudio-utils) cannot record the null sink")
         self.pids["parec"] = listener.pid
 
+    def _sink_module(self):
+        """The sink's module and its arguments."""
+        if self.fifo:
+            os.mkfifo(self.fifo)
+            # Opened before the server writes, so that none of it is lost.
+            self.fifo_fd = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+            extra = " use_system_clock_for_timing=yes" if self.kind == "pulseaudio" else ""
+            return ["module-pipe-sink", f"file={self.fifo}", f"sink_name={SINK}", "format=s16le", f"rate={RATE}",
+                    f"channels=2{extra}"]
+        return ["module-null-sink", f"sink_name={SINK}", f"rate={RATE}", "channels=2"]
+
     def _pulseaudio(self):
         # PulseAudio keeps its runtime folder to itself (0700); the socket
         # lies beside it, for a tool run as another user.
@@ -163,7 +183,7 @@ class Server:
         p = daemon(["pulseaudio", "-n", "--daemonize=no", "--disable-shm=yes", "--exit-idle-time=-1",
                     "--use-pid-file=no", "--high-priority=yes", "--realtime=yes", "-L",
                     f"module-native-protocol-unix auth-anonymous=1 socket={self.socket}", "-L",
-                    f"module-null-sink sink_name={SINK} rate={RATE} channels=2"],
+                    " ".join(self._sink_module())],
                    self.env, os.path.join(self.work, "pulseaudio.log"))
         wait_for(self.socket, p, "pulseaudio")
         open_socket(self.socket)
@@ -179,6 +199,12 @@ class Server:
         wait_for(os.path.join(self.run, "bus"), bus, "dbus-daemon")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={self.run}/bus"
         self.env["PIPEWIRE_RUNTIME_DIR"] = self.run
+        if self.quantum:
+            config = os.path.join(self.run, "pipewire", "pipewire.conf.d")
+            os.makedirs(config, exist_ok=True)
+            with open(os.path.join(config, "quantum.conf"), "w") as f:
+                f.write("context.properties = {{ default.clock.quantum = {0} default.clock.min-quantum = {0} "
+                        "default.clock.max-quantum = {0} }}\n".format(self.quantum))
         pw = daemon(["pipewire"], self.env, log)
         wait_for(os.path.join(self.run, "pipewire-0"), pw, "pipewire")
         open_socket(os.path.join(self.run, "pipewire-0"))
@@ -196,8 +222,8 @@ class Server:
         wait_for(self.socket, pulse, "pipewire-pulse")
         open_socket(self.socket)
         env = dict(self.env, PULSE_SERVER="unix:" + self.socket)
-        subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={SINK}", f"rate={RATE}",
-                        "channels=2"], env=env, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["pactl", "load-module"] + self._sink_module(), env=env, check=True,
+                       stdout=subprocess.DEVNULL)
         # WirePlumber links new streams to the default sink.
         until = time.monotonic() + 10
         while True:
@@ -272,6 +298,51 @@ class Recorder:
         self.stop = True
         self.thread.join()
         self.pa.pa_simple_free(self.stream)
+        return b"".join(self.chunks), self.stamps
+
+
+class PipeRecorder:
+    """The pipe sink's blocks, read on a thread of its own as the server
+    writes them; each read is stamped so that its first frame is heard when
+    it was read (the block was just written), in the monitor recorder's
+    form."""
+
+    def __init__(self, fd):
+        self.fd = fd
+        self.poll = select.poll()
+        self.poll.register(fd, select.POLLIN)
+        self.chunks, self.stamps, self.stop, self.partial = [], [], False, b""
+        try:  # what the sink wrote before this run
+            while os.read(fd, 1 << 20):
+                pass
+        except BlockingIOError:
+            pass
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        frames = 0
+        while not self.stop:
+            if not self.poll.poll(100):
+                continue
+            now = time.monotonic_ns()
+            try:
+                data = self.partial + os.read(self.fd, 1 << 20)
+            except BlockingIOError:
+                continue
+            whole = len(data) // 4 * 4
+            data, self.partial = data[:whole], data[whole:]
+            if not data:
+                time.sleep(0.001)  # no writer yet
+                continue
+            n = len(data) // 4
+            self.chunks.append(data)
+            frames += n
+            self.stamps.append((frames, now + n * 1000000000 // RATE))
+
+    def finish(self):
+        self.stop = True
+        self.thread.join()
         return b"".join(self.chunks), self.stamps
 
 
@@ -501,11 +572,13 @@ def play_runs(args, server, work, user):
         os.chown(home, entry.pw_uid, entry.pw_gid)
     env = tool_env(server, args.route, home)
     print(f"{os.path.basename(args.song)}, first {args.seconds:.0f} s: {len(times)} note onsets; server "
-          f"{args.server}, route {args.route}{', one core busy' if args.busy else ''}; {load_line()}")
+          f"{args.server}, route {args.route}, {args.sink} sink"
+          f"{f', cycle {args.quantum} frames' if args.quantum else ''}{', one core busy' if args.busy else ''}; "
+          f"{load_line()}")
     sys.stdout.flush()
     recorded = []
     for run in range(args.runs):
-        recorder = Recorder(server.env["PULSE_SERVER"])
+        recorder = PipeRecorder(server.fifo_fd) if server.fifo else Recorder(server.env["PULSE_SERVER"])
         time.sleep(0.5)
         busy = None
         if args.busy:
@@ -649,6 +722,8 @@ def main():
     ap.add_argument("--seconds", type=float, default=60.0)
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--busy", action="store_true")
+    ap.add_argument("--sink", choices=("null", "pipe"), default="null")
+    ap.add_argument("--quantum", type=int, default=0, metavar="FRAMES", help="PipeWire's cycle, fixed")
     ap.add_argument("--idle", type=float, default=0.0, metavar="SECONDS")
     ap.add_argument("--user", default="nobody" if os.geteuid() == 0 else "",
                     help="run the tool and the program as this user (default as root: nobody; '' for none)")
@@ -661,7 +736,7 @@ def main():
     os.chmod(work, 0o755)
     try:
         # Idle, nothing records: the server is as a desktop's with no sound.
-        server = Server(args.server, work, listen=args.idle <= 0)
+        server = Server(args.server, work, listen=args.idle <= 0, sink=args.sink, quantum=args.quantum)
         if args.idle > 0:
             idle_cost(args, server, work, args.user or None)
         else:

@@ -7,7 +7,10 @@
 # missing) and runs bench/live_sound.py there on both routes: the program's
 # PulseAudio client through pipewire-pulse, and ALSA's default device
 # through pipewire-alsa (the client finding no server), each with and
-# without one core busy; then the songbook idling on its cover under Xvfb.
+# without one core busy, the first also at a pipe sink (heard as PipeWire
+# writes it, no monitor in the way; its cycle is then the one a desktop
+# runs with our stream alone); then the songbook idling on its cover under
+# Xvfb, on each route.
 # The load average is printed with each set. Slow (fetches a base system
 # once) and needs root, so it is run by hand, not by the tests.
 # usage: scripts/check-pipewire-routes.sh [DEB [ROOT]]
@@ -51,4 +54,7 @@ for route in pulse alsa; do
   measure --route "$route" --runs "$runs" --seconds "$played"
   measure --route "$route" --runs "$runs" --seconds "$played" --busy
 done
+measure --route pulse --sink pipe --runs "$runs" --seconds "$played"
+measure --route pulse --sink pipe --runs "$runs" --seconds "$played" --busy
 measure --idle 30
+measure --idle 30 --route alsa
