@@ -419,6 +419,7 @@ bool TPulseOutput::Connect()
     error_.clear();
     failed_.store(false, std::memory_order_release);
     corked_.store(true, std::memory_order_release);
+    pipeWire_ = false; // told anew by the server connected to
     {
         std::lock_guard lock(startMutex_);
         timedWrite_ = false;
