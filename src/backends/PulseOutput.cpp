@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace tirilo {
 
@@ -162,6 +163,7 @@ void TPulseOutput::Resync()
     resyncNs_ = SteadyNs();
     settling_ = SettleReports;
     cycle_.Reset();
+    cycleReportFresh_ = false;
 }
 
 void TPulseOutput::Close()
@@ -222,13 +224,24 @@ void TPulseOutput::Reported(pa_stream*, int, void* self)
     static_cast<TPulseOutput*>(self)->NoteCycle();
 }
 
-void TPulseOutput::NoteCycle()
+void TPulseOutput::ReportedAtWrite(pa_stream*, int, void* self)
+{
+    auto* out = static_cast<TPulseOutput*>(self);
+    if (const pa_timing_info* t = out->NoteCycle()) {
+        out->cycleReport_ = {ReportNs(t->timestamp), t->read_index, static_cast<std::int64_t>(t->sink_usec) * 1000};
+        out->cycleReportFresh_ = true;
+    }
+}
+
+const pa_timing_info* TPulseOutput::NoteCycle()
 {
     if (!pipeWire_ || !stream_)
-        return;
+        return nullptr;
     const pa_timing_info* t = Pulse().pa_stream_get_timing_info(stream_);
-    if (t && t->playing && ReportNs(t->timestamp) >= resyncNs_)
-        cycle_.Take(ReportNs(t->timestamp));
+    if (!t || !t->playing || t->read_index_corrupt || ReportNs(t->timestamp) < resyncNs_)
+        return nullptr;
+    cycle_.Take(t->read_index / static_cast<std::int64_t>(FrameBytes));
+    return t;
 }
 
 void TPulseOutput::AskSoon(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self)
@@ -282,13 +295,13 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         // Each report is off by a little, so the time line is taken from
         // many: a few at once when the stream starts, then one now and then.
         lastAskNs_ = now;
-        if (pa_operation* op = pa.pa_stream_update_timing_info(stream_, &TPulseOutput::Reported, this))
+        if (pa_operation* op = pa.pa_stream_update_timing_info(stream_, &TPulseOutput::ReportedAtWrite, this))
             pa.pa_operation_unref(op);
     }
     if (pipeWire_ && settling_ > 0 && !askTimer_) {
         // Asked between writes too while the time is not known, so that
-        // reports of consecutive cycles come before the first note (writes
-        // may come only every other cycle).
+        // the read index is seen to move by one cycle before the first note
+        // (writes may come only every other cycle).
         timeval at{};
         gettimeofday(&at, nullptr);
         AddUs(at, SettleAskNs / 1000);
@@ -307,33 +320,38 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         }
         std::int64_t heard = IAudioSource::UnknownTime;
         const pa_timing_info* t = pa.pa_stream_get_timing_info(stream_);
-        // Each report once, none from before the stream started again, and
-        // none of a stream that is not playing yet (its read index stands).
-        const bool fresh = t && t->playing &&
-                           (t->timestamp.tv_sec != lastReport_.tv_sec ||
-                            t->timestamp.tv_usec != lastReport_.tv_usec) &&
-                           ReportNs(t->timestamp) >= resyncNs_;
-        if (fresh && !t->write_index_corrupt && !t->read_index_corrupt) {
-            lastReport_ = t->timestamp;
-            const std::int64_t reportNs = ReportNs(t->timestamp);
-            // PipeWire's cycle, which its reports leave out (0: not known yet).
-            const std::int64_t cycle = pipeWire_ ? cycle_.Take(reportNs) : 0;
-            if (!pipeWire_ || cycle > 0) {
-                // The server's last report, not the client library's
-                // interpolation between reports (which wanders by
-                // milliseconds for seconds): the frame at the read index is
-                // heard the sink's latency after the report's time, and what
-                // is written now (the client library keeps the write index)
-                // that much later.
-                const std::int64_t queued =
-                    (t->write_index - t->read_index) / static_cast<std::int64_t>(FrameBytes);
-                heard = reportNs + cycle + static_cast<std::int64_t>(t->sink_usec) * 1000 +
-                        queued * 1000000000 / rate_;
-                latencyNs_.store(heard - SteadyNs(), std::memory_order_relaxed);
-                if (settling_ > 0)
-                    --settling_;
-                timed = settling_ == 0;
+        // The server's last report, not the client library's interpolation
+        // between reports (which wanders by milliseconds for seconds): the
+        // frame at the read index is heard the sink's latency after the
+        // report's time (on PipeWire a cycle later), and what is written now
+        // (the client library keeps the write index) that much later.
+        std::optional<TReport> report;
+        if (pipeWire_) {
+            // Only a report asked at a write, which the server answers
+            // right after the cycle that asked for the frames: one asked
+            // between writes is stamped anywhere in its cycle.
+            const std::int64_t cycleNs = cycle_.Frames() * 1000000000 / rate_;
+            if (cycleReportFresh_ && cycleNs > 0) {
+                report = cycleReport_;
+                report->SinkNs += cycleNs;
             }
+            cycleReportFresh_ = false;
+        } else if (t && t->playing &&
+                   (t->timestamp.tv_sec != lastReport_.tv_sec || t->timestamp.tv_usec != lastReport_.tv_usec) &&
+                   ReportNs(t->timestamp) >= resyncNs_ && !t->read_index_corrupt) {
+            // Each report once, none from before the stream started again,
+            // and none of a stream that is not playing yet (its read index
+            // stands).
+            lastReport_ = t->timestamp;
+            report = TReport{ReportNs(t->timestamp), t->read_index, static_cast<std::int64_t>(t->sink_usec) * 1000};
+        }
+        if (report && t && !t->write_index_corrupt) {
+            const std::int64_t queued = (t->write_index - report->ReadIndex) / static_cast<std::int64_t>(FrameBytes);
+            heard = report->AtNs + report->SinkNs + queued * 1000000000 / rate_;
+            latencyNs_.store(heard - SteadyNs(), std::memory_order_relaxed);
+            if (settling_ > 0)
+                --settling_;
+            timed = settling_ == 0;
         }
         keep = source_.Fill(static_cast<float*>(data), n / FrameBytes, heard, resync_) && keep;
         if (heard != IAudioSource::UnknownTime)

@@ -21,6 +21,7 @@
 struct pa_context;
 struct pa_mainloop_api;
 struct pa_server_info;
+struct pa_timing_info;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
@@ -80,12 +81,14 @@ private:
     static void Corked(pa_stream* stream, int success, void* self);
     static void Timed(pa_stream* stream, int success, void* self);
     static void Reported(pa_stream* stream, int success, void* self);
+    static void ReportedAtWrite(pa_stream* stream, int success, void* self);
     static void AskSoon(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
     static void CloseRested(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
     void OnWrite(std::size_t bytes);
-    // The client library's thread: the cycle of the latest report, on
-    // PipeWire.
-    void NoteCycle();
+    // The client library's thread, on PipeWire: the latest report's read
+    // index taken for the cycle; the report, or null where it is not of
+    // the playing stream.
+    const pa_timing_info* NoteCycle();
     // The client library's thread, its lock held: the rest's end of the
     // stream, armed when it rests and cancelled when it starts.
     void ArmClose();
@@ -115,6 +118,15 @@ private:
     // the client library's lock held.
     bool pipeWire_ = false;
     synthtime::TServerCycle cycle_;
+    // What a timing report told: its time (steady_clock nanoseconds), the
+    // read index then (bytes), and after how long that frame is heard.
+    struct TReport {
+        std::int64_t AtNs = 0, ReadIndex = 0, SinkNs = 0;
+    };
+    // Client library's thread, on PipeWire: the latest report asked at a
+    // write, until a write takes it.
+    TReport cycleReport_;
+    bool cycleReportFresh_ = false;
     bool prioritySet_ = false; // stream thread: tried once
     // Stream thread: the time of the timing report last used, when one was
     // last asked for and when the time line last started (steady_clock

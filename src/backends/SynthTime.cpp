@@ -73,17 +73,20 @@ std::int64_t THeardOrigin::Take(std::int64_t measured, bool restart)
     return origin_;
 }
 
-std::int64_t TServerCycle::Take(std::int64_t reportNs)
+std::int64_t TServerCycle::Take(std::int64_t frames)
 {
-    if (hasLast_ && reportNs - last_ > SameCycleNs) {
-        steps_[next_] = reportNs - last_;
+    if (hasLast_ && frames > last_) {
+        steps_[next_] = frames - last_;
         next_ = (next_ + 1) % Steps;
         count_ = std::min(count_ + 1, Steps);
     }
-    if (!hasLast_ || reportNs - last_ > SameCycleNs || reportNs < last_) {
-        hasLast_ = true;
-        last_ = reportNs;
-    }
+    hasLast_ = true;
+    last_ = frames;
+    return Frames();
+}
+
+std::int64_t TServerCycle::Frames() const
+{
     return count_ == 0 ? 0 : *std::min_element(steps_, steps_ + count_);
 }
 

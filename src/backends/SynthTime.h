@@ -53,23 +53,22 @@ private:
     std::int64_t taken_ = 0; // measurements averaged, up to Smoothing
 };
 
-// The cycle of a sound server that stamps its timing reports with the
-// start of the cycle it last ran (PipeWire): the shortest step between
-// reports of different cycles among the latest ones. Reports asked at each
-// write come one or a few cycles apart, so some steps are one cycle; the
-// latest ones alone count, so a server that changes its cycle (another
-// program asked for a shorter one) is followed.
+// The cycle of a sound server that takes a stream's frames a cycle's worth
+// at a time (PipeWire): the shortest advance of the stream's read index
+// between its reports, among the latest ones. Reports come within one cycle
+// (no advance) or one or more cycles apart; the latest alone count, so a
+// server that changes its cycle (another program asked for a shorter one)
+// is followed.
 class TServerCycle {
 public:
     static constexpr int Steps = 16;
-    // Reports closer than this are of one cycle (a stamp jitters by a few
-    // tenths of a millisecond; no cycle is shorter).
-    static constexpr std::int64_t SameCycleNs = 500000;
 
-    // The cycle in nanoseconds after a report stamped `reportNs`; 0 while
-    // no step is known.
-    std::int64_t Take(std::int64_t reportNs);
-    // The stream starts again: steps from before are not taken.
+    // The cycle in frames after a report of the read index `frames`; 0
+    // while no advance is known.
+    std::int64_t Take(std::int64_t frames);
+    // The cycle in frames now; 0 while no advance is known.
+    std::int64_t Frames() const;
+    // The stream starts again: advances from before are not taken.
     void Reset();
 
 private:

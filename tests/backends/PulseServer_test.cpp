@@ -1,9 +1,10 @@
 // The built-in synthesizer through a real sound server: a private
-// PulseAudio with a null sink, whose monitor the test records. Every note
+// PulseAudio (or PipeWire's pulse server where that is the one installed)
+// with a null sink, whose monitor the test records. Every note
 // must be there once (no crackle adds onsets), placed as FluidSynth's own
 // file player places it to within 3 ms, and heard when the device says its
-// notes are heard, to within 5 ms. Skipped where no PulseAudio server can
-// be started; the server is stopped at the end.
+// notes are heard, to within 5 ms. Skipped where no such server can
+// be started; every daemon started is stopped at the end.
 #include "backends/AlsaPcmOutput.h"
 #include "backends/MidiOutFluidSynth.h"
 #include "backends/PulseOutput.h"
@@ -93,6 +94,19 @@ public:
         return pid_ > 0;
     }
 
+    // Waits (at most `timeout`) for it to end: its exit status, or -1.
+    int Wait(std::chrono::milliseconds timeout)
+    {
+        int status = 0;
+        for (auto until = Clock::now() + timeout; pid_ > 0 && Clock::now() < until; std::this_thread::sleep_for(5ms))
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        Stop();
+        return -1;
+    }
+
     void Stop()
     {
         if (pid_ <= 0)
@@ -113,12 +127,34 @@ private:
     pid_t pid_ = 0;
 };
 
-// A PulseAudio server of the test's own: no configuration of the machine,
-// a null sink as its only (so default) sink, a private runtime folder. A
-// listener records the sink's monitor with a 10 ms latency, as a sound
-// card's period keeps a real sink running (an idle null sink otherwise
-// renders in blocks of up to two seconds, and a stream that starts waits
-// for the next one).
+// Whether `program` is on the PATH of the test's servers.
+bool Installed(const std::string& program)
+{
+    for (const char* dir : {"/usr/bin", "/bin"})
+        if (access((std::string(dir) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// Runs a program to its end (at most 10 s), its output into `log`; true
+// when it ended with 0.
+bool RunToEnd(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& log,
+              const std::string& output = "")
+{
+    TChild child;
+    if (!child.Start(std::move(args), env, log, output))
+        return false;
+    return child.Wait(10s) == 0;
+}
+
+// A sound server of the test's own: no configuration of the machine, a
+// null sink as its default sink, a private runtime folder. PulseAudio where
+// it is installed; else, as on a desktop whose PipeWire serves PulseAudio
+// clients (pipewire-pulse, which conflicts with pulseaudio), PipeWire with
+// pipewire-pulse and WirePlumber on a private D-Bus session. A listener
+// records the sink's monitor with a 10 ms latency, as a sound card's period
+// keeps a real sink running (an idle null sink otherwise renders in blocks
+// of up to two seconds, and a stream that starts waits for the next one).
 class TPrivateServer {
 public:
     explicit TPrivateServer(const QString& dir) : dir_(dir.toStdString()) {}
@@ -128,26 +164,33 @@ public:
     bool Start()
     {
         socket_ = dir_ + "/native";
-        const std::vector<std::string> env = {"HOME=" + dir_,
-                                              "XDG_RUNTIME_DIR=" + dir_,
-                                              "XDG_CONFIG_HOME=" + dir_,
-                                              "PULSE_RUNTIME_PATH=" + dir_,
-                                              "PULSE_STATE_PATH=" + dir_,
-                                              "PULSE_SERVER=" + Address(),
-                                              "PATH=/usr/bin:/bin"};
-        const std::string log = dir_ + "/server.log";
-        if (!server_.Start({"pulseaudio", "-n", "--daemonize=no", "--disable-shm=yes", "--exit-idle-time=-1",
-                            "--use-pid-file=no", "--high-priority=yes", "--realtime=yes", "-L",
-                            "module-native-protocol-unix auth-anonymous=1 socket=" + socket_, "-L",
-                            "module-null-sink sink_name=tirilo rate=44100 channels=2"},
-                           env, log)) {
+        env_ = {"HOME=" + dir_,
+                "XDG_RUNTIME_DIR=" + dir_,
+                "XDG_CONFIG_HOME=" + dir_,
+                "PULSE_RUNTIME_PATH=" + dir_,
+                "PULSE_STATE_PATH=" + dir_,
+                "PULSE_SERVER=" + Address(),
+                "PIPEWIRE_RUNTIME_DIR=" + dir_,
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_ + "/bus",
+                "PATH=/usr/bin:/bin"};
+        const bool pipeWire = !Installed("pulseaudio");
+        if (pipeWire && !StartPipeWire())
+            return false;
+        if (!pipeWire && !server_.Start({"pulseaudio", "-n", "--daemonize=no", "--disable-shm=yes",
+                                         "--exit-idle-time=-1", "--use-pid-file=no", "--high-priority=yes",
+                                         "--realtime=yes", "-L",
+                                         "module-native-protocol-unix auth-anonymous=1 socket=" + socket_, "-L",
+                                         "module-null-sink sink_name=tirilo rate=44100 channels=2"},
+                                        env_, Log())) {
             why_ = "cannot start a process";
             return false;
         }
         for (auto until = Clock::now() + 5s; Clock::now() < until && server_.Running(); std::this_thread::sleep_for(20ms)) {
             if (access(socket_.c_str(), F_OK) != 0)
                 continue;
-            if (!listener_.Start({"parec", "--latency-msec=10", "-d", "tirilo.monitor"}, env, dir_ + "/listener.log",
+            if (pipeWire && !MakeDefaultSink())
+                break;
+            if (!listener_.Start({"parec", "--latency-msec=10", "-d", "tirilo.monitor"}, env_, dir_ + "/listener.log",
                                  "/dev/null")) {
                 why_ = "parec cannot start";
                 break;
@@ -158,26 +201,94 @@ public:
             why_ = "parec (pulseaudio-utils) is not installed or cannot record";
             break;
         }
-        QFile f(QString::fromStdString(log));
+        QFile f(QString::fromStdString(Log()));
         if (why_.empty())
-            why_ = "pulseaudio did not start: " +
+            why_ = std::string(pipeWire ? "pipewire-pulse" : "pulseaudio") + " did not start: " +
                    (f.open(QIODevice::ReadOnly) ? f.readAll().left(400).toStdString() : std::string("(no log)"));
         Stop();
         return false;
     }
 
+    // Newest first.
     void Stop()
     {
         listener_.Stop();
         server_.Stop();
+        wirePlumber_.Stop();
+        pipeWire_.Stop();
+        bus_.Stop();
     }
 
     std::string Address() const { return "unix:" + socket_; }
     const std::string& Why() const { return why_; }
 
 private:
+    std::string Log() const { return dir_ + "/server.log"; }
+
+    // The bus, PipeWire, WirePlumber and pipewire-pulse as server_.
+    bool StartPipeWire()
+    {
+        for (const char* program : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon", "pactl"})
+            if (!Installed(program)) {
+                why_ = std::string("neither pulseaudio nor ") + program + " is installed";
+                return false;
+            }
+        const auto waitFor = [](const std::string& path, TChild& child) {
+            for (auto until = Clock::now() + 5s; Clock::now() < until && child.Running(); std::this_thread::sleep_for(20ms))
+                if (access(path.c_str(), F_OK) == 0)
+                    return true;
+            return false;
+        };
+        if (!bus_.Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + dir_ + "/bus"},
+                        env_, Log()) ||
+            !waitFor(dir_ + "/bus", bus_)) {
+            why_ = "dbus-daemon did not start";
+            return false;
+        }
+        if (!pipeWire_.Start({"pipewire"}, env_, Log()) || !waitFor(dir_ + "/pipewire-0", pipeWire_)) {
+            why_ = "pipewire did not start";
+            return false;
+        }
+        // No Bluetooth: its monitor needs logind, and WirePlumber ends
+        // where a part of it fails to start.
+        std::filesystem::create_directories(dir_ + "/wireplumber/bluetooth.lua.d");
+        if (std::FILE* f = std::fopen((dir_ + "/wireplumber/bluetooth.lua.d/80-no-bluetooth.lua").c_str(), "w")) {
+            std::fputs("bluez_monitor.enabled = false\n", f);
+            std::fclose(f);
+        }
+        if (!wirePlumber_.Start({"wireplumber"}, env_, Log()) || !server_.Start({"pipewire-pulse"}, env_, Log())) {
+            why_ = "cannot start a process";
+            return false;
+        }
+        return true;
+    }
+
+    // WirePlumber links new streams to the default sink, once it is ours.
+    bool MakeDefaultSink()
+    {
+        const std::string out = dir_ + "/default-sink";
+        if (!RunToEnd({"pactl", "load-module", "module-null-sink", "sink_name=tirilo", "rate=44100", "channels=2"},
+                      env_, Log())) {
+            why_ = "pipewire-pulse made no null sink";
+            return false;
+        }
+        for (auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(200ms)) {
+            RunToEnd({"pactl", "set-default-sink", "tirilo"}, env_, Log());
+            std::FILE* f = std::fopen(out.c_str(), "w");
+            if (f)
+                std::fclose(f);
+            RunToEnd({"pactl", "get-default-sink"}, env_, Log(), out);
+            QFile answer(QString::fromStdString(out));
+            if (answer.open(QIODevice::ReadOnly) && answer.readAll().trimmed() == "tirilo")
+                return true;
+        }
+        why_ = "the null sink did not become PipeWire's default";
+        return false;
+    }
+
     std::string dir_, socket_, why_;
-    TChild server_, listener_;
+    std::vector<std::string> env_;
+    TChild bus_, pipeWire_, wirePlumber_, server_, listener_;
 };
 
 // Records the null sink's monitor on a thread of its own, noting for each
@@ -288,7 +399,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         server_ = std::make_unique<TPrivateServer>(dir_.path());
         if (!server_->Start())
-            GTEST_SKIP() << "no private PulseAudio server: " << server_->Why();
+            GTEST_SKIP() << "no private sound server: " << server_->Why();
         // The client library finds the private server by this variable.
         const char* old = std::getenv("PULSE_SERVER");
         if (old)

@@ -119,38 +119,35 @@ TEST(SynthTime, HeardOriginAveragesSmoothsPassesOverFarOffAndFollowsAMove)
     EXPECT_EQ(origin.Take(2030 * ms, false), 2030 * ms);
 }
 
-// PipeWire stamps a report with its cycle's start: reports one, two or ten
-// cycles apart (as they are asked at each write), a stamp off by a few
-// tenths of a millisecond, two of one cycle, a cycle that shortens and one
-// that grows again.
-TEST(SynthTime, ServerCycleIsTheShortestStepOfTheLatestReports)
+// PipeWire takes a cycle's frames at a time (235 or 236 at 44.1 kHz of a
+// 256-frame cycle at 48 kHz): reports within one cycle, one, two or ten
+// cycles apart; a cycle that shortens and one that grows again.
+TEST(SynthTime, ServerCycleIsTheShortestAdvanceOfTheLatestReports)
 {
-    constexpr std::int64_t us = 1000;
-    constexpr std::int64_t q = 21333 * us; // 1024 frames at 48 kHz
     const struct {
-        std::int64_t reportNs, expected;
+        std::int64_t readIndex, expected;
     } steps[] = {
-        {0, 0},                              // no step yet
-        {2 * q, 2 * q},
-        {2 * q + 100 * us, 2 * q},           // of the same cycle: no step
-        {3 * q + 300 * us, q + 300 * us},    // a late stamp
-        {4 * q, q - 300 * us},               // and the next one on time
-        {14 * q, q - 300 * us},              // ten cycles on
+        {268, 0},              // no advance yet
+        {268, 0},              // of the same cycle
+        {738, 470},            // two cycles on
+        {974, 236},
+        {1209, 235},
+        {1209, 235},
+        {3561, 235},           // ten cycles on
     };
     TServerCycle cycle;
     for (const auto& s : steps)
-        EXPECT_EQ(cycle.Take(s.reportNs), s.expected) << s.reportNs;
+        EXPECT_EQ(cycle.Take(s.readIndex), s.expected) << s.readIndex;
     // Another program asks for a quarter of the cycle: followed at once.
-    std::int64_t at = 14 * q;
-    at += q / 4;
-    EXPECT_EQ(cycle.Take(at), q / 4);
-    // It ends, the cycle is long again: followed once the short steps have
-    // left the latest ones.
+    std::int64_t at = 3561;
+    EXPECT_EQ(cycle.Take(at += 59), 59);
+    // It ends, the cycle is long again: followed once the short advances
+    // have left the latest ones.
     for (int i = 1; i < TServerCycle::Steps; ++i)
-        EXPECT_EQ(cycle.Take(at += q), q / 4) << i;
-    EXPECT_EQ(cycle.Take(at += q), q);
+        EXPECT_EQ(cycle.Take(at += 235), 59) << i;
+    EXPECT_EQ(cycle.Take(at += 235), 235);
     cycle.Reset();
-    EXPECT_EQ(cycle.Take(at += 5 * q), 0) << "no step across a rest";
+    EXPECT_EQ(cycle.Take(at += 5000), 0) << "no advance across a rest";
 }
 
 } // namespace
