@@ -13,8 +13,9 @@ desktop-file-utils appstream dpkg-dev file lintian
 clang libclang-rt-14-dev"
 # The sound-server tests start a private PulseAudio. A desktop whose PipeWire
 # serves PulseAudio clients (pipewire-pulse, which conflicts with pulseaudio)
-# keeps its sound server: nothing is installed over it, and those tests say
-# they skip.
+# keeps its sound server: nothing is installed over it, and those tests start
+# a private PipeWire with its pipewire-pulse and WirePlumber instead (they
+# say they skip where WirePlumber is not its session manager).
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 installed pipewire-pulse || PKGS="$PKGS pulseaudio"
 missing=""
