@@ -172,7 +172,11 @@ int CmdPlay(const TArgs& args)
     });
     progress.start();
 
-    out.Wake();
+    // A stream just made on a server that has just started may take most of
+    // a second to tell its time (PulseAudio 16); each wake waits a quarter
+    // of a second at most, and returns at once once the time is known.
+    for (int wake = 0; wake < 4; ++wake)
+        out.Wake();
     midi.PlayFromStart();
     out.SetTimeline(midi.StartTime(), midi.MicrosecondsPerTick() / 1000.0);
     int rc = app.exec();
