@@ -137,7 +137,7 @@ class Server:
     """A private sound server; .env is what a client needs to find it."""
 
     def __init__(self, kind, work, listen=True, sink="null", quantum=0):
-        self.kind, self.work, self.sink, self.quantum = kind, work, sink, quantum
+        self.kind, self.work, self.quantum = kind, work, quantum
         self.fifo = os.path.join(work, "sink.fifo") if sink == "pipe" else None
         self.run = os.path.join(work, "run")
         os.makedirs(self.run, mode=0o755)

@@ -114,13 +114,16 @@ std::int64_t ReportNs(const timeval& at)
     return ns - wall + SteadyNs();
 }
 
-// `at` (a wall-clock time, as the client library's timers take it) moved
-// on by `us` microseconds.
-void AddUs(timeval& at, std::int64_t us)
+// The wall-clock time (as the client library's timers take it) `us`
+// microseconds from now.
+timeval WallClockIn(std::int64_t us)
 {
+    timeval at{};
+    gettimeofday(&at, nullptr);
     const std::int64_t total = static_cast<std::int64_t>(at.tv_usec) + us;
     at.tv_sec += static_cast<time_t>(total / 1000000);
     at.tv_usec = static_cast<suseconds_t>(total % 1000000);
+    return at;
 }
 
 constexpr std::size_t FrameBytes = 2 * sizeof(float);
@@ -163,7 +166,7 @@ void TPulseOutput::Resync()
     resyncNs_ = SteadyNs();
     settling_ = SettleReports;
     cycle_.Reset();
-    cycleReportFresh_ = false;
+    cycleReport_.reset();
 }
 
 void TPulseOutput::Close()
@@ -227,10 +230,8 @@ void TPulseOutput::Reported(pa_stream*, int, void* self)
 void TPulseOutput::ReportedAtWrite(pa_stream*, int, void* self)
 {
     auto* out = static_cast<TPulseOutput*>(self);
-    if (const pa_timing_info* t = out->NoteCycle()) {
-        out->cycleReport_ = {ReportNs(t->timestamp), t->read_index, static_cast<std::int64_t>(t->sink_usec) * 1000};
-        out->cycleReportFresh_ = true;
-    }
+    if (const pa_timing_info* t = out->NoteCycle())
+        out->cycleReport_ = TReport{ReportNs(t->timestamp), t->read_index, static_cast<std::int64_t>(t->sink_usec) * 1000};
 }
 
 const pa_timing_info* TPulseOutput::NoteCycle()
@@ -250,9 +251,7 @@ void TPulseOutput::AskSoon(pa_mainloop_api* api, pa_time_event* event, const tim
     if (out->settling_ > 0 && out->stream_ && !out->corked_.load()) {
         if (pa_operation* op = Pulse().pa_stream_update_timing_info(out->stream_, &TPulseOutput::Reported, out))
             Pulse().pa_operation_unref(op);
-        timeval at{};
-        gettimeofday(&at, nullptr);
-        AddUs(at, SettleAskNs / 1000);
+        const timeval at = WallClockIn(SettleAskNs / 1000);
         api->time_restart(event, &at);
         return;
     }
@@ -302,9 +301,7 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         // Asked between writes too while the time is not known, so that
         // the read index is seen to move by one cycle before the first note
         // (writes may come only every other cycle).
-        timeval at{};
-        gettimeofday(&at, nullptr);
-        AddUs(at, SettleAskNs / 1000);
+        const timeval at = WallClockIn(SettleAskNs / 1000);
         pa_mainloop_api* api = pa.pa_threaded_mainloop_get_api(loop_);
         askTimer_ = api->time_new(api, &at, &TPulseOutput::AskSoon, this);
     }
@@ -331,11 +328,11 @@ void TPulseOutput::OnWrite(std::size_t bytes)
             // right after the cycle that asked for the frames: one asked
             // between writes is stamped anywhere in its cycle.
             const std::int64_t cycleNs = cycle_.Frames() * 1000000000 / rate_;
-            if (cycleReportFresh_ && cycleNs > 0) {
+            if (cycleNs > 0 && cycleReport_) {
                 report = cycleReport_;
                 report->SinkNs += cycleNs;
             }
-            cycleReportFresh_ = false;
+            cycleReport_.reset();
         } else if (t && t->playing &&
                    (t->timestamp.tv_sec != lastReport_.tv_sec || t->timestamp.tv_usec != lastReport_.tv_usec) &&
                    ReportNs(t->timestamp) >= resyncNs_ && !t->read_index_corrupt) {
@@ -386,9 +383,7 @@ void TPulseOutput::ArmClose()
 {
     if (closeTimer_)
         return;
-    timeval at{};
-    gettimeofday(&at, nullptr);
-    AddUs(at, std::int64_t{CloseAfterMs} * 1000);
+    const timeval at = WallClockIn(std::int64_t{CloseAfterMs} * 1000);
     pa_mainloop_api* api = Pulse().pa_threaded_mainloop_get_api(loop_);
     closeTimer_ = api->time_new(api, &at, &TPulseOutput::CloseRested, this);
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/time.h>
 
@@ -125,8 +126,7 @@ private:
     };
     // Client library's thread, on PipeWire: the latest report asked at a
     // write, until a write takes it.
-    TReport cycleReport_;
-    bool cycleReportFresh_ = false;
+    std::optional<TReport> cycleReport_;
     bool prioritySet_ = false; // stream thread: tried once
     // Stream thread: the time of the timing report last used, when one was
     // last asked for and when the time line last started (steady_clock
