@@ -134,6 +134,12 @@ std::string AttributeText(const QXmlStreamReader& xml, const char* name)
     return xml.attributes().value(QLatin1String(name)).toString().trimmed().toStdString();
 }
 
+// A number of the file as a whole number within [low, high].
+int Whole(double value, int low, int high)
+{
+    return static_cast<int>(std::lround(std::clamp(value, static_cast<double>(low), static_cast<double>(high))));
+}
+
 bool Is(const QXmlStreamReader& xml, const char* name)
 {
     return xml.name() == QLatin1String(name);
@@ -291,18 +297,18 @@ private:
                     const std::string instrument = AttributeText(xml_, "id");
                     while (xml_.readNextStartElement()) {
                         if (Is(xml_, "midi-channel")) {
-                            const int channel = static_cast<int>(Number(xml_));
+                            const int channel = Whole(Number(xml_), 0, 17);
                             if (part.Channel < 0 && channel >= 1 && channel <= 16)
                                 part.Channel = channel - 1;
                             part.Percussion = part.Percussion || channel == DrumChannel + 1;
                         } else if (Is(xml_, "midi-program")) {
-                            const int program = static_cast<int>(Number(xml_));
+                            const int program = Whole(Number(xml_), 0, 129);
                             if (!programSet && program >= 1 && program <= 128) {
                                 part.Program = program - 1;
                                 programSet = true;
                             }
                         } else if (Is(xml_, "midi-unpitched")) {
-                            const int key = static_cast<int>(Number(xml_));
+                            const int key = Whole(Number(xml_), 0, 129);
                             if (key >= 1 && key <= 128)
                                 part.Unpitched[instrument] = key - 1;
                         } else {
@@ -406,7 +412,7 @@ private:
                         for (const QString& term : QString::fromStdString(Text(xml_)).split(QLatin1Char('+')))
                             beats += std::clamp(term.trimmed().toInt(), 0, 64);
                     } else if (Is(xml_, "beat-type")) {
-                        beatType = std::clamp(static_cast<int>(Number(xml_)), 0, 64);
+                        beatType = Whole(Number(xml_), 0, 64);
                     } else {
                         xml_.skipCurrentElement();
                     }
@@ -420,9 +426,9 @@ private:
                 int octaves = 0;
                 while (xml_.readNextStartElement()) {
                     if (Is(xml_, "chromatic"))
-                        chromatic = std::clamp(static_cast<int>(std::lround(Number(xml_))), -48, 48);
+                        chromatic = Whole(Number(xml_), -48, 48);
                     else if (Is(xml_, "octave-change"))
-                        octaves = std::clamp(static_cast<int>(Number(xml_)), -4, 4);
+                        octaves = Whole(Number(xml_), -4, 4);
                     else
                         xml_.skipCurrentElement();
                 }
@@ -438,7 +444,7 @@ private:
         TNote note;
         note.Velocity = part.Velocity;
         if (const double dynamics = Attribute(xml_, "dynamics", -1); dynamics >= 0)
-            note.Velocity = std::clamp(static_cast<int>(std::lround(dynamics * 0.9)), 1, 127);
+            note.Velocity = Whole(dynamics * 0.9, 1, 127);
         bool chord = false;
         bool rest = false;
         bool cue = false;
@@ -471,7 +477,7 @@ private:
                     else if (Is(xml_, "alter"))
                         alter = std::clamp(Number(xml_), -4.0, 4.0);
                     else if (Is(xml_, "octave") || Is(xml_, "display-octave"))
-                        octave = std::clamp(static_cast<int>(Number(xml_, 4)), -1, 9);
+                        octave = Whole(Number(xml_, 4), -1, 9);
                     else
                         xml_.skipCurrentElement();
                 }
@@ -643,7 +649,7 @@ private:
         if (const double tempo = Attribute(xml_, "tempo", 0); tempo > 0)
             measure.Tempos.push_back({cursor, tempo});
         if (const double dynamics = Attribute(xml_, "dynamics", -1); dynamics >= 0)
-            part.Velocity = std::clamp(static_cast<int>(std::lround(dynamics * 0.9)), 1, 127);
+            part.Velocity = Whole(dynamics * 0.9, 1, 127);
         TMarks& marks = MarksAt(index);
         const QXmlStreamAttributes attributes = xml_.attributes();
         marks.DaCapo = marks.DaCapo || attributes.value(QLatin1String("dacapo")) == QLatin1String("yes");
@@ -702,8 +708,7 @@ private:
                 if (AttributeText(xml_, "direction") == "forward") {
                     marks.Forward = true;
                 } else {
-                    const int times = static_cast<int>(Attribute(xml_, "times", 2));
-                    marks.BackwardTimes = std::clamp(times, 1, MaxRepeatTimes);
+                    marks.BackwardTimes = Whole(Attribute(xml_, "times", 2), 1, MaxRepeatTimes);
                 }
                 xml_.skipCurrentElement();
             } else if (Is(xml_, "ending")) {
