@@ -350,13 +350,6 @@ TEST(MusicXmlReader, BadFilesAreRefusedWithOneGermanSentence)
 
 // ------------------------------------------------------------- outside files
 
-std::filesystem::path Corpus()
-{
-    if (const char* dir = std::getenv("TIRILO_MUSICXML_CORPUS"))
-        return dir;
-    return std::filesystem::path(TIRILO_SOURCE_DIR) / ".." / "shared" / "corpus" / "musicxml";
-}
-
 std::string FileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -370,6 +363,53 @@ TSongScore ReadFile(const std::filesystem::path& path)
     if (IsZip(Bytes(bytes)))
         return ReadMusicXml(Bytes(UnpackMxl(Bytes(bytes), name)), name);
     return ReadMusicXml(Bytes(bytes), name);
+}
+
+// A song exported by MuseScore (tests/import/fixtures/README.md), plain and packed.
+TEST(MusicXmlReader, ASongExportedByANotationProgram)
+{
+    const std::filesystem::path fixtures = std::filesystem::path(TIRILO_SOURCE_DIR) / "tests" / "import" / "fixtures";
+    for (const char* file : {"der-kleine-hase.musicxml", "der-kleine-hase.mxl"}) {
+        SCOPED_TRACE(file);
+        const TSongScore song = ReadFile(fixtures / file);
+        EXPECT_EQ(song.Title, "Der kleine Hase");
+        EXPECT_EQ(Sung(song),
+                  "Mor-gens früh im grü-nen Gras hüpft ein klei-ner Ha-se, hüpft nach links und hüpft nach rechts, "
+                  "weil er so fröh-lich ist./"
+                  "Mit-tags in der war-men Sonn' schläft der klei-ne Ha-se, träumt von Klee und Lö-wen-zahn, "
+                  "weil er so mü-de ist./"
+                  "A-bends, wenn der Mond auf-geht, sitzt er still im Gra-se, hört die Eu-le ru-fen: „Huh!“, "
+                  "und macht die Au-gen zu./");
+        // 96 quarters a minute, eight bars of 4/4 a verse; the last syllable
+        // comes 2 quarters before the end, so the next verse waits 2.1 s after it
+        EXPECT_DOUBLE_EQ(song.QuarterMs, 625);
+        ASSERT_EQ(song.Syllables.size(), 3 * 26u);
+        EXPECT_DOUBLE_EQ(song.Syllables[25].TimeMs, 30 * 625.0);
+        EXPECT_DOUBLE_EQ(song.Syllables[26].TimeMs, 30 * 625.0 + 2100);
+        // "fröh" holds over two notes: "lich" comes on the second
+        EXPECT_DOUBLE_EQ(song.Syllables[24].TimeMs - song.Syllables[23].TimeMs, 2 * 625.0);
+        // the melody and, from the chord symbols, a bass and chords on two more channels
+        std::set<int> channels;
+        for (const TScoreMessage& m : song.Messages)
+            if ((m.Status & 0xF0) == 0x90)
+                channels.insert(m.Status & 0x0F);
+        EXPECT_EQ(channels.size(), 3u);
+        EXPECT_TRUE(channels.count(song.MelodyChannel));
+        // the first bar's G major: bass G on the first beat, chord tones of G after it
+        for (const TScoreMessage& m : song.Messages) {
+            if ((m.Status & 0xF0) == 0x90 && (m.Status & 0x0F) != song.MelodyChannel && m.TimeMs < 2500) {
+                EXPECT_TRUE(m.Data1 % 12 == 7 || m.Data1 % 12 == 11 || m.Data1 % 12 == 2) << int(m.Data1);
+            }
+        }
+    }
+}
+
+
+std::filesystem::path Corpus()
+{
+    if (const char* dir = std::getenv("TIRILO_MUSICXML_CORPUS"))
+        return dir;
+    return std::filesystem::path(TIRILO_SOURCE_DIR) / ".." / "shared" / "corpus" / "musicxml";
 }
 
 TEST(MusicXmlCorpus, EveryFileImportsOrIsRefusedWithAMessage)
