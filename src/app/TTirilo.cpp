@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 
 namespace tirilo {
@@ -432,9 +433,28 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     // then finds them built).
     if (event->type() == QEvent::Paint && watched == Pages.Titelbild && !Song)
         QMetaObject::invokeMethod(this, &TTirilo::BuildPages, Qt::QueuedConnection);
-    // A double click on the song's picture switches full screen.
+    // A double click on the song's picture switches full screen, when its
+    // first click landed on the picture too: a double click on a title opens
+    // the song with its first click, and its second, on the picture then,
+    // does nothing more. A press reaches the widget under the pointer first,
+    // then the widgets it lies on; the second press of a double click comes
+    // with the same time as the double click.
+    if (event->type() == QEvent::MouseButtonPress && SongPage && watched->isWidgetType()) {
+        auto* pressed = static_cast<QWidget*>(watched);
+        const auto time = static_cast<QMouseEvent*>(event)->timestamp();
+        if (pressed == SongPage->Bildlied1 || !pressed->isAncestorOf(SongPage->Bildlied1))
+            if (!lastPress_ || lastPress_->Time != time) {
+                previousPress_ = lastPress_;
+                lastPress_ = TPress{time, pressed == SongPage->Bildlied1};
+            }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && SongPage && watched == SongPage->Bildlied1) {
-        BigScreen.Toggle();
+        const auto time = static_cast<QMouseEvent*>(event)->timestamp();
+        const std::optional<TPress> first = lastPress_ && lastPress_->Time == time ? previousPress_ : lastPress_;
+        if (first && first->OnPicture)
+            BigScreen.Toggle();
+        lastPress_.reset();
+        previousPress_.reset();
         return true;
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

@@ -552,8 +552,13 @@ TEST(KeyCommands, QtKeysMapOntoTheCommandsOnGermanAndUsKeyboards)
         {Qt::Key_0, alt | pad, TKeyCommand::None},
         {Qt::Key_Right, none, TKeyCommand::None},
         {Qt::Key_Right, alt | Qt::ControlModifier, TKeyCommand::None},
-        {Qt::Key_Right, alt | Qt::ShiftModifier, TKeyCommand::SyllableLater},
-        {Qt::Key_Left, alt | Qt::ShiftModifier, TKeyCommand::SyllableEarlier},
+        {Qt::Key_Period, alt, TKeyCommand::SyllableLater},
+        {Qt::Key_Comma, alt, TKeyCommand::SyllableEarlier},
+        {Qt::Key_Period, none, TKeyCommand::None}, // a remote's "blank screen"
+        {Qt::Key_Comma, alt | Qt::ControlModifier, TKeyCommand::None},
+        // Openbox and LXDE move the window to another desktop with these.
+        {Qt::Key_Right, alt | Qt::ShiftModifier, TKeyCommand::None},
+        {Qt::Key_Left, alt | Qt::ShiftModifier, TKeyCommand::None},
         {Qt::Key_Up, alt | Qt::ShiftModifier, TKeyCommand::None},
         {Qt::Key_Left, alt | Qt::ShiftModifier | Qt::ControlModifier, TKeyCommand::None},
         {Qt::Key_M, alt | Qt::GroupSwitchModifier, TKeyCommand::None},
