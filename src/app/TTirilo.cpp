@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QLabel>
 
+#include <cmath>
+
 namespace tirilo {
 
 namespace {
@@ -223,9 +225,12 @@ void TTirilo::beimstart()
         return Refuse(NoDeviceNotice());
     if (services_.Screen.ColorDepth() <= 15)
         return Refuse(ColorDepthNotice());
-    // The notice names the least size; the pages' buttons would lie off a
-    // lower screen.
-    if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
+    // The notice names the least size in the screen's own pixels; the
+    // pages' buttons would lie off a lower screen. Where the desktop's
+    // scaling leaves fewer of its pixels than that, the page is scaled to
+    // fit the window.
+    const double ratio = services_.Screen.PixelRatio();
+    if (std::lround(screenWidth * ratio) < MinScreenWidth || std::lround(screenHeight * ratio) < MinScreenHeight)
         return Refuse(ScreenWidthNotice());
     QCoreApplication::processEvents();
 
@@ -234,6 +239,8 @@ void TTirilo::beimstart()
     setGeometry(services_.Screen.AvailableGeometry());
     setWindowState(Qt::WindowMaximized);
     Pages.Place(screenWidth, screenHeight);
+    if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
+        BigScreen.SetFitWindow(true);
     Pages.Deckblatt->show();
 
     LyricsWidth = PageLyricsWidth;
