@@ -1,6 +1,6 @@
 #include "KeyNavigator.h"
 
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/Pages.h"
 #include "app/SongPage.h"
 #include "controls/HoverTracker.h"
@@ -250,11 +250,11 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         case Qt::Key_PageDown:
         case Qt::Key_PageUp: {
-            const int next = NeighbourSong(actions_.SongNumber(), key == Qt::Key_PageDown ? 1 : -1);
-            actions_.ChangeSong(next);
+            actions_.ChangeSong(key == Qt::Key_PageDown ? 1 : -1);
             // Back on the contents page, the keys go on from this song's title.
             const std::vector<QWidget*> titles = Titles();
-            if (const auto at = std::find(titles.begin(), titles.end(), pages_.Title(next)); at != titles.end()) {
+            QWidget* shown = actions_.SongTitle ? actions_.SongTitle() : nullptr;
+            if (const auto at = std::find(titles.begin(), titles.end(), shown); shown && at != titles.end()) {
                 lastTitle_ = static_cast<int>(at - titles.begin());
                 Light(*at);
             }
