@@ -59,6 +59,19 @@ int SystemDataBytes(std::uint8_t status)
     }
 }
 
+// A number with its thousands apart, as German writes it: "200 000".
+std::string Grouped(std::size_t number)
+{
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ' ';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 // A track as read, before its ticks become milliseconds.
 struct TRawTrack {
     std::vector<std::int64_t> channelTicks, metaTicks;
@@ -143,12 +156,8 @@ public:
 private:
     void Count()
     {
-        if (++smf_.Events > maxEvents_) {
-            std::string limit = std::to_string(maxEvents_);
-            for (int at = static_cast<int>(limit.size()) - 3; at > 0; at -= 3)
-                limit.insert(static_cast<std::size_t>(at), " ");
-            throw ESmfError("die Datei enthält mehr als " + limit + " Noten und Steuerbefehle");
-        }
+        if (++smf_.Events > maxEvents_)
+            throw ESmfError("die Datei enthält mehr als " + Grouped(maxEvents_) + " Noten und Steuerbefehle");
     }
     void Damaged() { smf_.Damaged = true; }
 

@@ -204,8 +204,9 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
         if ((e.Status & 0xF0) == 0x90 && e.Data2 > 0) {
             EXPECT_EQ(e.Time, syllableAt);
             ++sung;
-            if (sung == 6) // the verse's last note
+            if (sung == 6) { // the verse's last note
                 EXPECT_NEAR(e.NoteLength * tickMs, TMelodyWriter::RoomAfterVerseMs, 1.0);
+            }
         }
     }
     EXPECT_EQ(sung, 11);
