@@ -1,6 +1,6 @@
 #include "OwnBookPage.h"
 
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/Pages.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
