@@ -1,7 +1,7 @@
 #pragma once
 // The grown-ups' controls: the keys Alt+→/← (key), Alt+↑/↓ (tempo), Alt+M
 // (melody), Alt+W (once more), Alt+0 (all back to the song's own),
-// Alt+plus/minus (volume) and Alt+Shift+→/← (how long the red syllable waits
+// Alt+plus/minus (volume) and Alt+. and Alt+, (how long the red syllable waits
 // for the device's sound, remembered per device). Each change goes to the song playing, is
 // remembered (TSongSettings) and shown in a short notice; markers on the
 // song page show while a song sounds other than written.
@@ -66,18 +66,18 @@ public:
     void SetSong(TSongControl* song) { song_ = song; }
 
     // A song is being opened: its remembered settings go to the control.
-    void SongOpening(int song);
+    void SongOpening(const TSongId& song);
     // A key command; the song keys act only while a song page is shown.
     // False when the command is none of these.
     bool Command(TKeyCommand command, bool songPageShown);
 
     // The settings of `song`: those of the control for its song, else the
     // remembered ones.
-    TPlaybackSettings SettingsOf(int song) const;
+    TPlaybackSettings SettingsOf(const TSongId& song) const;
     // Gives `song` new settings (remembered, and played from the next note
     // when it is the song in the control), with a notice when `notice` is
     // not empty.
-    void Change(int song, const TPlaybackSettings& settings, const std::string& notice = {});
+    void Change(const TSongId& song, const TPlaybackSettings& settings, const std::string& notice = {});
     void ResetAllSongs();
 
     // The remembered volume goes to the device in use before the volume is

@@ -1,7 +1,6 @@
 #include "TTirilo.h"
 
 #include "app/AccessibleNames.h"
-#include "app/Catalogue.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
@@ -17,7 +16,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tirilo {
 
@@ -64,6 +67,10 @@ TTirilo::TTirilo(TTiriloServices services)
 {
     if (!services_.About)
         services_.About = AboutAddressesOfThisBuild();
+    if (!services_.Library) {
+        ownLibrary_ = std::make_unique<TLibrary>();
+        services_.Library = ownLibrary_.get();
+    }
     Notice = std::make_unique<TNotice>(this);
     Parents = std::make_unique<TParentsControls>(
         SongSettings, MidiOutput1,
@@ -127,19 +134,23 @@ void TTirilo::BuildPages()
         [this] { return Devices && Devices->DeviceOpen; });
     ApplyLyricsLook();
     Preview = std::make_unique<THoverPreview>(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services_.DecodePreview);
-    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter, [this](int song) {
-        const TPlaybackSettings chosen = SongSettings.For(song);
-        return TSheetChoice{song, chosen.Key, chosen.TempoPercent};
-    });
+    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter,
+                                                [this](const TSongId& song) {
+                                                    const TPlaybackSettings chosen = SongSettings.For(song);
+                                                    return TSheetChoice{song.BuiltInNumber().value_or(0), chosen.Key,
+                                                                        chosen.TempoPercent};
+                                                });
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
-                                                        services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
+                                                        services_.TempFiles, *SongPage->PaintBox1, *SongPage});
     Parents->SetSong(Song.get());
     Markers = MakeMarkers(Pages.Lied1);
     ParentsPanel = std::make_unique<TParentsPanel>(
         Pages.ElternPanel, services_.Hover, *Parents, [this](QObject* sender) { mousedrueber(sender); },
         [this](QObject* sender) { mouserunter(sender); },
         [this] { return Devices ? Devices->DeviceName : std::string(); },
-        TParentsPrinting{[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }});
+        TParentsPrinting{[this](const TSongId& song) { Printing->PrintSheet(song); },
+                         [this] { Printing->PrintSongbook(); }});
+    ParentsPanel->Library = &Library();
     NameSettingLinks(ParentsPanel->Layout);
     Preview->ElternPanel = Pages.ElternPanel;
     const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
@@ -164,11 +175,27 @@ TKeyActions TTirilo::KeyActions()
         .OpenSong = [this](QWidget* title) { Liedstart(title); },
         .PlayPause = [this] { midiplay(nullptr); },
         .StopAndBack = [this] { zurueckinhalt(nullptr); },
-        .ChangeSong = [this](int number) {
+        .ChangeSong = [this](int step) {
+            if (!Song)
+                return;
+            const TSong& shown = Song->Current;
+            TSongId next;
+            if (shown.BuiltIn()) {
+                next = TKeyNavigator::NeighbourSong(shown.Number(), step);
+            } else {
+                const std::vector<TSong>& book = Library().OwnBook().Songs;
+                const auto at = std::find_if(book.begin(), book.end(), [&](const TSong& s) { return s.Id == shown.Id; });
+                if (at == book.end())
+                    return;
+                const auto count = static_cast<std::ptrdiff_t>(book.size());
+                next = book[static_cast<std::size_t>(((at - book.begin() + step) % count + count) % count)].Id;
+            }
             midistop(nullptr);
-            StartSong(number);
+            OpenSong(next);
         },
-        .SongNumber = [this] { return Song ? Song->SongNumber : 0; },
+        .SongTitle = [this]() -> QWidget* {
+            return Song && Song->Current.BuiltIn() ? Pages.Title(Song->Current.Number()) : nullptr;
+        },
         .ToggleFullScreen = [this] { BigScreen.Toggle(); },
         .FullScreen = [this] { return BigScreen.Active(); },
     };
@@ -222,9 +249,12 @@ void TTirilo::beimstart()
         return Refuse(NoDeviceNotice());
     if (services_.Screen.ColorDepth() <= 15)
         return Refuse(ColorDepthNotice());
-    // The notice names the least size; the pages' buttons would lie off a
-    // lower screen.
-    if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
+    // The notice names the least size in the screen's own pixels; the
+    // pages' buttons would lie off a lower screen. Where the desktop's
+    // scaling leaves fewer of its pixels than that, the page is scaled to
+    // fit the window.
+    const double ratio = services_.Screen.PixelRatio();
+    if (std::lround(screenWidth * ratio) < MinScreenWidth || std::lround(screenHeight * ratio) < MinScreenHeight)
         return Refuse(ScreenWidthNotice());
     QCoreApplication::processEvents();
 
@@ -233,6 +263,8 @@ void TTirilo::beimstart()
     setGeometry(services_.Screen.AvailableGeometry());
     setWindowState(Qt::WindowMaximized);
     Pages.Place(screenWidth, screenHeight);
+    if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
+        BigScreen.SetFitWindow(true);
     Pages.Deckblatt->show();
 
     LyricsWidth = PageLyricsWidth;
@@ -312,16 +344,21 @@ void TTirilo::Liedstart(QObject* Sender)
         number = label->Tag();
     else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
         number = button->Tag();
-    StartSong(number);
+    OpenSong(number);
 }
 
-void TTirilo::StartSong(int number)
+void TTirilo::OpenSong(const TSongId& id)
 {
     BuildPages();
-    Parents->SongOpening(number);
-    ParentsPanel->SetSong(number);
-    SongPage->PictureName = SongPictureName(number);
-    Song->Liedstart(number);
+    const TSong* found = Library().Find(id);
+    if (!found)
+        return;
+    // A copy: the library may change while the song plays.
+    const TSong song = *found;
+    Parents->SongOpening(song.Id);
+    ParentsPanel->SetSong(song.Id);
+    SongPage->PictureName = song.PictureName;
+    Song->Liedstart(song);
 }
 
 void TTirilo::midievent(PMidiEvent event)
@@ -398,8 +435,8 @@ void TTirilo::mousedrueber(QObject* Sender)
     if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
         // A title's song picture is drawn ahead while the pointer or the keys rest on it.
-        if (SongPage && FindCatalogueEntry(label->Tag()))
-            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, SongPictureName(label->Tag()));
+        if (const TSong* song = SongPage ? Library().Find(label->Tag()) : nullptr)
+            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, song->PictureName);
         if (ParentsPanel)
             ParentsPanel->SetSong(label->Tag());
         if (ParentsPanel && label == Pages.MyLabel21)
@@ -432,9 +469,28 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     // then finds them built).
     if (event->type() == QEvent::Paint && watched == Pages.Titelbild && !Song)
         QMetaObject::invokeMethod(this, &TTirilo::BuildPages, Qt::QueuedConnection);
-    // A double click on the song's picture switches full screen.
+    // A double click on the song's picture switches full screen, when its
+    // first click landed on the picture too: a double click on a title opens
+    // the song with its first click, and its second, on the picture then,
+    // does nothing more. A press reaches the widget under the pointer first,
+    // then the widgets it lies on; the second press of a double click comes
+    // with the same time as the double click.
+    if (event->type() == QEvent::MouseButtonPress && SongPage && watched->isWidgetType()) {
+        auto* pressed = static_cast<QWidget*>(watched);
+        const auto time = static_cast<QMouseEvent*>(event)->timestamp();
+        if (pressed == SongPage->Bildlied1 || !pressed->isAncestorOf(SongPage->Bildlied1))
+            if (!lastPress_ || lastPress_->Time != time) {
+                previousPress_ = lastPress_;
+                lastPress_ = TPress{time, pressed == SongPage->Bildlied1};
+            }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && SongPage && watched == SongPage->Bildlied1) {
-        BigScreen.Toggle();
+        const auto time = static_cast<QMouseEvent*>(event)->timestamp();
+        const std::optional<TPress> first = lastPress_ && lastPress_->Time == time ? previousPress_ : lastPress_;
+        if (first && first->OnPicture)
+            BigScreen.Toggle();
+        lastPress_.reset();
+        previousPress_.reset();
         return true;
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

@@ -21,6 +21,7 @@
 #include "system/SingleInstance.h"
 #include "system/TerminationSignals.h"
 #include "system/TickClock.h"
+#include "system/Translations.h"
 #include "system/WindowGoneWatch.h"
 
 #include <QDir>
@@ -102,6 +103,10 @@ int main(int argc, char** argv)
         setenv("TIRILO_VERBOSE", "1", 1);
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
+    if (!LoadGermanQtTexts(app))
+        std::fputs("tirilo: Qts deutsche Texte fehlen (Paket qt6-translations-l10n); "
+                   "Druck- und Dateidialoge erscheinen englisch.\n",
+                   stderr);
     // Before any device or recording is opened: a second songbook touches
     // neither.
     const std::string settingsDir = DefaultSettingsDir();
@@ -135,6 +140,8 @@ int main(int argc, char** argv)
     TQtIntervalTimer versePause;
     // Removed with the melody in it when the program ends.
     TPrivateTempDir tempFiles;
+    // The built-in book and the family's own songs (read when first shown).
+    TLibrary library(TLibrary::DefaultFolder());
     {
         TTiriloServices services{
             .Midi = *midi,
@@ -153,6 +160,7 @@ int main(int argc, char** argv)
             .BuildPagesAfterCover = true,
             // A missing face is told on the terminal; the pages then use the desktop's.
             .RegisterFonts = [] { RegisterSongbookFonts(); },
+            .Library = &library,
         };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
