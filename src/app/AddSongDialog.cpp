@@ -118,7 +118,8 @@ TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fil
 
 TAddSongChoice TAddSongDialog::Choice() const
 {
-    return {TitleEdit->text().trimmed().toStdString(), SourceEdit->text().trimmed().toStdString(), picture_};
+    return {TitleEdit->text().trimmed().toStdString(), SourceEdit->text().trimmed().toStdString(), picture_,
+            pictureName_};
 }
 
 void TAddSongDialog::ChoosePicture()

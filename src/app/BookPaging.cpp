@@ -1,6 +1,6 @@
 #include "BookPaging.h"
 
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -123,7 +123,7 @@ bool TSongAdding::KnownEnding(const std::string& path) const
 bool TSongAdding::AddFile(const std::string& path)
 {
     const std::string fileName = FileNameOf(path);
-    TNewOwnSong song;
+    TNewSong song;
     try {
         song.Original = ReadOwnSongFile(path, MaxSongFileBytes);
         const auto* data = reinterpret_cast<const std::uint8_t*>(song.Original.constData());
@@ -157,6 +157,7 @@ bool TSongAdding::AddFile(const std::string& path)
     song.Title = choice->Title;
     song.SourceNote = choice->SourceNote;
     song.Picture = choice->Picture;
+    song.PictureName = choice->PictureName;
     song.FileName = fileName;
     std::string id;
     try {
@@ -192,7 +193,7 @@ bool TSongAdding::NewPicture(const std::string& id)
     if (path.empty())
         return false;
     try {
-        services_.Songs.SetPicture(id, ReadPictureFile(path));
+        services_.Songs.SetPicture(id, ReadPictureFile(path), FileNameOf(path));
     } catch (const Exception& e) {
         Tell("Neues Bild", e.Message());
         return false;
@@ -202,22 +203,54 @@ bool TSongAdding::NewPicture(const std::string& id)
     return true;
 }
 
-bool TSongAdding::Remove(const std::string& id, const std::string& title)
+bool TSongAdding::Remove(const std::string& id)
 {
+    std::string title = id;
+    for (const TBookTitle& song : services_.Songs.Titles())
+        if (song.Id == id)
+            title = song.Title;
     if (!services_.Dialogs.Ask("Lied löschen",
-                               Quoted(title) + " aus „Meine Lieder“ löschen? Es wird in den Papierkorb gelegt.",
+                               Quoted(title) + " aus „" + OwnBookTitle + "“ löschen? Es wird in den Papierkorb gelegt.",
                                "Löschen", "Behalten"))
         return false;
+    TRemoval removal;
     try {
-        services_.Songs.Remove(id);
+        removal = services_.Songs.Remove(id);
     } catch (const Exception& e) {
-        Tell("Lied löschen", e.Message());
-        return false;
+        removal.Message = e.Message();
     }
-    if (services_.Changed)
+    if (removal.Removed && services_.Changed)
         services_.Changed({});
-    Tell("Lied löschen", Quoted(title) + " wurde in den Papierkorb gelegt.");
-    return true;
+    Tell("Lied löschen", removal.Message);
+    return removal.Removed;
+}
+
+std::vector<TBookTitle> TLibraryOwnSongs::Titles() const
+{
+    std::vector<TBookTitle> titles;
+    for (const TSong& song : library_.OwnBook().Songs)
+        titles.push_back({song.Id.Text(), song.Title});
+    return titles;
+}
+
+std::string TLibraryOwnSongs::Add(const TNewSong& song)
+{
+    return library_.Add(song).Text();
+}
+
+void TLibraryOwnSongs::Rename(const std::string& id, const std::string& title)
+{
+    library_.Rename(TSongId(id), title);
+}
+
+void TLibraryOwnSongs::SetPicture(const std::string& id, const QByteArray& picture, const std::string& pictureName)
+{
+    library_.SetPicture(TSongId(id), picture, pictureName);
+}
+
+TRemoval TLibraryOwnSongs::Remove(const std::string& id)
+{
+    return library_.Remove(TSongId(id));
 }
 
 } // namespace tirilo

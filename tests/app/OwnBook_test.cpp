@@ -7,12 +7,16 @@
 #include "app/AddSongDialog.h"
 #include "app/OwnBookPage.h"
 #include "app/SongAdding.h"
+#include "app/TTirilo.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
 #include "media/Fonts.h"
 #include "support/ChosenFiles.h"
 #include "support/OwnSongDoubles.h"
 #include "support/RecordedDialogs.h"
+#include "support/ServiceDoubles.h"
+#include "support/SmfWriter.h"
+#include "singalong/LyricsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +293,7 @@ TEST_F(SongAddingTest, ChosenFileAddedAsConfirmed)
     EXPECT_EQ(mid.imports, 0);
     EXPECT_EQ(confirmed, (std::vector<std::string>{"Ein Lied / oma.kar"}));
     ASSERT_EQ(songs.songs.size(), 1u);
-    const TNewOwnSong& song = songs.songs.begin()->second;
+    const TNewSong& song = songs.songs.begin()->second;
     EXPECT_EQ(song.Title, "Mein Lied");
     EXPECT_EQ(song.SourceNote, "von Oma");
     EXPECT_EQ(song.FileName, "oma.kar");
@@ -366,15 +370,26 @@ TEST_F(SongAddingTest, RenameNewPictureAndDeleteIntoTheTrash)
 
     dialogs.boxes.clear();
     dialogs.answer = false;
-    EXPECT_FALSE(adding.Remove("mond", "Der Mond ist aufgegangen"));
+    EXPECT_FALSE(adding.Remove("mond"));
     EXPECT_TRUE(songs.trash.empty());
     dialogs.answer = true;
-    EXPECT_TRUE(adding.Remove("mond", "Der Mond ist aufgegangen"));
+    EXPECT_TRUE(adding.Remove("mond"));
     EXPECT_EQ(songs.trash, (std::vector<std::string>{"mond"}));
     ASSERT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(dialogs.boxes[0].kind, TRecordedDialogs::Box::Question);
+    EXPECT_EQ(dialogs.boxes[1].text,
+              "„Der Mond ist aufgegangen“ aus „Meine Lieder“ löschen? Es wird in den Papierkorb gelegt.\n[Löschen] [Behalten]");
     EXPECT_EQ(dialogs.boxes[2].text, "„Der Mond ist aufgegangen“ wurde in den Papierkorb gelegt.");
     EXPECT_EQ(changed, (std::vector<std::string>{"mond", "mond", ""}));
+
+    // A song the trash does not take stays, and the book says why.
+    songs.songs["sonne"].Title = "Sonne";
+    songs.failure = "Der Papierkorb nimmt „Sonne“ nicht an; das Lied bleibt.";
+    dialogs.boxes.clear();
+    EXPECT_FALSE(adding.Remove("sonne"));
+    EXPECT_EQ(dialogs.boxes.back().text, songs.failure);
+    EXPECT_EQ(songs.songs.count("sonne"), 1u);
+    EXPECT_EQ(changed.size(), 3u);
 }
 
 TEST(SongFileFilters, OneRowPerFormatAndOneForAllOfThem)
@@ -434,6 +449,123 @@ TEST_F(SongAddingTest, DialogShowsTheSongAndTakesAPicture)
     EXPECT_EQ(chosen.SourceNote, "Kindergarten Sonnenschein");
     dialog.UseDefaultPicture();
     EXPECT_TRUE(dialog.Choice().Picture.isEmpty());
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// The own book in the window: reached from the contents page, a file added
+// by the add path, its song opened, sung from the song page and back to
+// its own book; a refused file changes nothing.
+namespace {
+
+// Two verses of two syllables on channel 0, 2.5 s of music after each marker.
+std::string TestMelody()
+{
+    TrackData voice;
+    voice.Raw(0, {0xC0, 0}).Raw(0, {0x90, 60, 90}).Meta(0, 5, "Sin").Raw(96, {0x80, 60, 0});
+    voice.Raw(0, {0x90, 62, 90}).Meta(0, 5, "gen ").Meta(0, 5, "\r").Raw(96, {0x80, 62, 0});
+    voice.Raw(960, {0x90, 64, 90}).Meta(0, 5, "Tan").Raw(96, {0x80, 64, 0});
+    voice.Raw(0, {0x90, 65, 90}).Meta(0, 5, "zen ").Meta(0, 5, "\r").Raw(96, {0x80, 65, 0}).End(960);
+    const Bytes bytes = Concat({Header(0, 1, 192), voice.Chunked()});
+    return {bytes.begin(), bytes.end()};
+}
+
+struct OwnSongbook : TServiceDoubles {
+    QTemporaryDir libraryFolder;
+    TLibrary library{libraryFolder.path().toStdString()};
+    TFakeImporter importer{".mid"};
+    TChosenFiles files;
+    std::optional<TAddSongChoice> choice = TAddSongChoice{"Sankt Martin", "Kita", {}, {}};
+    std::unique_ptr<TTirilo> form;
+
+    OwnSongbook() : TServiceDoubles({"Synth"}, 800, 600)
+    {
+        static const bool fonts = (RegisterSongbookFonts(), true);
+        (void)fonts;
+        importer.song.Melody = TestMelody();
+        importer.song.MelodyChannel = 0;
+        TTiriloServices services{midi, settings, screen, dialogs, nullptr, [] {}, timer, clock, priority,
+                                 versePause, tempFiles};
+        services.Library = &library;
+        services.Importers = {&importer};
+        services.ImportFormats = {{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)", {".mid", ".midi", ".kar"}}};
+        services.Files = &files;
+        services.ConfirmAdd = [this](const TImportedSong&, const std::string&) { return choice; };
+        form = std::make_unique<TTirilo>(std::move(services));
+        form->show();
+        QApplication::processEvents();
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const QString path = libraryFolder.filePath("../" + QString::fromStdString(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path.toStdString();
+    }
+};
+
+} // namespace
+
+TEST(OwnBookWindow, AddedSongOpensSingsAndLeadsBackToItsBook)
+{
+    OwnSongbook book;
+    TTirilo& form = *book.form;
+    form.Inhaltsverzeichnis();
+    TMyLabel* way = form.Pages.MyLabelMeineLieder;
+    ASSERT_TRUE(way && way->isVisible());
+    EXPECT_EQ(way->text(), "Meine Lieder ›");
+    way->OnClick(way);
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_FALSE(form.Pages.Inhaltpanel->isVisible());
+    EXPECT_TRUE(form.OwnBook->Leer->isVisible());
+
+    // The empty book's link opens the file dialog with the importers' filter.
+    book.files.answers = {book.Write("martin.mid", "MThd")};
+    form.OwnBook->Hinzufuegen->OnClick(form.OwnBook->Hinzufuegen);
+    ASSERT_EQ(book.files.asked.size(), 1u);
+    EXPECT_EQ(book.files.asked[0].Filters, (std::vector<std::string>{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)"}));
+    ASSERT_EQ(book.library.OwnBook().Songs.size(), 1u);
+    ASSERT_EQ(form.OwnBook->ShownTitles().size(), 1u);
+    auto* title = static_cast<TMyLabel*>(form.OwnBook->ShownTitles()[0]);
+    EXPECT_EQ(title->text(), "Sankt Martin");
+    EXPECT_FALSE(form.OwnBook->Leer->isVisible());
+
+    title->OnClick(title);
+    EXPECT_TRUE(form.Pages.Lied1->isVisible());
+    EXPECT_FALSE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_EQ(form.Song->Current.Title, "Sankt Martin");
+    QCoreApplication::sendPostedEvents(); // the silent pass
+    EXPECT_EQ(form.SongPage->PaintBox1->RowText(0), "Singen ");
+    // Sung as a built-in song is: the first syllable red once its note plays.
+    form.midiplay(nullptr);
+    EXPECT_FALSE(form.SongPage->pauseButton->isHidden());
+    for (int t = 0; t < 100 && form.SongPage->PaintBox1->HighlightedSyllable.empty(); ++t) {
+        book.clock.value += 10;
+        if (form.MidiFile1.Playing())
+            form.MidiFile1.Tick();
+    }
+    EXPECT_EQ(form.SongPage->PaintBox1->HighlightedSyllable, "Sin");
+    form.zurueckinhalt(nullptr);
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_FALSE(form.Pages.Inhaltpanel->isVisible());
+    form.OwnBook->zurueckButton->OnClick(form.OwnBook->zurueckButton);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+
+    // A built-in song still leads back to the built-in contents.
+    form.OpenSong(TSongId(1));
+    form.zurueckinhalt(nullptr);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+    EXPECT_FALSE(form.Pages.EigeneLieder->isVisible());
+
+    // A file no importer reads: one message, the book as it was.
+    form.OpenSongFiles({book.Write("brief.txt", "Hallo")});
+    ASSERT_EQ(book.dialogs.boxes.size(), 1u);
+    EXPECT_NE(book.dialogs.boxes[0].text.find("„brief.txt“ ist kein Lied"), std::string::npos);
+    EXPECT_EQ(book.library.OwnBook().Songs.size(), 1u);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
 }
 
 } // namespace tirilo

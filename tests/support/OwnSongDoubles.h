@@ -25,7 +25,8 @@ public:
         if (!refusal.empty())
             throw EImportError(refusal);
         TImportedSong result = song;
-        result.Melody.assign(bytes.begin(), bytes.end());
+        if (result.Melody.empty()) // the file's bytes stand for its melody
+            result.Melody.assign(bytes.begin(), bytes.end());
         return result;
     }
     TImportedSong song{.Title = "Ein Lied", .FirstLines = {"Ein klei nes Lied "}, .Format = "MIDI-Datei"};
@@ -45,7 +46,7 @@ public:
             titles.push_back({id, song.Title});
         return titles;
     }
-    std::string Add(const TNewOwnSong& song) override
+    std::string Add(const TNewSong& song) override
     {
         if (!failure.empty())
             throw EInOutError(failure);
@@ -59,20 +60,22 @@ public:
             throw EInOutError(failure);
         songs.at(id).Title = title;
     }
-    void SetPicture(const std::string& id, const QByteArray& picture) override
+    void SetPicture(const std::string& id, const QByteArray& picture, const std::string&) override
     {
         if (!failure.empty())
             throw EInOutError(failure);
         songs.at(id).Picture = picture;
     }
-    void Remove(const std::string& id) override
+    TRemoval Remove(const std::string& id) override
     {
         if (!failure.empty())
-            throw EInOutError(failure);
+            return {false, failure};
         trash.push_back(id);
+        const std::string title = songs.at(id).Title;
         songs.erase(id);
+        return {true, "„" + title + "“ wurde in den Papierkorb gelegt."};
     }
-    std::map<std::string, TNewOwnSong> songs;
+    std::map<std::string, TNewSong> songs;
     std::vector<std::string> trash;
     std::string failure; // not empty: every change raises it and changes nothing
     int made = 0;
