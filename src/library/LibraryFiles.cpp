@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -108,10 +110,24 @@ void TLibraryFiles::RemoveFile(const std::string& path) noexcept
 
 bool TLibraryFiles::MoveToTrash(const std::string& path, std::string& problem)
 {
-    QFile folder(QString::fromStdString(path));
-    if (folder.moveToTrash())
-        return true;
     problem = "der Papierkorb des Desktops ist nicht erreichbar";
+    // The home trash made where it is missing: without it Qt may move the
+    // folder beside the working folder instead.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return false;
+    for (const char* sub : {"/Trash/files", "/Trash/info"})
+        QDir().mkpath(data + sub);
+    ::chmod(QFile::encodeName(data + "/Trash").constData(), 0700);
+    QFile folder(QString::fromStdString(path));
+    if (!folder.moveToTrash())
+        return false;
+    // Only a trash's "files" folder counts (the home trash, or a disk's
+    // ".Trash-<uid>" or ".Trash/<uid>"); anywhere else it goes back.
+    const QString moved = QFileInfo(folder.fileName()).absoluteFilePath();
+    if (moved.contains("/Trash/files/") || moved.contains("/.Trash-") || moved.contains("/.Trash/"))
+        return true;
+    ::rename(QFile::encodeName(moved).constData(), path.c_str());
     return false;
 }
 
