@@ -187,6 +187,7 @@ void TTirilo::BuildPages()
                                return song ? song->PreviewName : id;
                            }},
         TOwnBookHandlers{.Open = [this](const std::string& id) { OpenSong(TSongId(id)); },
+                         // A title's click opens the song as a built-in title's does.
                          .Back = [this] { MeineLiederZurueck(); },
                          .AddSong = [this] { Adding->ChooseAndAdd(); },
                          .Lit =
@@ -198,6 +199,7 @@ void TTirilo::BuildPages()
                                  ParentsPanel->SetSong(TSongId(id));
                              }});
     OwnBook->ShowPicture = showPicture;
+    Keys.OwnBook = OwnBook.get();
     Adding = std::make_unique<TSongAdding>(TSongAddingServices{
         .Files = *services_.Files,
         .Dialogs = services_.Dialogs,
@@ -249,10 +251,19 @@ TKeyActions TTirilo::KeyActions()
             OpenSong(next);
         },
         .SongTitle = [this]() -> QWidget* {
-            return Song && Song->Current.BuiltIn() ? Pages.Title(Song->Current.Number()) : nullptr;
+            if (!Song)
+                return nullptr;
+            if (Song->Current.BuiltIn())
+                return Pages.Title(Song->Current.Number());
+            for (QWidget* title : OwnBook->ShownTitles())
+                if (OwnBook->IdOf(title) == Song->Current.Id.Text())
+                    return title;
+            return nullptr;
         },
         .ToggleFullScreen = [this] { BigScreen.Toggle(); },
         .FullScreen = [this] { return BigScreen.Active(); },
+        .OpenOwnBook = [this] { MeineLieder(); },
+        .BackFromOwnBook = [this] { MeineLiederZurueck(); },
     };
 }
 
@@ -395,6 +406,8 @@ void TTirilo::closeEvent(QCloseEvent* event)
 
 void TTirilo::Liedstart(QObject* Sender)
 {
+    if (const std::string own = OwnBook ? OwnBook->IdOf(Sender) : std::string(); !own.empty())
+        return OpenSong(TSongId(own));
     int number = 0;
     if (auto* label = dynamic_cast<TMyLabel*>(Sender))
         number = label->Tag();

@@ -275,7 +275,7 @@ protected:
     TRecordedDialogs dialogs;
     TMemoryOwnSongs songs;
     TFakeImporter kar{".kar"}, mid{".mid"};
-    std::optional<TAddSongChoice> choice = TAddSongChoice{"Mein Lied", "von Oma", {}};
+    std::optional<TAddSongChoice> choice = TAddSongChoice{"Mein Lied", "von Oma", {}, {}};
     std::vector<std::string> confirmed, changed;
     TSongAdding adding;
 };
@@ -343,7 +343,7 @@ TEST_F(SongAddingTest, LeftDialogsAndAFailingBookChangeNothing)
     EXPECT_FALSE(adding.AddFile(Write("a.mid", "MThd")));
     EXPECT_EQ(confirmed.size(), 1u);
 
-    choice = TAddSongChoice{"Lied", "", {}};
+    choice = TAddSongChoice{"Lied", "", {}, {}};
     songs.failure = "Auf dem Datenträger ist kein Platz mehr für das Lied „Lied“.";
     EXPECT_FALSE(adding.AddFile(Write("a.mid", "MThd")));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -407,6 +407,8 @@ TEST_F(SongAddingTest, DialogShowsTheSongAndTakesAPicture)
     static const bool fonts = (RegisterSongbookFonts(), true);
     (void)fonts;
     TImportedSong song{.Title = "",
+                       .Melody = {},
+                       .MelodyChannel = -1,
                        .FirstLines = {"Ich geh mit mei ner La ter ne ", "und mei ne La ter ne mit mir. ",
                                       "Da o ben leuch ten die Ster ne ", "und un ten leuch ten wir. ",
                                       "Mein Licht ist aus "},
@@ -565,6 +567,61 @@ TEST(OwnBookWindow, AddedSongOpensSingsAndLeadsBackToItsBook)
     ASSERT_EQ(book.dialogs.boxes.size(), 1u);
     EXPECT_NE(book.dialogs.boxes[0].text.find("„brief.txt“ ist kein Lied"), std::string::npos);
     EXPECT_EQ(book.library.OwnBook().Songs.size(), 1u);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// Without a mouse: Page Down on the built-in book's last title turns to the
+// own book, its songs are lit one after the other across its double pages,
+// Enter opens one, and Page Up on its first song turns back.
+TEST(OwnBookWindow, KeysLeadThroughTheOwnBookAndBack)
+{
+    OwnSongbook book;
+    for (int i = 1; i <= 20; ++i)
+        book.library.Add({.Imported = book.importer.song, .Original = "MThd", .FileName = "lied.mid", .Picture = {},
+                          .PictureName = {}, .Title = "Lied " + std::to_string(i), .SourceNote = {}});
+    TTirilo& form = *book.form;
+    const auto key = [&](int k) { form.Keys.KeyPress(k, {}); };
+    const auto lit = [&] { return form.OwnBook->IdOf(form.Keys.KeyboardControl()); };
+    const auto litText = [&] {
+        auto* label = qobject_cast<QLabel*>(form.Keys.KeyboardControl());
+        return label ? label->text().toStdString() : std::string();
+    };
+    form.Inhaltsverzeichnis();
+    for (int i = 0; i < 18; ++i)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(19));
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_EQ(litText(), "Lied 1");
+    for (int i = 0; i < 18; ++i)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(form.OwnBook->ShownPage(), 1);
+    EXPECT_EQ(litText(), "Lied 19");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(form.Pages.Lied1->isVisible());
+    EXPECT_EQ(form.Song->Current.Title, "Lied 19");
+    key(Qt::Key_PageDown); // the next own song, round at the end
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form.Song->Current.Title, "Lied 1");
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_EQ(form.OwnBook->ShownPage(), 0);
+    EXPECT_EQ(litText(), "Lied 1");
+    EXPECT_FALSE(lit().empty());
+    key(Qt::Key_PageUp);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(19));
+
+    // Tab reaches the way to the own book; Enter takes it, Escape comes back.
+    key(Qt::Key_Tab); // after the last title
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.MyLabelMeineLieder);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    key(Qt::Key_Escape);
     EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
 }
 

@@ -29,7 +29,8 @@ public:
             result.Melody.assign(bytes.begin(), bytes.end());
         return result;
     }
-    TImportedSong song{.Title = "Ein Lied", .FirstLines = {"Ein klei nes Lied "}, .Format = "MIDI-Datei"};
+    TImportedSong song{.Title = "Ein Lied", .Melody = {}, .MelodyChannel = -1, .FirstLines = {"Ein kleines Lied"},
+                       .Notices = {}, .Format = "MIDI-Datei"};
     std::string refusal; // not empty: Import raises it
     mutable int imports = 0;
 
