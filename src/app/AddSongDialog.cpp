@@ -41,7 +41,7 @@ TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fil
 
     const QString title = QString::fromStdString(song.Title).trimmed();
     const QFileInfo file(QString::fromStdString(fileName));
-    TitleEdit = new QLineEdit(title.isEmpty() ? file.completeBaseName() : title, this);
+    TitleEdit = new QLineEdit(title.isEmpty() ? QString::fromStdString(TitleFromFileName(fileName)) : title, this);
     TitleEdit->setObjectName("Titel");
     TitleEdit->setMaxLength(120);
     TitleEdit->setAccessibleName("Titel");

@@ -27,12 +27,6 @@ std::string FileNameOf(const std::string& path)
     return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
-std::string LowerEnding(const std::string& path)
-{
-    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    return suffix.isEmpty() ? std::string() : "." + suffix.toStdString();
-}
-
 // "MIDI- und Karaoke-Dateien" of "MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)".
 std::string FilterName(const std::string& filter)
 {
@@ -112,12 +106,18 @@ bool TSongAdding::ChooseAndAdd()
     return !path.empty() && AddFile(path);
 }
 
+std::vector<std::string> TSongAdding::Filters() const
+{
+    std::vector<TImportFormat> formats;
+    for (const TImporter& importer : services_.Importers)
+        formats.push_back(importer.Format);
+    return SongFileFilters(formats);
+}
+
 bool TSongAdding::KnownEnding(const std::string& path) const
 {
-    const std::string ending = LowerEnding(path);
-    return std::any_of(services_.Formats.begin(), services_.Formats.end(), [&](const TImportFormat& format) {
-        return std::find(format.Endings.begin(), format.Endings.end(), ending) != format.Endings.end();
-    });
+    return std::any_of(services_.Importers.begin(), services_.Importers.end(),
+                       [&](const TImporter& importer) { return HasEnding(path, importer.Format.Endings); });
 }
 
 bool TSongAdding::AddFile(const std::string& path)
@@ -128,18 +128,12 @@ bool TSongAdding::AddFile(const std::string& path)
         song.Original = ReadOwnSongFile(path, MaxSongFileBytes);
         const auto* data = reinterpret_cast<const std::uint8_t*>(song.Original.constData());
         const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(song.Original.size()));
-        const ISongImporter* importer = nullptr;
-        for (const ISongImporter* candidate : services_.Importers)
-            if (candidate->Accepts(fileName, bytes.first(std::min<std::size_t>(bytes.size(), 64)))) {
-                importer = candidate;
-                break;
-            }
+        const ISongImporter* importer = ImporterFor(services_.Importers, fileName, bytes);
         if (!importer) {
             std::string known;
-            for (const TImportFormat& format : services_.Formats)
-                known += (known.empty() ? "" : ", ") + FilterName(format.DialogFilter);
-            throw EImportError("Die Datei " + Quoted(fileName) + " ist kein Lied, das Tirilo lesen kann (" + known
-                               + ").");
+            for (const TImporter& format : services_.Importers)
+                known += (known.empty() ? "" : ", ") + FilterName(format.Format.DialogFilter);
+            throw EImportError(ImportErrorText(fileName, "Tirilo liest " + known));
         }
         song.Imported = importer->Import(bytes, fileName);
     } catch (const Exception& e) {

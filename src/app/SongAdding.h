@@ -7,6 +7,7 @@
 // message and changes nothing. Renaming, a new picture and deleting (into
 // the desktop's trash, after asking) are here too.
 #include "app/BookPaging.h"
+#include "import/Importers.h"
 #include "import/SongImport.h"
 #include "library/Library.h"
 
@@ -76,8 +77,8 @@ QByteArray ReadOwnSongFile(const std::string& path, qint64 limit);
 // shown; raises Exception with one German sentence naming it otherwise.
 QByteArray ReadPictureFile(const std::string& path);
 
-// The file dialog's filters of an importer table: one row per format, and
-// before them one for all when there are several.
+// The file dialog's filters of an importer table's formats: one row per
+// format, and before them one for all when there are several.
 std::vector<std::string> SongFileFilters(const std::vector<TImportFormat>& formats);
 
 // The source note a new song starts with: what the file was and its name.
@@ -87,9 +88,8 @@ struct TSongAddingServices {
     IFileChooser& Files;
     IDialogs& Dialogs;
     IOwnSongs& Songs;
-    // The importer table, in the order they are asked, and its formats.
-    std::vector<const ISongImporter*> Importers;
-    std::vector<TImportFormat> Formats;
+    // The importer table, in the order they are asked.
+    const std::vector<TImporter>& Importers;
     // Shows the add dialog for a song read from `fileName`; nullopt when it
     // was left without adding.
     std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> Confirm;
@@ -112,7 +112,7 @@ public:
     bool NewPicture(const std::string& id);
     bool Remove(const std::string& id);
 
-    std::vector<std::string> Filters() const { return SongFileFilters(services_.Formats); }
+    std::vector<std::string> Filters() const;
     // Whether a file's name has an ending one of the importers reads
     // (a drop of anything else is not taken).
     bool KnownEnding(const std::string& path) const;

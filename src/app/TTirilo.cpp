@@ -34,6 +34,8 @@ namespace tirilo {
 
 namespace {
 
+const std::vector<TImporter> NoImporters;
+
 std::string Spaces(int n)
 {
     return std::string(static_cast<std::size_t>(n), ' ');
@@ -204,8 +206,7 @@ void TTirilo::BuildPages()
         .Files = *services_.Files,
         .Dialogs = services_.Dialogs,
         .Songs = *ownSongs_,
-        .Importers = services_.Importers,
-        .Formats = services_.ImportFormats,
+        .Importers = services_.Importers ? *services_.Importers : NoImporters,
         .Confirm =
             [this](const TImportedSong& song, const std::string& fileName) {
                 if (services_.ConfirmAdd)

@@ -84,8 +84,7 @@ struct TTiriloServices {
     // Adding songs: the importers in the order they are asked with their
     // formats, the file dialog (null: the desktop's) and the add dialog
     // (empty: the real one, modal over the window).
-    std::vector<const ISongImporter*> Importers = {};
-    std::vector<TImportFormat> ImportFormats = {};
+    const std::vector<TImporter>* Importers = nullptr; // null: none
     IFileChooser* Files = nullptr;
     std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> ConfirmAdd = {};
 };

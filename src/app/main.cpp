@@ -7,6 +7,7 @@
 #include "app/TTirilo.h"
 #include "backends/FluidSynthLibrary.h"
 #include "backends/MidiOutLinux.h"
+#include "import/Importers.h"
 #include "controls/HoverTracker.h"
 #include "media/Fonts.h"
 #include "settings/SettingsFile.h"
@@ -168,6 +169,8 @@ int main(int argc, char** argv)
     TPrivateTempDir tempFiles;
     // The built-in book and the family's own songs (read when first shown).
     TLibrary library(TLibrary::DefaultFolder());
+    // What adding a song reads: MIDI and karaoke files.
+    const std::vector<TImporter> importers = SongImporters();
     {
         TTiriloServices services{
             .Midi = *midi,
@@ -187,6 +190,7 @@ int main(int argc, char** argv)
             // A missing face is told on the terminal; the pages then use the desktop's.
             .RegisterFonts = [] { RegisterSongbookFonts(); },
             .Library = &library,
+            .Importers = &importers,
         };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window

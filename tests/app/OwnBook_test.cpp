@@ -242,8 +242,7 @@ TEST_F(OwnBookPageTest, ReloadAfterRemovalStaysOnTheLastPageLeft)
 class SongAddingTest : public ::testing::Test {
 protected:
     SongAddingTest()
-        : adding({files, dialogs, songs, {&kar, &mid}, {{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)",
-                                                          {".mid", ".midi", ".kar"}}},
+        : adding({files, dialogs, songs, importers.Table,
                   [this](const TImportedSong& song, const std::string& fileName) {
                       confirmed.push_back(song.Title + " / " + fileName);
                       return choice;
@@ -274,7 +273,8 @@ protected:
     TChosenFiles files;
     TRecordedDialogs dialogs;
     TMemoryOwnSongs songs;
-    TFakeImporter kar{".kar"}, mid{".mid"};
+    TFakeImporters importers;
+    TFakeImporter& importer = *importers.Importer;
     std::optional<TAddSongChoice> choice = TAddSongChoice{"Mein Lied", "von Oma", {}, {}};
     std::vector<std::string> confirmed, changed;
     TSongAdding adding;
@@ -289,8 +289,7 @@ TEST_F(SongAddingTest, ChosenFileAddedAsConfirmed)
     EXPECT_EQ(files.asked[0].Caption, "Lied hinzufügen");
     EXPECT_EQ(files.asked[0].Filters,
               (std::vector<std::string>{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)"}));
-    EXPECT_EQ(kar.imports, 1);
-    EXPECT_EQ(mid.imports, 0);
+    EXPECT_EQ(importer.imports, 1);
     EXPECT_EQ(confirmed, (std::vector<std::string>{"Ein Lied / oma.kar"}));
     ASSERT_EQ(songs.songs.size(), 1u);
     const TNewSong& song = songs.songs.begin()->second;
@@ -317,13 +316,13 @@ TEST_F(SongAddingTest, RefusedFilesTellOnceAndChangeNothing)
         {folder.path().toStdString(), "", "ist ein Ordner, keine Datei."},
         {big, "", "Die Datei „riesig.mid“ ist zu groß für ein Lied."},
         {Write("brief.txt", "Hallo"), "",
-         "Die Datei „brief.txt“ ist kein Lied, das Tirilo lesen kann (MIDI- und Karaoke-Dateien)."},
+         "„brief.txt“ lässt sich nicht als Lied übernehmen: Tirilo liest MIDI- und Karaoke-Dateien."},
         {Write("stumm.mid", "MThd"), "Die Datei „stumm.mid“ hat keinen Liedtext.",
          "Die Datei „stumm.mid“ hat keinen Liedtext."},
     };
     for (const Case& c : cases) {
         dialogs.boxes.clear();
-        mid.refusal = c.refusal;
+        importer.refusal = c.refusal;
         EXPECT_FALSE(adding.AddFile(c.path)) << c.path;
         ASSERT_EQ(dialogs.boxes.size(), 1u) << c.path;
         EXPECT_NE(dialogs.boxes[0].text.find(c.message), std::string::npos) << dialogs.boxes[0].text;
@@ -337,7 +336,7 @@ TEST_F(SongAddingTest, LeftDialogsAndAFailingBookChangeNothing)
 {
     files.answers = {""};
     EXPECT_FALSE(adding.ChooseAndAdd());
-    EXPECT_EQ(kar.imports + mid.imports, 0);
+    EXPECT_EQ(importer.imports, 0);
 
     choice.reset(); // the add dialog left with "Abbrechen"
     EXPECT_FALSE(adding.AddFile(Write("a.mid", "MThd")));
@@ -477,7 +476,8 @@ std::string TestMelody()
 struct OwnSongbook : TServiceDoubles {
     QTemporaryDir libraryFolder;
     TLibrary library{libraryFolder.path().toStdString()};
-    TFakeImporter importer{".mid"};
+    TFakeImporters importers;
+    TFakeImporter& importer = *importers.Importer;
     TChosenFiles files;
     std::optional<TAddSongChoice> choice = TAddSongChoice{"Sankt Martin", "Kita", {}, {}};
     std::unique_ptr<TTirilo> form;
@@ -491,8 +491,7 @@ struct OwnSongbook : TServiceDoubles {
         TTiriloServices services{midi, settings, screen, dialogs, nullptr, [] {}, timer, clock, priority,
                                  versePause, tempFiles};
         services.Library = &library;
-        services.Importers = {&importer};
-        services.ImportFormats = {{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)", {".mid", ".midi", ".kar"}}};
+        services.Importers = &importers.Table;
         services.Files = &files;
         services.ConfirmAdd = [this](const TImportedSong&, const std::string&) { return choice; };
         form = std::make_unique<TTirilo>(std::move(services));
@@ -565,7 +564,7 @@ TEST(OwnBookWindow, AddedSongOpensSingsAndLeadsBackToItsBook)
     // A file no importer reads: one message, the book as it was.
     form.OpenSongFiles({book.Write("brief.txt", "Hallo")});
     ASSERT_EQ(book.dialogs.boxes.size(), 1u);
-    EXPECT_NE(book.dialogs.boxes[0].text.find("„brief.txt“ ist kein Lied"), std::string::npos);
+    EXPECT_NE(book.dialogs.boxes[0].text.find("„brief.txt“ lässt sich nicht als Lied übernehmen"), std::string::npos);
     EXPECT_EQ(book.library.OwnBook().Songs.size(), 1u);
     EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
 }

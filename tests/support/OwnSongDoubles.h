@@ -1,23 +1,25 @@
 #pragma once
-// Doubles for adding songs: an importer that takes files by their ending and
-// answers with a song set up by the test (or refuses with its message), and
-// the own book kept in memory, every call noted. Header only; builds where
-// tirilo_app is linked.
+// Doubles for adding songs: an importer that takes MIDI and karaoke files by
+// their ending and answers with a song set up by the test (or refuses with
+// its message), as an importer table of one row, and the own book kept in
+// memory, every call noted. Header only; builds where tirilo_app is linked.
 #include "app/SongAdding.h"
 #include "base/Errors.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tirilo {
 
+inline const TImportFormat FakeMidiFormat{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)", {".mid", ".midi", ".kar"}};
+
 class TFakeImporter : public ISongImporter {
 public:
-    explicit TFakeImporter(std::string ending = ".mid") : ending_(std::move(ending)) {}
     bool Accepts(std::string_view fileName, std::span<const std::uint8_t>) const override
     {
-        return fileName.size() >= ending_.size() && fileName.substr(fileName.size() - ending_.size()) == ending_;
+        return HasEnding(fileName, FakeMidiFormat.Endings);
     }
     TImportedSong Import(std::span<const std::uint8_t> bytes, std::string_view fileName) const override
     {
@@ -33,9 +35,18 @@ public:
                        .Notices = {}, .Format = "MIDI-Datei"};
     std::string refusal; // not empty: Import raises it
     mutable int imports = 0;
+};
 
-private:
-    std::string ending_;
+// The table of one fake importer, and the importer to set up.
+struct TFakeImporters {
+    std::vector<TImporter> Table;
+    TFakeImporter* Importer;
+    TFakeImporters()
+    {
+        auto importer = std::make_unique<TFakeImporter>();
+        Importer = importer.get();
+        Table.push_back({FakeMidiFormat, std::move(importer)});
+    }
 };
 
 class TMemoryOwnSongs : public IOwnSongs {
