@@ -6,6 +6,7 @@
 
 #include "app/AddSongDialog.h"
 #include "app/OwnBookPage.h"
+#include "app/OwnSongsDialog.h"
 #include "app/SongAdding.h"
 #include "app/TTirilo.h"
 #include "controls/LumoMorphButton.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -389,6 +391,43 @@ TEST_F(SongAddingTest, RenameNewPictureAndDeleteIntoTheTrash)
     EXPECT_EQ(dialogs.boxes.back().text, songs.failure);
     EXPECT_EQ(songs.songs.count("sonne"), 1u);
     EXPECT_EQ(changed.size(), 3u);
+}
+
+TEST_F(SongAddingTest, TheGrownUpsListAddsRenamesAndDeletes)
+{
+    songs.songs["zebra"].Title = "Zebra";
+    songs.songs["apfel"].Title = "Äpfel";
+    std::vector<std::string> asked;
+    TOwnSongsDialog dialog(adding, songs, [&](const std::string& title) -> std::optional<std::string> {
+        asked.push_back(title);
+        return "Apfelbaum";
+    });
+    ASSERT_EQ(dialog.List->count(), 2);
+    EXPECT_EQ(dialog.List->item(0)->text(), "Äpfel");
+    EXPECT_EQ(dialog.Chosen(), "apfel");
+
+    files.answers = {Write("oma.kar", "MThd")};
+    dialog.Add();
+    EXPECT_EQ(dialog.List->count(), 3);
+    EXPECT_EQ(dialog.List->currentItem()->text(), "Mein Lied"); // the new song chosen
+
+    dialog.Choose("apfel");
+    dialog.Rename();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Äpfel"}));
+    EXPECT_EQ(songs.songs["apfel"].Title, "Apfelbaum");
+    EXPECT_EQ(dialog.Chosen(), "apfel");
+
+    dialogs.answer = true;
+    dialog.Choose("zebra");
+    dialog.Remove();
+    EXPECT_EQ(songs.trash, (std::vector<std::string>{"zebra"}));
+    EXPECT_EQ(dialog.List->count(), 2);
+    EXPECT_FALSE(dialog.Chosen().empty());
+    dialog.Remove();
+    dialog.Remove();
+    EXPECT_EQ(dialog.List->count(), 0);
+    EXPECT_FALSE(dialog.RemoveButton->isEnabled());
+    EXPECT_FALSE(dialog.RenameButton->isEnabled());
 }
 
 TEST(SongFileFilters, OneRowPerFormatAndOneForAllOfThem)
