@@ -138,7 +138,7 @@ void TParentsControls::ShowMarkers()
         view_.ShowMarkers(song_ ? MarkersText(song_->Playback()) : std::string());
 }
 
-void TParentsControls::SongOpening(int song)
+void TParentsControls::SongOpening(const TSongId& song)
 {
     RestoreVolume();
     RestoreOffset();
@@ -149,20 +149,20 @@ void TParentsControls::SongOpening(int song)
         view_.Changed();
 }
 
-TPlaybackSettings TParentsControls::SettingsOf(int song) const
+TPlaybackSettings TParentsControls::SettingsOf(const TSongId& song) const
 {
-    if (song_ && song_->SongStarted() && song_->SongNumber == song)
+    if (song_ && song_->SongStarted() && song_->Current.Id == song)
         return song_->Playback();
     return settings_.For(song);
 }
 
-void TParentsControls::Change(int song, const TPlaybackSettings& settings, const std::string& notice)
+void TParentsControls::Change(const TSongId& song, const TPlaybackSettings& settings, const std::string& notice)
 {
     const TPlaybackSettings s = settings.Clamped();
     if (!notice.empty() && view_.ShowNotice)
         view_.ShowNotice(notice);
     const std::string error = settings_.Set(song, s);
-    if (song_ && song_->SongStarted() && song_->SongNumber == song) {
+    if (song_ && song_->SongStarted() && song_->Current.Id == song) {
         song_->SetPlayback(s);
         ShowMarkers();
     }
@@ -201,7 +201,7 @@ bool TParentsControls::Command(TKeyCommand command, bool songPageShown)
     if (!next)
         return false;
     if (songPageShown)
-        Change(song_->SongNumber, *next, PlaybackNotice(command, *next));
+        Change(song_->Current.Id, *next, PlaybackNotice(command, *next));
     return true;
 }
 

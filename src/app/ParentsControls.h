@@ -66,18 +66,18 @@ public:
     void SetSong(TSongControl* song) { song_ = song; }
 
     // A song is being opened: its remembered settings go to the control.
-    void SongOpening(int song);
+    void SongOpening(const TSongId& song);
     // A key command; the song keys act only while a song page is shown.
     // False when the command is none of these.
     bool Command(TKeyCommand command, bool songPageShown);
 
     // The settings of `song`: those of the control for its song, else the
     // remembered ones.
-    TPlaybackSettings SettingsOf(int song) const;
+    TPlaybackSettings SettingsOf(const TSongId& song) const;
     // Gives `song` new settings (remembered, and played from the next note
     // when it is the song in the control), with a notice when `notice` is
     // not empty.
-    void Change(int song, const TPlaybackSettings& settings, const std::string& notice = {});
+    void Change(const TSongId& song, const TPlaybackSettings& settings, const std::string& notice = {});
     void ResetAllSongs();
 
     // The remembered volume goes to the device in use before the volume is

@@ -1,6 +1,6 @@
 #include "ParentsView.h"
 
-#include "app/Catalogue.h"
+#include "library/Library.h"
 #include "app/PageScaler.h"
 #include "app/ParentsControls.h"
 #include "app/PanelTexts.h"
@@ -59,12 +59,13 @@ std::string KeyValue(int key)
     return (key > 0 ? "+" : "−") + std::to_string(std::abs(key));
 }
 
-std::string SongTitle(int song)
+std::string SongTitle(const TLibrary* library, const TSongId& song)
 {
-    const TCatalogueEntry* entry = FindCatalogueEntry(song);
-    if (!entry)
+    const TSong* found = library ? library->Find(song) : nullptr;
+    const TCatalogueEntry* entry = song.BuiltInNumber() ? FindCatalogueEntry(*song.BuiltInNumber()) : nullptr;
+    if (!found && !entry)
         return {};
-    std::string title(entry->Caption);
+    std::string title = found ? found->Title : std::string(entry->Caption);
     const auto first = title.find_first_not_of(' ');
     const auto last = title.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
@@ -231,9 +232,11 @@ void TParentsPanel::SetText(const char* name, const std::string& text)
         label->setText(QString::fromStdString(text));
 }
 
-void TParentsPanel::SetSong(int song)
+void TParentsPanel::SetSong(const TSongId& song)
 {
-    if (!FindCatalogueEntry(song) || song == song_)
+    const bool known = Library ? Library->Find(song) != nullptr
+                               : song.BuiltInNumber() && FindCatalogueEntry(*song.BuiltInNumber());
+    if (!known || song == song_)
         return;
     song_ = song;
     if (!panel_->isHidden())
@@ -259,7 +262,7 @@ void TParentsPanel::Refresh()
     const int volume = controls_.VolumeShown();
     SetText("ElternLautstaerkeWert", volume < 0 ? "?" : std::to_string(volume) + " %");
     SetText("ElternSilbeWert", OffsetValue(controls_.OffsetShown()));
-    SetText("ElternLied", SongTitle(song_));
+    SetText("ElternLied", SongTitle(Library, song_));
     const TPlaybackSettings s = controls_.SettingsOf(song_);
     SetText("ElternTonartWert", KeyValue(s.Key));
     SetText("ElternTempoWert", std::to_string(s.TempoPercent) + " %");

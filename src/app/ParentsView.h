@@ -6,6 +6,7 @@
 // the whole songbook.
 #include "app/PageTable.h"
 #include "controls/NotifyEvent.h"
+#include "library/SongId.h"
 #include "singalong/PlaybackFilter.h"
 
 #include <QTimer>
@@ -20,6 +21,7 @@ class QWidget;
 namespace tirilo {
 
 class THoverTracker;
+class TLibrary;
 class TParentsControls;
 
 // A notice in the songbook's look that shows for a moment over a page's
@@ -49,7 +51,7 @@ void ShowMarkers(QLabel& markers, const std::string& text, double scale = 1.0);
 // What the panel's print links call: the sheet of the panel's song, and the
 // whole songbook.
 struct TParentsPrinting {
-    std::function<void(int song)> Sheet;
+    std::function<void(const TSongId& song)> Sheet;
     std::function<void()> Songbook;
 };
 
@@ -62,8 +64,11 @@ public:
     TParentsPanel(QWidget* panel, THoverTracker* hover, TParentsControls& controls, TNotifyEvent enter,
                   TNotifyEvent leave, std::function<std::string()> deviceName, TParentsPrinting printing = {});
 
-    int Song() const { return song_; }
-    void SetSong(int song);
+    const TSongId& Song() const { return song_; }
+    // A song of the library; anything else leaves the panel's song as it is.
+    void SetSong(const TSongId& song);
+    // Where the panel finds a song's title; null: the built-in book.
+    const TLibrary* Library = nullptr;
     // Shows the current values (read when the panel is shown, so that a
     // start that is refused reads no settings).
     void Refresh();
@@ -81,7 +86,7 @@ private:
     TParentsControls& controls_;
     std::function<std::string()> deviceName_;
     TParentsPrinting printing_;
-    int song_ = 1;
+    TSongId song_ = 1;
     QWidget* panel_ = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "TTirilo.h"
 
 #include "app/AccessibleNames.h"
-#include "app/Catalogue.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
@@ -18,6 +17,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace tirilo {
 
@@ -64,6 +65,10 @@ TTirilo::TTirilo(TTiriloServices services)
 {
     if (!services_.About)
         services_.About = AboutAddressesOfThisBuild();
+    if (!services_.Library) {
+        ownLibrary_ = std::make_unique<TLibrary>();
+        services_.Library = ownLibrary_.get();
+    }
     Notice = std::make_unique<TNotice>(this);
     Parents = std::make_unique<TParentsControls>(
         SongSettings, MidiOutput1,
@@ -127,19 +132,23 @@ void TTirilo::BuildPages()
         [this] { return Devices && Devices->DeviceOpen; });
     ApplyLyricsLook();
     Preview = std::make_unique<THoverPreview>(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services_.DecodePreview);
-    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter, [this](int song) {
-        const TPlaybackSettings chosen = SongSettings.For(song);
-        return TSheetChoice{song, chosen.Key, chosen.TempoPercent};
-    });
+    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter,
+                                                [this](const TSongId& song) {
+                                                    const TPlaybackSettings chosen = SongSettings.For(song);
+                                                    return TSheetChoice{song.BuiltInNumber().value_or(0), chosen.Key,
+                                                                        chosen.TempoPercent};
+                                                });
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
-                                                        services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
+                                                        services_.TempFiles, *SongPage->PaintBox1, *SongPage});
     Parents->SetSong(Song.get());
     Markers = MakeMarkers(Pages.Lied1);
     ParentsPanel = std::make_unique<TParentsPanel>(
         Pages.ElternPanel, services_.Hover, *Parents, [this](QObject* sender) { mousedrueber(sender); },
         [this](QObject* sender) { mouserunter(sender); },
         [this] { return Devices ? Devices->DeviceName : std::string(); },
-        TParentsPrinting{[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }});
+        TParentsPrinting{[this](const TSongId& song) { Printing->PrintSheet(song); },
+                         [this] { Printing->PrintSongbook(); }});
+    ParentsPanel->Library = &Library();
     NameSettingLinks(ParentsPanel->Layout);
     Preview->ElternPanel = Pages.ElternPanel;
     const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
@@ -164,11 +173,24 @@ TKeyActions TTirilo::KeyActions()
         .OpenSong = [this](QWidget* title) { Liedstart(title); },
         .PlayPause = [this] { midiplay(nullptr); },
         .StopAndBack = [this] { zurueckinhalt(nullptr); },
-        .ChangeSong = [this](int number) {
+        .ChangeSong = [this](int step) {
+            if (!Song)
+                return;
+            const TSong& shown = Song->Current;
+            TSongId next;
+            if (shown.BuiltIn()) {
+                next = TKeyNavigator::NeighbourSong(shown.Number(), step);
+            } else {
+                const std::vector<TSong>& book = Library().OwnBook().Songs;
+                const auto at = std::find_if(book.begin(), book.end(), [&](const TSong& s) { return s.Id == shown.Id; });
+                if (at == book.end())
+                    return;
+                const auto count = static_cast<std::ptrdiff_t>(book.size());
+                next = book[static_cast<std::size_t>(((at - book.begin() + step) % count + count) % count)].Id;
+            }
             midistop(nullptr);
-            StartSong(number);
+            OpenSong(next);
         },
-        .SongNumber = [this] { return Song ? Song->SongNumber : 0; },
         .ToggleFullScreen = [this] { BigScreen.Toggle(); },
         .FullScreen = [this] { return BigScreen.Active(); },
     };
@@ -312,16 +334,21 @@ void TTirilo::Liedstart(QObject* Sender)
         number = label->Tag();
     else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
         number = button->Tag();
-    StartSong(number);
+    OpenSong(number);
 }
 
-void TTirilo::StartSong(int number)
+void TTirilo::OpenSong(const TSongId& id)
 {
     BuildPages();
-    Parents->SongOpening(number);
-    ParentsPanel->SetSong(number);
-    SongPage->PictureName = SongPictureName(number);
-    Song->Liedstart(number);
+    const TSong* found = Library().Find(id);
+    if (!found)
+        return;
+    // A copy: the library may change while the song plays.
+    const TSong song = *found;
+    Parents->SongOpening(song.Id);
+    ParentsPanel->SetSong(song.Id);
+    SongPage->PictureName = song.PictureName;
+    Song->Liedstart(song);
 }
 
 void TTirilo::midievent(PMidiEvent event)
@@ -398,8 +425,8 @@ void TTirilo::mousedrueber(QObject* Sender)
     if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
         // A title's song picture is drawn ahead while the pointer or the keys rest on it.
-        if (SongPage && FindCatalogueEntry(label->Tag()))
-            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, SongPictureName(label->Tag()));
+        if (const TSong* song = SongPage ? Library().Find(label->Tag()) : nullptr)
+            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, song->PictureName);
         if (ParentsPanel)
             ParentsPanel->SetSong(label->Tag());
         if (ParentsPanel && label == Pages.MyLabel21)

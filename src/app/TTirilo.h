@@ -14,6 +14,7 @@
 #include "app/ParentsView.h"
 #include "app/SongSettings.h"
 #include "app/SongPage.h"
+#include "library/Library.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
 #include "singalong/SongControl.h"
@@ -75,6 +76,8 @@ struct TTiriloServices {
     // Shows the print dialog before a sheet or the songbook prints; by
     // default the system's.
     TAskPrinter AskPrinter = {};
+    // The songs; null: the built-in book alone, kept by the window.
+    TLibrary* Library = nullptr;
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -103,8 +106,11 @@ public:
     void FormKeyDown(std::uint16_t key, unsigned shift);
 
     // The song page's handlers; they forward to the song playback control.
-    // `Sender` of Liedstart is the clicked title, its Tag the song number.
+    // `Sender` of Liedstart is the clicked title, its Tag the built-in song's number.
     void Liedstart(QObject* Sender);
+    // Opens a song of the library on the song page; an id the library does
+    // not know opens nothing.
+    void OpenSong(const TSongId& id);
     void midievent(PMidiEvent event);
     void updateevent(void* Sender);
     void midiplay(QObject* Sender);
@@ -165,6 +171,9 @@ public:
     TFullScreen BigScreen;
     TKeyNavigator Keys;
 
+    // Where the window takes its songs from.
+    TLibrary& Library() { return *services_.Library; }
+
     // The start-up showed a notice and asked the application to end.
     bool Refused() const { return refused_; }
 
@@ -175,7 +184,6 @@ protected:
 
 private:
     void Refuse(const std::string& notice);
-    void StartSong(int number);
     TKeyActions KeyActions();
     TPageHandlers Handlers();
     // Hands the lyrics geometry and colours to the song page's display.
@@ -184,6 +192,7 @@ private:
     QRect NoticeArea() const;
 
     TTiriloServices services_;
+    std::unique_ptr<TLibrary> ownLibrary_;
     bool refused_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;

@@ -135,6 +135,8 @@ int main(int argc, char** argv)
     TQtIntervalTimer versePause;
     // Removed with the melody in it when the program ends.
     TPrivateTempDir tempFiles;
+    // The built-in book and the family's own songs (read when first shown).
+    TLibrary library(TLibrary::DefaultFolder());
     {
         TTiriloServices services{
             .Midi = *midi,
@@ -153,6 +155,7 @@ int main(int argc, char** argv)
             .BuildPagesAfterCover = true,
             // A missing face is told on the terminal; the pages then use the desktop's.
             .RegisterFonts = [] { RegisterSongbookFonts(); },
+            .Library = &library,
         };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
