@@ -116,7 +116,7 @@ deb=$work/package/tirilo_${version}-1_amd64.deb
 dpkg-deb -f "$deb" Package Version Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
 # Debian 13 renamed libraries for its 64-bit time (libqt6core6t64, libasound2t64).
-for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins \
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins qt6-translations-l10n \
     fonts-freefont-ttf timgm6mb-soundfont; do
   echo "$depends" | grep -Eq "(^|, )$pkg(t64)?( |,|$)" || fail "Depends lacks $pkg"
 done

@@ -16,7 +16,7 @@ set=${1:-test}
 # font, the sound server's client library, libjpeg, the face, and the
 # renderer of the menu icons.
 RUN_PKGS="cmake ninja-build g++ pkg-config
-qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
 libasound2-dev libfluidsynth-dev timgm6mb-soundfont libpulse-dev
 libjpeg62-turbo-dev fonts-freefont-ttf librsvg2-bin"
 # The tests, benchmarks, fuzzers and soak (clang), the walkthrough under
