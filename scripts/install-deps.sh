@@ -12,13 +12,14 @@ set -eu
 cd "$(dirname "$0")/.."
 set=${1:-test}
 
-# Building and running: compiler, CMake, Qt, ALSA, FluidSynth and a sound
-# font, the sound server's client library, libjpeg, the face, and the
-# renderer of the menu icons.
+# Building and running: compiler, CMake, Qt and its German texts, ALSA,
+# FluidSynth and a sound font, the sound server's client library, libjpeg,
+# libzip (.mxl) and abcmidi (ABC) for own songs, the face, and the renderer
+# of the menu icons.
 RUN_PKGS="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
 libasound2-dev libfluidsynth-dev timgm6mb-soundfont libpulse-dev
-libjpeg62-turbo-dev fonts-freefont-ttf librsvg2-bin"
+libjpeg62-turbo-dev libzip-dev abcmidi fonts-freefont-ttf librsvg2-bin"
 # The tests, benchmarks, fuzzers and soak (clang), the walkthrough under
 # Xvfb, the sound measured (sox, aubio), the full sound font the sound
 # tests compare, and the package's own checks.
