@@ -12,7 +12,7 @@
 #include "media/Fonts.h"
 #include "support/ChosenFiles.h"
 #include "support/OwnSongDoubles.h"
-#include "support/RecordedDialogs.h"
+#include "system/RecordedDialogs.h"
 
 #include <gtest/gtest.h>
 
