@@ -19,7 +19,7 @@
 #include "midi/ManualClock.h"
 #include "system/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
-#include "support/SilentSongPage.h"
+#include "singalong/HeadlessSong.h"
 #include "system/PrivateTempDir.h"
 
 #include <QApplication>
