@@ -46,17 +46,7 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
     } else if (SongNumber == HelpLabelNumber) {
         HilfePanel->show();
         Hinweis->hide();
-    } else if (SongNumber == ParentsNumber && ElternPanel) {
-        ElternPanel->show();
-        ElternPanel->raise();
-        Hinweis->hide();
-        HilfePanel->hide();
-        return;
-    } else {
-        return;
     }
-    if (ElternPanel)
-        ElternPanel->hide();
 }
 
 void THoverPreview::MouseLeave(QLabel& label, int textColor)

@@ -5,6 +5,7 @@
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
+#include "base/Resources.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
 #include "midiout/MidiOutSystem.h"
@@ -78,10 +79,11 @@ TTirilo::TTirilo(TTiriloServices services)
                          },
                      .Changed =
                          [this] {
-                             if (ParentsPanel)
-                                 ParentsPanel->RefreshShown();
+                             if (ParentsPlace)
+                                 ParentsPlace->RefreshShown();
                          },
-                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }},
+                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); },
+                     .MelodyRange = [this](int song) { return MelodyRange(song); }},
         [this] { return Devices ? Devices->DeviceName : std::string(); });
     // The notice and the markers lie over the pages and follow their scale.
     BigScreen.Scaler.Rescaled = [this] {
@@ -89,6 +91,8 @@ TTirilo::TTirilo(TTiriloServices services)
             ShowMarkers(*Markers, Markers->text().toStdString(), BigScreen.Scaler.Scale());
         if (Notice->Label->isVisible())
             Notice->Show(Notice->Label->text().toStdString(), NoticeArea(), BigScreen.Scaler.Scale());
+        if (ParentsPlace)
+            ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     };
     if (!services_.Terminate)
         services_.Terminate = [] {
@@ -135,13 +139,20 @@ void TTirilo::BuildPages()
                                                         services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
     Parents->SetSong(Song.get());
     Markers = MakeMarkers(Pages.Lied1);
-    ParentsPanel = std::make_unique<TParentsPanel>(
-        Pages.ElternPanel, services_.Hover, *Parents, [this](QObject* sender) { mousedrueber(sender); },
-        [this](QObject* sender) { mouserunter(sender); },
-        [this] { return Devices ? Devices->DeviceName : std::string(); },
-        TParentsPrinting{[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }});
-    NameSettingLinks(ParentsPanel->Layout);
-    Preview->ElternPanel = Pages.ElternPanel;
+    ParentsPlace = std::make_unique<TParentsPlace>(
+        Pages.Inhaltpanel, *Parents,
+        TParentsPlaceServices{
+            .DeviceName = [this] { return Devices ? Devices->DeviceName : std::string(); },
+            .Printing = {[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }},
+            .Dialogs = &services_.Dialogs,
+            .MelodyRange = [this](int song) { return MelodyRange(song); },
+            .Random = services_.Random,
+            .FixedGate = services_.Classroom.AskSum,
+        });
+    ParentsPlace->Rescale(BigScreen.Scaler.Scale());
+    // A classroom's songbook has no parents' place.
+    if (services_.Classroom.Kiosk)
+        Pages.MyLabel21->hide();
     const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
         BigScreen.Scaler.ShowPicture(label, name, picture);
     };
@@ -196,6 +207,7 @@ TPageHandlers TTirilo::Handlers()
         .mouserunter = [this](QObject* sender) { mouserunter(sender); },
         .MyLabelhpClick = [this](QObject*) { MyLabelhpClick(); },
         .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
+        .Elternaufrufen = [this](QObject*) { Elternaufrufen(); },
     };
 }
 
@@ -234,6 +246,11 @@ void TTirilo::beimstart()
     setWindowState(Qt::WindowMaximized);
     Pages.Place(screenWidth, screenHeight);
     Pages.Deckblatt->show();
+    // A classroom's songbook is not closed by the children.
+    if (services_.Classroom.Kiosk)
+        Pages.beendenButton->hide();
+    if (!services_.ClassroomProblem.empty())
+        services_.Dialogs.ShowNotice("Hinweis", services_.ClassroomProblem);
 
     LyricsWidth = PageLyricsWidth;
     LyricsLeft = PageLyricsLeft;
@@ -319,7 +336,8 @@ void TTirilo::StartSong(int number)
 {
     BuildPages();
     Parents->SongOpening(number);
-    ParentsPanel->SetSong(number);
+    if (FindCatalogueEntry(number))
+        lastSong_ = number;
     SongPage->PictureName = SongPictureName(number);
     Song->Liedstart(number);
 }
@@ -400,10 +418,6 @@ void TTirilo::mousedrueber(QObject* Sender)
         // A title's song picture is drawn ahead while the pointer or the keys rest on it.
         if (SongPage && FindCatalogueEntry(label->Tag()))
             BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, SongPictureName(label->Tag()));
-        if (ParentsPanel)
-            ParentsPanel->SetSong(label->Tag());
-        if (ParentsPanel && label == Pages.MyLabel21)
-            ParentsPanel->Refresh();
     }
 }
 
@@ -417,6 +431,34 @@ void TTirilo::MyLabelhpClick()
 {
     if (services_.Links)
         services_.Links->Open(services_.About->LinkTarget());
+}
+
+void TTirilo::Elternaufrufen()
+{
+    BuildPages();
+    if (services_.Classroom.Kiosk)
+        return;
+    int song = lastSong_;
+    if (!song && Preview && FindCatalogueEntry(Preview->PreviewNumber - 100))
+        song = Preview->PreviewNumber - 100;
+    ParentsPlace->Open(song ? song : Catalogue.front().Number);
+}
+
+std::optional<TNoteRange> TTirilo::MelodyRange(int song)
+{
+    if (auto known = ranges_.find(song); known != ranges_.end())
+        return known->second;
+    std::optional<TNoteRange> range;
+    try {
+        const QByteArray melody = LoadResource(SongMelodyName(song));
+        TMidiFile reader({services_.Timer, services_.Clock, services_.Priority, services_.Dialogs});
+        reader.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(melody.constData()),
+                             static_cast<std::size_t>(melody.size()));
+        range = MelodyRangeOf(reader);
+    } catch (const std::exception&) {
+        // A song whose melody cannot be read shows no range.
+    }
+    return ranges_[song] = range;
 }
 
 void TTirilo::MyLabelemailClick()
@@ -450,6 +492,13 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
+    // While the parents' place is open its controls take the keys; Escape closes it.
+    if (ParentsPlace && ParentsPlace->IsOpen()) {
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        ParentsPlace->Close();
+        return true;
+    }
     // The navigation keys are consumed (Tab would move Qt's focus); the
     // key commands' keys are not.
     try {

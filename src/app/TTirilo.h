@@ -16,11 +16,14 @@
 #include "app/SongPage.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
+#include "settings/SystemConfig.h"
 #include "singalong/SongControl.h"
+#include "singalong/VoiceRange.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +78,13 @@ struct TTiriloServices {
     // Shows the print dialog before a sheet or the songbook prints; by
     // default the system's.
     TAskPrinter AskPrinter = {};
+    // The machine's settings for every user (a classroom's songbook without
+    // closing and parents' place; the parents' place's sum), and what was
+    // wrong with their file: told once the cover shows.
+    TSystemConfig Classroom = {};
+    std::string ClassroomProblem = {};
+    // The parents' place's sum; by default random.
+    std::function<int(int bound)> Random = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -121,6 +131,9 @@ public:
     // The about panel's links: the maker's web page, a mail to the support address.
     void MyLabelhpClick();
     void MyLabelemailClick();
+    // "Für Eltern": the parents' place for the song last opened, else the
+    // title last shown in the preview.
+    void Elternaufrufen();
 
     // Builds the contents page with its panels, the song page, the preview
     // and the song control, once; the handlers that need them call it first.
@@ -154,12 +167,14 @@ public:
 
     // The grown-ups' key, tempo, melody, once-more and volume: remembered
     // settings, the controls, their notice, the song page's markers (null
-    // until BuildPages) and the "Für Eltern" panel (null until BuildPages).
+    // until BuildPages) and the parents' place (null until BuildPages).
     TSongSettings SongSettings;
     std::unique_ptr<TNotice> Notice;
     std::unique_ptr<TParentsControls> Parents;
     QLabel* Markers = nullptr;
-    std::unique_ptr<TParentsPanel> ParentsPanel;
+    std::unique_ptr<TParentsPlace> ParentsPlace;
+    // The melody's range of a song, read from its melody once.
+    std::optional<TNoteRange> MelodyRange(int song);
     // Full screen and the pages' scale; the keyboard's and remote's way
     // through the pages.
     TFullScreen BigScreen;
@@ -187,6 +202,9 @@ private:
     bool refused_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;
+    // The song last opened; 0 before the first.
+    int lastSong_ = 0;
+    std::map<int, std::optional<TNoteRange>> ranges_;
 };
 
 } // namespace tirilo

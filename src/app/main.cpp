@@ -1,7 +1,8 @@
 // The songbook program: takes no arguments and ends with exit code 0, or 1
 // where there is no graphical display to open its window on. Here, and only
 // here, the Linux services are chosen. `--version` and `--help` (`-h`)
-// answer on the terminal before any window; other arguments are ignored.
+// answer on the terminal before any window; `--kiosk` makes a classroom's
+// songbook; other arguments are ignored.
 // A second start on the same display with the same settings brings the
 // running songbook to the front and ends.
 #include "app/TTirilo.h"
@@ -10,6 +11,7 @@
 #include "controls/HoverTracker.h"
 #include "media/Fonts.h"
 #include "settings/SettingsFile.h"
+#include "settings/SystemConfig.h"
 #include "system/Application.h"
 #include "system/Dialogs.h"
 #include "system/IntervalTimer.h"
@@ -34,12 +36,15 @@
 namespace tirilo {
 namespace {
 constexpr const char* HelpText =
-    "usage: tirilo [--version | --help | -h | --verbose]\n"
+    "usage: tirilo [--version | --help | -h | --verbose | --kiosk]\n"
     "Tirilo, a sing-along songbook of German folk songs for young children.\n"
     "Started without arguments it opens the songbook's window; started\n"
     "again on the same display, it brings that window to the front.\n"
     "  --verbose            tell on stderr which sound output plays, with\n"
     "                       its buffer, delay and underruns\n"
+    "  --kiosk              for a classroom: no closing button, no \"Für Eltern\"\n"
+    "                       (also \"kiosk = ja\" in /etc/tirilo/tirilo.conf, where\n"
+    "                       \"elternfrage = nein\" drops the parents' sum)\n"
     "\n"
     "Environment:\n"
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
@@ -48,6 +53,8 @@ constexpr const char* HelpText =
     "  TIRILO_SOUNDFONT     the built-in synthesizer's sound font (default:\n"
     "                       FluidR3_GM where installed, else TimGM6mb)\n"
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
+    "  TIRILO_SYSTEM_CONF   the settings for every user (default:\n"
+    "                       /etc/tirilo/tirilo.conf)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
 
@@ -100,6 +107,9 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && std::strcmp(argv[1], "--verbose") == 0)
         setenv("TIRILO_VERBOSE", "1", 1);
+    bool kiosk = false;
+    for (int i = 1; i < argc; ++i)
+        kiosk = kiosk || std::strcmp(argv[i], "--kiosk") == 0;
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
     // Before any device or recording is opened: a second songbook touches
@@ -135,6 +145,9 @@ int main(int argc, char** argv)
     TQtIntervalTimer versePause;
     // Removed with the melody in it when the program ends.
     TPrivateTempDir tempFiles;
+    std::string classroomProblem;
+    TSystemConfig classroom = ReadSystemConfig(SystemConfigPath(), classroomProblem);
+    classroom.Kiosk = classroom.Kiosk || kiosk;
     {
         TTiriloServices services{
             .Midi = *midi,
@@ -153,6 +166,8 @@ int main(int argc, char** argv)
             .BuildPagesAfterCover = true,
             // A missing face is told on the terminal; the pages then use the desktop's.
             .RegisterFonts = [] { RegisterSongbookFonts(); },
+            .Classroom = classroom,
+            .ClassroomProblem = classroomProblem,
         };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
