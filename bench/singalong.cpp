@@ -2,6 +2,7 @@
 // a title to Ready (picture, file written, load, silent pass, second load)
 // for the longest melody, and one syllable step of the lyrics display.
 #include "base/Resources.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
@@ -57,11 +58,12 @@ void BM_LiedstartToReady(benchmark::State& state)
     TSongDoubles d;
     d.out.Open();
     TSilentSongPage page;
-    TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page, [&, number = number, melody = melody](const std::string& name) {
-                           return name == std::to_string(number) + "Sound" ? melody : LoadResource(name);
-                       }});
+    TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page});
+    const TSong longest = BuiltInSong(number, [&, number = number, melody = melody](const std::string& name) {
+        return name == SongMelodyName(number) ? melody : LoadResource(name);
+    });
     for (auto _ : state) {
-        song.Liedstart(number);
+        song.Liedstart(longest);
         while (!song.AudiblePass)
             d.Step();
         song.zurueckinhalt();

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TStringList lines;
     std::string lineBuffer;
     TLyricLineBuilder builder(lines, lineBuffer);
-    builder.SongNumber = size > 0 ? 1 + data[0] % 20 : 1; // song 6 has no verse breaks
+    builder.VerseBreaks = size == 0 || data[0] % 2 == 0;
     int songBpm = 0;
     try {
         midi.LoadFromBytes(data, size);

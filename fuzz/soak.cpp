@@ -11,6 +11,7 @@
 // first 100 by more than 64 KiB. Leaks are reported by LeakSanitizer at exit.
 #include "base/Errors.h"
 #include "base/Resources.h"
+#include "library/Library.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
@@ -48,7 +49,7 @@ struct TSongbook {
     TPrivateTempDir temp;
     TLyricsDisplay box;
     TSilentSongPage page;
-    TSongControl song{{midi, out, pause, temp, box, page, {}}};
+    TSongControl song{{midi, out, pause, temp, box, page}};
     std::vector<std::string> steps; // of the cycle running
     size_t peak = 0;
 
@@ -82,7 +83,7 @@ struct TSongbook {
     {
         steps.clear();
         auto count = [this](const char* what) { return std::count(steps.begin(), steps.end(), what); };
-        song.Liedstart(number);
+        song.Liedstart(BuiltInSong(number));
         if (!Run([&] { return count("ready") == 1; }))
             throw Exception("song " + std::to_string(number) + " never gets ready");
         Sample();

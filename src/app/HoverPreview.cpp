@@ -2,6 +2,7 @@
 
 #include "app/PageTable.h"
 #include "base/Resources.h"
+#include "library/Catalogue.h"
 #include "media/JpegDecoder.h"
 
 #include <QLabel>
@@ -29,14 +30,9 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
         if (SongNumber != PreviewNumber) {
             // Set first: a preview that fails is not tried again on the next entry.
             PreviewNumber = SongNumber;
-            const std::string name = std::to_string(SongNumber) + "Bild";
-            const QImage picture = decode_(name);
-            if (ShowPicture) {
-                ShowPicture(*Image4, name, picture);
-            } else {
-                Image4->setPixmap(QPixmap::fromImage(picture));
-                Image4->resize(picture.size());
-            }
+            songPreview_.clear();
+            const std::string name = SongPreviewName(tag);
+            Show(name, decode_(name));
         }
         Hinweis->hide();
         HilfePanel->hide();
@@ -47,6 +43,34 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
         HilfePanel->show();
         Hinweis->hide();
     }
+}
+
+void THoverPreview::Show(const std::string& name, const QImage& picture)
+{
+    if (ShowPicture) {
+        ShowPicture(*Image4, name, picture);
+    } else {
+        Image4->setPixmap(QPixmap::fromImage(picture));
+        Image4->resize(picture.size());
+    }
+}
+
+void THoverPreview::MouseEnterSong(QLabel& label, const TSong& song, int highlightColor)
+{
+    if (song.BuiltIn())
+        return MouseEnter(label, song.Number(), highlightColor);
+    SetLabelLook(label, highlightColor, true);
+    SongNumber = 0;
+    // A song without a preview file has no cache name; its id stands in.
+    const std::string name = song.PreviewName.empty() ? "#" + song.Id.Text() : song.PreviewName;
+    if (name != songPreview_) {
+        songPreview_ = name;
+        PreviewNumber = 0;
+        // An own song's preview is shown as decoded, at the page's scale.
+        Show(song.PreviewName, DecodeJpeg(song.Preview(), TJpegLayout::Rgb32));
+    }
+    Hinweis->hide();
+    HilfePanel->hide();
 }
 
 void THoverPreview::MouseLeave(QLabel& label, int textColor)

@@ -4,6 +4,8 @@
 // and "Hilfe" the help panel. The info area keeps what it shows until the
 // pointer enters a title or the other panel's label, also while the page is
 // hidden.
+#include "library/Song.h"
+
 #include <QImage>
 
 #include <functional>
@@ -38,6 +40,11 @@ public:
     // leaves the rest undone and is raised; the title is not tried again
     // until another title was entered.
     void MouseEnter(QLabel& label, int tag, int highlightColor);
+    // The pointer entered the title `label` of `song` (of any book): as for
+    // a built-in title, the preview read from the song and decoded when
+    // another preview is shown. A song without a preview of its own shows
+    // the default picture.
+    void MouseEnterSong(QLabel& label, const TSong& song, int highlightColor);
     // The pointer left the label: back to its rest look.
     void MouseLeave(QLabel& label, int textColor);
 
@@ -56,6 +63,11 @@ private:
     QWidget* Hinweis;
     QWidget* HilfePanel;
     TPreviewDecoder decode_;
+    // The cache name of the own song's preview shown; empty while a
+    // built-in title's is.
+    std::string songPreview_;
+
+    void Show(const std::string& name, const QImage& picture);
 };
 
 } // namespace tirilo

@@ -1,6 +1,6 @@
 #include "KeyNavigator.h"
 
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/Pages.h"
 #include "app/SongPage.h"
 #include "controls/HoverTracker.h"
@@ -205,7 +205,7 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         case Qt::Key_PageDown:
         case Qt::Key_PageUp:
-            actions_.ChangeSong(NeighbourSong(actions_.SongNumber(), key == Qt::Key_PageDown ? 1 : -1));
+            actions_.ChangeSong(key == Qt::Key_PageDown ? 1 : -1);
             return true;
         default:
             return false;

@@ -35,8 +35,9 @@ struct TKeyActions {
     std::function<void(QWidget* title)> OpenSong; // the title's label
     std::function<void()> PlayPause;
     std::function<void()> StopAndBack;
-    std::function<void(int number)> ChangeSong; // from one song page to another song
-    std::function<int()> SongNumber;           // the song on the song page
+    // From the song page to the song after (step 1) or before (step -1) the
+    // one shown, in its book.
+    std::function<void(int step)> ChangeSong;
     std::function<void()> ToggleFullScreen;
     std::function<bool()> FullScreen;
 };

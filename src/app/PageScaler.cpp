@@ -175,7 +175,8 @@ void TPageScaler::PreparePicture(QLabel& label, const std::string& name)
 void TPageScaler::ShowPicture(QLabel& label, const std::string& name, const QImage& decoded)
 {
     label.setProperty(PictureProperty, QString::fromStdString(name));
-    if (Plain() || decoded.isNull()) {
+    // A picture without a name (an own song's drawn default) is shown as decoded.
+    if (Plain() || decoded.isNull() || name.empty()) {
         label.setPixmap(QPixmap::fromImage(decoded));
         if (static_cast<TElementKind>(label.property(KindProperty).toInt()) == TElementKind::Picture &&
             !decoded.isNull())

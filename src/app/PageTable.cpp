@@ -8,6 +8,7 @@
 #include "media/JpegDecoder.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
@@ -147,6 +148,17 @@ QRect ScaledRect(const QRect& place, double scale)
 
 QImage PagePicture(const std::string& resource)
 {
+    // An own song's picture: its file's path, '#' and when it was written.
+    if (resource.starts_with('/')) {
+        QFile file(QString::fromStdString(resource.substr(0, resource.find('#'))));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        try {
+            return DecodeJpeg(file.readAll(), TJpegLayout::Rgb32);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
     if (resource.empty() || !HasResource(resource))
         return {};
     try {

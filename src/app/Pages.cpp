@@ -1,6 +1,6 @@
 #include "Pages.h"
 
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/PanelTexts.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"

@@ -183,7 +183,7 @@ void TParentsControls::ShowMarkers()
         view_.ShowMarkers(song_ ? MarkersText(song_->Playback()) : std::string());
 }
 
-void TParentsControls::SongOpening(int song)
+void TParentsControls::SongOpening(const TSongId& song)
 {
     RestoreVolume();
     RestoreOffset();
@@ -194,20 +194,20 @@ void TParentsControls::SongOpening(int song)
         view_.Changed();
 }
 
-TPlaybackSettings TParentsControls::SettingsOf(int song) const
+TPlaybackSettings TParentsControls::SettingsOf(const TSongId& song) const
 {
-    if (song_ && song_->SongStarted() && song_->SongNumber == song)
+    if (song_ && song_->SongStarted() && song_->Current.Id == song)
         return song_->Playback();
     return settings_.For(song);
 }
 
-void TParentsControls::Change(int song, const TPlaybackSettings& settings, const std::string& notice)
+void TParentsControls::Change(const TSongId& song, const TPlaybackSettings& settings, const std::string& notice)
 {
     const TPlaybackSettings s = settings.Clamped();
     if (!notice.empty() && view_.ShowNotice)
         view_.ShowNotice(notice);
     const std::string error = settings_.Set(song, s);
-    if (song_ && song_->SongStarted() && song_->SongNumber == song) {
+    if (song_ && song_->SongStarted() && song_->Current.Id == song) {
         song_->SetPlayback(s);
         ShowMarkers();
     }
@@ -249,9 +249,9 @@ bool TParentsControls::Command(TKeyCommand command, bool songPageShown)
         return true;
     std::string notice = PlaybackNotice(command, *next);
     if (command == TKeyCommand::KeyUp || command == TKeyCommand::KeyDown)
-        if (const auto range = view_.MelodyRange ? view_.MelodyRange(song_->SongNumber) : std::nullopt)
+        if (const auto range = view_.MelodyRange ? view_.MelodyRange(song_->Current.Id) : std::nullopt)
             notice += "\n" + RangeNotice(*range, next->Key);
-    Change(song_->SongNumber, *next, notice);
+    Change(song_->Current.Id, *next, notice);
     return true;
 }
 

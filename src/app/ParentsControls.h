@@ -69,7 +69,7 @@ struct TParentsView {
     // A setting could not be stored: told once per run.
     std::function<void(const std::string&)> StoreFailed;
     // The melody's range of a song, where it can be read: the key's notice names it.
-    std::function<std::optional<TNoteRange>(int song)> MelodyRange;
+    std::function<std::optional<TNoteRange>(const TSongId& song)> MelodyRange;
 };
 
 class TParentsControls {
@@ -82,18 +82,18 @@ public:
     void SetSong(TSongControl* song) { song_ = song; }
 
     // A song is being opened: its remembered settings go to the control.
-    void SongOpening(int song);
+    void SongOpening(const TSongId& song);
     // A key command; the song keys act only while a song page is shown.
     // False when the command is none of these.
     bool Command(TKeyCommand command, bool songPageShown);
 
     // The settings of `song`: those of the control for its song, else the
     // remembered ones.
-    TPlaybackSettings SettingsOf(int song) const;
+    TPlaybackSettings SettingsOf(const TSongId& song) const;
     // Gives `song` new settings (remembered, and played from the next note
     // when it is the song in the control), with a notice when `notice` is
     // not empty.
-    void Change(int song, const TPlaybackSettings& settings, const std::string& notice = {});
+    void Change(const TSongId& song, const TPlaybackSettings& settings, const std::string& notice = {});
     // Every song as written; `notice` tells it over the picture.
     void ResetAllSongs(bool notice = true);
     // Whether a small sum is asked before the parents' place opens.

@@ -1,10 +1,10 @@
 #include "ParentsView.h"
 
-#include "app/Catalogue.h"
 #include "app/PageScaler.h"
 #include "app/Pages.h"
 #include "app/ParentsControls.h"
 #include "controls/Color.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
 #include "system/Dialogs.h"
 
@@ -63,12 +63,8 @@ void StyleText(QLabel& label, int height, bool bold, TColor color)
     label.setPalette(palette);
 }
 
-std::string SongTitle(int song)
+std::string Trimmed(std::string title)
 {
-    const TCatalogueEntry* entry = FindCatalogueEntry(song);
-    if (!entry)
-        return {};
-    std::string title(entry->Caption);
     const auto first = title.find_first_not_of(' ');
     const auto last = title.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
@@ -345,10 +341,9 @@ void TParentsPlace::Build(QWidget* page)
     SongChooser = new QComboBox(Card);
     SongChooser->setObjectName("ElternLied");
     SongChooser->setAccessibleName("Lied");
-    for (const TCatalogueEntry& entry : Catalogue)
-        SongChooser->addItem(Q(SongTitle(entry.Number)), entry.Number);
+    ListSongs();
     QObject::connect(SongChooser, &QComboBox::activated, [this](int index) {
-        ChooseSong(SongChooser->itemData(index).toInt());
+        ChooseSong(TSongId(SongChooser->itemData(index).toString().toStdString()));
     });
     row(song, name(Card, "Lied"), SongChooser);
     Key = new TStepper(Card, "Tonart", "tiefer", "höher",
@@ -455,14 +450,38 @@ void TParentsPlace::Build(QWidget* page)
     Card->hide();
 }
 
+void TParentsPlace::ListSongs()
+{
+    const bool filling = std::exchange(filling_, true);
+    SongChooser->clear();
+    if (services_.Library) {
+        for (const TBook* book : {&services_.Library->BuiltInBook(), &services_.Library->OwnBook()})
+            for (const TSong& song : book->Songs)
+                SongChooser->addItem(Q(Trimmed(song.Title)), Q(song.Id.Text()));
+    } else {
+        for (const TCatalogueEntry& entry : Catalogue)
+            SongChooser->addItem(Q(Trimmed(std::string(entry.Caption))), Q(TSongId(entry.Number).Text()));
+    }
+    filling_ = filling;
+}
+
+bool TParentsPlace::Known(const TSongId& song) const
+{
+    if (services_.Library)
+        return services_.Library->Find(song) != nullptr;
+    return song.BuiltInNumber() && FindCatalogueEntry(*song.BuiltInNumber());
+}
+
 bool TParentsPlace::GateOn() const
 {
     return services_.FixedGate ? *services_.FixedGate : controls_.AskSum();
 }
 
-void TParentsPlace::Open(int song)
+void TParentsPlace::Open(const TSongId& song)
 {
-    if (FindCatalogueEntry(song))
+    // The own book may have changed since the place was last open.
+    ListSongs();
+    if (Known(song))
         song_ = song;
     Said->hide();
     Veil->show();
@@ -529,9 +548,9 @@ bool TParentsPlace::FormShown() const
     return IsOpen() && !Card->isHidden();
 }
 
-void TParentsPlace::ChooseSong(int song)
+void TParentsPlace::ChooseSong(const TSongId& song)
 {
-    if (!FindCatalogueEntry(song))
+    if (!Known(song))
         return;
     song_ = song;
     Said->hide();
@@ -568,7 +587,7 @@ void TParentsPlace::RefreshShown()
 void TParentsPlace::Refresh()
 {
     filling_ = true;
-    SongChooser->setCurrentIndex(SongChooser->findData(song_));
+    SongChooser->setCurrentIndex(SongChooser->findData(Q(song_.Text())));
     const TPlaybackSettings s = controls_.SettingsOf(song_);
     Key->Show(Q(KeyValue(s.Key)), s.Key > TPlaybackSettings::MinKey, s.Key < TPlaybackSettings::MaxKey);
     const auto melody = services_.MelodyRange ? services_.MelodyRange(song_) : std::nullopt;

@@ -3,6 +3,7 @@
 // quiet markers on the song page, and the parents' place over the contents
 // page with one song's settings, those of every song, printing and
 // setting every song back.
+#include "library/SongId.h"
 #include "singalong/PlaybackFilter.h"
 #include "singalong/VoiceRange.h"
 
@@ -26,6 +27,7 @@ class QRect;
 namespace tirilo {
 
 class IDialogs;
+class TLibrary;
 class TParentsControls;
 
 // A notice in the songbook's look that shows for a moment over a page's
@@ -55,7 +57,7 @@ void ShowMarkers(QLabel& markers, const std::string& text, double scale = 1.0);
 // What the place's print buttons call: the sheet of the place's song, and
 // the whole songbook.
 struct TParentsPrinting {
-    std::function<void(int song)> Sheet;
+    std::function<void(const TSongId& song)> Sheet;
     std::function<void()> Songbook;
 };
 
@@ -85,8 +87,10 @@ struct TParentsPlaceServices {
     TParentsPrinting Printing;
     // Asks before every song is set back.
     IDialogs* Dialogs = nullptr;
+    // The songs to choose from; null: the built-in book.
+    const TLibrary* Library = nullptr;
     // The melody's range of a song, where it can be read.
-    std::function<std::optional<TNoteRange>(int song)> MelodyRange;
+    std::function<std::optional<TNoteRange>(const TSongId& song)> MelodyRange;
     // A whole number from 0 to bound − 1, for the sum; by default random.
     std::function<int(int bound)> Random;
     // The sum before the place opens, where an administrator fixed it for
@@ -106,14 +110,15 @@ public:
     ~TParentsPlace();
 
     // Opens for `song`: first the sum, where it is asked.
-    void Open(int song);
+    void Open(const TSongId& song);
     void Close();
     bool IsOpen() const;
     // Shown, past the sum.
     bool FormShown() const;
-    int Song() const { return song_; }
-    // Another song chosen in the place.
-    void ChooseSong(int song);
+    const TSongId& Song() const { return song_; }
+    // Another song chosen in the place; one the library does not know
+    // changes nothing.
+    void ChooseSong(const TSongId& song);
     // Shows the current values.
     void Refresh();
     // The same, where it is open.
@@ -164,7 +169,11 @@ private:
 
     TParentsControls& controls_;
     TParentsPlaceServices services_;
-    int song_ = 1;
+    // Fills the song list from the library's books.
+    void ListSongs();
+    bool Known(const TSongId& song) const;
+
+    TSongId song_ = 1;
     double scale_ = 1.0;
     std::pair<int, int> sum_{0, 0};
     bool filling_ = false; // the controls are being filled: their signals change nothing

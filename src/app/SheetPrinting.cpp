@@ -17,9 +17,9 @@ bool AskWithPrintDialog(QPrinter& printer, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-TSheetChoice OwnKey(int number)
+TSheetChoice OwnKey(const TSongId& song)
 {
-    return {number, 0, 100};
+    return {song.BuiltInNumber().value_or(0), 0, 100};
 }
 } // namespace
 
@@ -54,10 +54,14 @@ void TSheetPrinting::Print(const QString& documentName,
     }
 }
 
-void TSheetPrinting::PrintSheet(int number)
+void TSheetPrinting::PrintSheet(const TSongId& song)
 {
-    const TSheetChoice choice = choose_(number);
-    Print(QString("Liedblatt %1").arg(number),
+    if (!song.BuiltInNumber()) {
+        dialogs_.ShowNotice(PrintNoticeCaption, "Für eigene Lieder gibt es noch kein Liedblatt zum Drucken.");
+        return;
+    }
+    const TSheetChoice choice = choose_(song);
+    Print(QString("Liedblatt %1").arg(*song.BuiltInNumber()),
           [&](QPrinter& printer, const TSongSheets& sheets) { return sheets.PrintSheet(printer, choice); });
 }
 

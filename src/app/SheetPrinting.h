@@ -4,6 +4,7 @@
 // in the key and tempo its chooser gives; each asks the system's print dialog first (where
 // printing into a PDF file is one of the printers). Problems (a missing
 // picture or engraving) are told in a notice after printing, naming the song.
+#include "library/SongId.h"
 #include "print/SongSheets.h"
 
 #include <functional>
@@ -20,7 +21,7 @@ class IPrintSource;
 // Shows the print dialog for `printer`; true when the user chose to print.
 using TAskPrinter = std::function<bool(QPrinter& printer, QWidget* parent)>;
 // The key and tempo a song is printed in; by default its own.
-using TSheetChooser = std::function<TSheetChoice(int number)>;
+using TSheetChooser = std::function<TSheetChoice(const TSongId& song)>;
 
 class TSheetPrinting {
 public:
@@ -29,7 +30,8 @@ public:
                    const IPrintSource* source = nullptr);
     ~TSheetPrinting();
 
-    void PrintSheet(int number);
+    // A built-in song's sheet; an own song has none yet, which a notice says.
+    void PrintSheet(const TSongId& song);
     void PrintSongbook();
 
 private:

@@ -113,12 +113,14 @@ bool TSongSettings::Load(TRegRootContent& content, std::string* error) const
     return false;
 }
 
-std::string TSongSettings::ValueName(int song, const char* setting)
+std::string TSongSettings::ValueName(const TSongId& song, const char* setting)
 {
-    return "lied" + std::to_string(song) + "_" + setting;
+    if (const std::optional<int> number = song.BuiltInNumber())
+        return "lied" + std::to_string(*number) + "_" + setting;
+    return "lied_" + song.Text() + "_" + setting;
 }
 
-TPlaybackSettings TSongSettings::For(int song) const
+TPlaybackSettings TSongSettings::For(const TSongId& song) const
 {
     TPlaybackSettings s;
     TRegRootContent content;
@@ -138,7 +140,7 @@ TPlaybackSettings TSongSettings::For(int song) const
     return s.Clamped();
 }
 
-std::string TSongSettings::Set(int song, const TPlaybackSettings& settings)
+std::string TSongSettings::Set(const TSongId& song, const TPlaybackSettings& settings)
 {
     const TPlaybackSettings s = settings.Clamped();
     TRegRootContent content;

@@ -2,13 +2,14 @@
 // What a grown-up has chosen, remembered in the settings store beside the
 // chosen device (HKEY_LOCAL_MACHINE "Software\Fennek"): per song its key,
 // tempo, melody and once-more ("lied<N>_tonart", "_tempo", "_melodie",
-// "_nocheinmal"), for the whole songbook the volume ("lautstaerke"), and per
+// "_nocheinmal" for built-in song N, "lied_<id>_tonart" … for an own song), for the whole songbook the volume ("lautstaerke"), and per
 // device how much longer the red syllable waits for its sound ("versatz"),
 // and whether a small sum guards the parents' place ("elternfrage", asked
 // unless 0).
 // A song without values plays as it is written. Values out of range are
 // brought into range when read. Settings that cannot be read give the
 // defaults for the rest of the run and are never written over.
+#include "library/SongId.h"
 #include "settings/Settings.h"
 #include "singalong/PlaybackFilter.h"
 
@@ -28,10 +29,10 @@ public:
 
     // A song's settings; the song's own when none are stored or the
     // settings cannot be read.
-    TPlaybackSettings For(int song) const;
+    TPlaybackSettings For(const TSongId& song) const;
     // Remembers a song's settings; the song's own remove its values. Each
     // returns "" or why the settings could not be stored.
-    std::string Set(int song, const TPlaybackSettings& settings);
+    std::string Set(const TSongId& song, const TPlaybackSettings& settings);
     // Every song back to its own settings.
     std::string ResetAll();
 
@@ -55,7 +56,7 @@ public:
     std::string SetAskSum(bool ask);
 
     // Value names, for tests and the file's readers.
-    static std::string ValueName(int song, const char* setting);
+    static std::string ValueName(const TSongId& song, const char* setting);
 
 private:
     // Loads the root; false once it could not be read: for the rest of the

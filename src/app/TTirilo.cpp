@@ -1,11 +1,11 @@
 #include "TTirilo.h"
 
 #include "app/AccessibleNames.h"
-#include "app/Catalogue.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
 #include "base/Resources.h"
+#include "library/Catalogue.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
 #include "midiout/MidiOutSystem.h"
@@ -19,6 +19,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace tirilo {
 
@@ -65,6 +67,10 @@ TTirilo::TTirilo(TTiriloServices services)
 {
     if (!services_.About)
         services_.About = AboutAddressesOfThisBuild();
+    if (!services_.Library) {
+        ownLibrary_ = std::make_unique<TLibrary>();
+        services_.Library = ownLibrary_.get();
+    }
     Notice = std::make_unique<TNotice>(this);
     Parents = std::make_unique<TParentsControls>(
         SongSettings, MidiOutput1,
@@ -83,7 +89,7 @@ TTirilo::TTirilo(TTiriloServices services)
                                  ParentsPlace->RefreshShown();
                          },
                      .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); },
-                     .MelodyRange = [this](int song) { return MelodyRange(song); }},
+                     .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); }},
         [this] { return Devices ? Devices->DeviceName : std::string(); });
     // The notice and the markers lie over the pages and follow their scale.
     BigScreen.Scaler.Rescaled = [this] {
@@ -131,21 +137,25 @@ void TTirilo::BuildPages()
         [this] { return Devices && Devices->DeviceOpen; });
     ApplyLyricsLook();
     Preview = std::make_unique<THoverPreview>(Pages.Image4, Pages.Hinweis, Pages.HilfePanel, services_.DecodePreview);
-    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter, [this](int song) {
-        const TPlaybackSettings chosen = SongSettings.For(song);
-        return TSheetChoice{song, chosen.Key, chosen.TempoPercent};
-    });
+    Printing = std::make_unique<TSheetPrinting>(services_.Dialogs, this, services_.AskPrinter,
+                                                [this](const TSongId& song) {
+                                                    const TPlaybackSettings chosen = SongSettings.For(song);
+                                                    return TSheetChoice{song.BuiltInNumber().value_or(0), chosen.Key,
+                                                                        chosen.TempoPercent};
+                                                });
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
-                                                        services_.TempFiles, *SongPage->PaintBox1, *SongPage, {}});
+                                                        services_.TempFiles, *SongPage->PaintBox1, *SongPage});
     Parents->SetSong(Song.get());
     Markers = MakeMarkers(Pages.Lied1);
     ParentsPlace = std::make_unique<TParentsPlace>(
         Pages.Inhaltpanel, *Parents,
         TParentsPlaceServices{
             .DeviceName = [this] { return Devices ? Devices->DeviceName : std::string(); },
-            .Printing = {[this](int song) { Printing->PrintSheet(song); }, [this] { Printing->PrintSongbook(); }},
+            .Printing = {[this](const TSongId& song) { Printing->PrintSheet(song); },
+                         [this] { Printing->PrintSongbook(); }},
             .Dialogs = &services_.Dialogs,
-            .MelodyRange = [this](int song) { return MelodyRange(song); },
+            .Library = &Library(),
+            .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); },
             .Random = services_.Random,
             .FixedGate = services_.Classroom.AskSum,
         });
@@ -175,11 +185,24 @@ TKeyActions TTirilo::KeyActions()
         .OpenSong = [this](QWidget* title) { Liedstart(title); },
         .PlayPause = [this] { midiplay(nullptr); },
         .StopAndBack = [this] { zurueckinhalt(nullptr); },
-        .ChangeSong = [this](int number) {
+        .ChangeSong = [this](int step) {
+            if (!Song)
+                return;
+            const TSong& shown = Song->Current;
+            TSongId next;
+            if (shown.BuiltIn()) {
+                next = TKeyNavigator::NeighbourSong(shown.Number(), step);
+            } else {
+                const std::vector<TSong>& book = Library().OwnBook().Songs;
+                const auto at = std::find_if(book.begin(), book.end(), [&](const TSong& s) { return s.Id == shown.Id; });
+                if (at == book.end())
+                    return;
+                const auto count = static_cast<std::ptrdiff_t>(book.size());
+                next = book[static_cast<std::size_t>(((at - book.begin() + step) % count + count) % count)].Id;
+            }
             midistop(nullptr);
-            StartSong(number);
+            OpenSong(next);
         },
-        .SongNumber = [this] { return Song ? Song->SongNumber : 0; },
         .ToggleFullScreen = [this] { BigScreen.Toggle(); },
         .FullScreen = [this] { return BigScreen.Active(); },
     };
@@ -329,17 +352,21 @@ void TTirilo::Liedstart(QObject* Sender)
         number = label->Tag();
     else if (auto* button = dynamic_cast<TLumoMorphButton*>(Sender))
         number = button->Tag();
-    StartSong(number);
+    OpenSong(number);
 }
 
-void TTirilo::StartSong(int number)
+void TTirilo::OpenSong(const TSongId& id)
 {
     BuildPages();
-    Parents->SongOpening(number);
-    if (FindCatalogueEntry(number))
-        lastSong_ = number;
-    SongPage->PictureName = SongPictureName(number);
-    Song->Liedstart(number);
+    const TSong* found = Library().Find(id);
+    if (!found)
+        return;
+    // A copy: the library may change while the song plays.
+    const TSong song = *found;
+    Parents->SongOpening(song.Id);
+    lastSong_ = song.Id;
+    SongPage->PictureName = song.PictureName;
+    Song->Liedstart(song);
 }
 
 void TTirilo::midievent(PMidiEvent event)
@@ -416,8 +443,8 @@ void TTirilo::mousedrueber(QObject* Sender)
     if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
         // A title's song picture is drawn ahead while the pointer or the keys rest on it.
-        if (SongPage && FindCatalogueEntry(label->Tag()))
-            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, SongPictureName(label->Tag()));
+        if (const TSong* song = SongPage ? Library().Find(label->Tag()) : nullptr)
+            BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, song->PictureName);
     }
 }
 
@@ -438,27 +465,33 @@ void TTirilo::Elternaufrufen()
     BuildPages();
     if (services_.Classroom.Kiosk)
         return;
-    int song = lastSong_;
-    if (!song && Preview && FindCatalogueEntry(Preview->PreviewNumber - 100))
+    TSongId song = lastSong_;
+    if (song.Empty() && Preview && FindCatalogueEntry(Preview->PreviewNumber - 100))
         song = Preview->PreviewNumber - 100;
-    ParentsPlace->Open(song ? song : Catalogue.front().Number);
+    ParentsPlace->Open(song.Empty() ? TSongId(Catalogue.front().Number) : song);
 }
 
-std::optional<TNoteRange> TTirilo::MelodyRange(int song)
+std::optional<TNoteRange> TTirilo::MelodyRange(const TSongId& id)
 {
-    if (auto known = ranges_.find(song); known != ranges_.end())
+    if (auto known = ranges_.find(id); known != ranges_.end())
         return known->second;
+    const TSong* song = Library().Find(id);
+    if (!song)
+        return std::nullopt;
     std::optional<TNoteRange> range;
     try {
-        const QByteArray melody = LoadResource(SongMelodyName(song));
+        const QByteArray melody = song->Melody();
         TMidiFile reader({services_.Timer, services_.Clock, services_.Priority, services_.Dialogs});
         reader.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(melody.constData()),
                              static_cast<std::size_t>(melody.size()));
-        range = MelodyRangeOf(reader);
+        range = MelodyRangeOf(reader, song->MelodyChannel);
     } catch (const std::exception&) {
         // A song whose melody cannot be read shows no range.
     }
-    return ranges_[song] = range;
+    // An own song may be replaced under its id; the built-in ones never are.
+    if (song->BuiltIn())
+        ranges_[id] = range;
+    return range;
 }
 
 void TTirilo::MyLabelemailClick()

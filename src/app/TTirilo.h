@@ -14,6 +14,7 @@
 #include "app/ParentsView.h"
 #include "app/SongSettings.h"
 #include "app/SongPage.h"
+#include "library/Library.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
 #include "settings/SystemConfig.h"
@@ -78,6 +79,8 @@ struct TTiriloServices {
     // Shows the print dialog before a sheet or the songbook prints; by
     // default the system's.
     TAskPrinter AskPrinter = {};
+    // The songs; null: the built-in book alone, kept by the window.
+    TLibrary* Library = nullptr;
     // The machine's settings for every user (a classroom's songbook without
     // closing and parents' place; the parents' place's sum), and what was
     // wrong with their file: told once the cover shows.
@@ -113,8 +116,11 @@ public:
     void FormKeyDown(std::uint16_t key, unsigned shift);
 
     // The song page's handlers; they forward to the song playback control.
-    // `Sender` of Liedstart is the clicked title, its Tag the song number.
+    // `Sender` of Liedstart is the clicked title, its Tag the built-in song's number.
     void Liedstart(QObject* Sender);
+    // Opens a song of the library on the song page; an id the library does
+    // not know opens nothing.
+    void OpenSong(const TSongId& id);
     void midievent(PMidiEvent event);
     void updateevent(void* Sender);
     void midiplay(QObject* Sender);
@@ -174,11 +180,14 @@ public:
     QLabel* Markers = nullptr;
     std::unique_ptr<TParentsPlace> ParentsPlace;
     // The melody's range of a song, read from its melody once.
-    std::optional<TNoteRange> MelodyRange(int song);
+    std::optional<TNoteRange> MelodyRange(const TSongId& song);
     // Full screen and the pages' scale; the keyboard's and remote's way
     // through the pages.
     TFullScreen BigScreen;
     TKeyNavigator Keys;
+
+    // Where the window takes its songs from.
+    TLibrary& Library() { return *services_.Library; }
 
     // The start-up showed a notice and asked the application to end.
     bool Refused() const { return refused_; }
@@ -190,7 +199,6 @@ protected:
 
 private:
     void Refuse(const std::string& notice);
-    void StartSong(int number);
     TKeyActions KeyActions();
     TPageHandlers Handlers();
     // Hands the lyrics geometry and colours to the song page's display.
@@ -199,12 +207,13 @@ private:
     QRect NoticeArea() const;
 
     TTiriloServices services_;
+    std::unique_ptr<TLibrary> ownLibrary_;
     bool refused_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;
-    // The song last opened; 0 before the first.
-    int lastSong_ = 0;
-    std::map<int, std::optional<TNoteRange>> ranges_;
+    // The song last opened; empty before the first.
+    TSongId lastSong_;
+    std::map<TSongId, std::optional<TNoteRange>> ranges_;
 };
 
 } // namespace tirilo

@@ -148,6 +148,8 @@ int main(int argc, char** argv)
     std::string classroomProblem;
     TSystemConfig classroom = ReadSystemConfig(SystemConfigPath(), classroomProblem);
     classroom.Kiosk = classroom.Kiosk || kiosk;
+    // The built-in book and the family's own songs (read when first shown).
+    TLibrary library(TLibrary::DefaultFolder());
     {
         TTiriloServices services{
             .Midi = *midi,
@@ -166,6 +168,7 @@ int main(int argc, char** argv)
             .BuildPagesAfterCover = true,
             // A missing face is told on the terminal; the pages then use the desktop's.
             .RegisterFonts = [] { RegisterSongbookFonts(); },
+            .Library = &library,
             .Classroom = classroom,
             .ClassroomProblem = classroomProblem,
         };

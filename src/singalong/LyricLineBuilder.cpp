@@ -55,7 +55,7 @@ void TLyricLineBuilder::EndVerse()
         WordBuffer.clear();
     }
     lyricLines_.push_back(lineBuffer_);
-    if (SongNumber != SongWithoutVerseBreaks)
+    if (VerseBreaks)
         AppendEmptyLineBySplitting(lyricLines_);
     lineBuffer_.clear();
 }

@@ -14,7 +14,6 @@ using TStringList = std::vector<std::string>;
 class TLyricLineBuilder {
 public:
     static constexpr size_t LineLimit = 52; // characters, trailing space included
-    static constexpr int SongWithoutVerseBreaks = 6;
 
     // The lines and the line being built belong to the sing-along state
     // the window owns; the lyrics display reads and shortens them.
@@ -27,7 +26,9 @@ public:
     // The pass has ended: two empty lines close the list.
     void FinishPass();
 
-    int SongNumber = 0;
+    // An empty line after each verse; not in a song whose verses run on
+    // without a pause.
+    bool VerseBreaks = true;
     std::string WordBuffer; // the word gathered from syllables so far
 
 private:

@@ -52,6 +52,8 @@ public:
     // Finds the melody's channel in the loaded song: that of the first note
     // in the track that carries the lyrics (channel 0 when there is none).
     void LearnMelodyChannel(const TMidiFile& song);
+    // The melody's channel as the song's library entry names it (0..15).
+    void SetMelodyChannel(std::uint8_t channel) { melodyChannel_ = channel & 0x0F; }
     std::uint8_t MelodyChannel() const { return melodyChannel_; }
 
     // The length of a quarter note at the current tempo, for the song's

@@ -1,7 +1,6 @@
 #include "SongControl.h"
 
 #include "base/Errors.h"
-#include "base/Resources.h"
 #include "media/JpegDecoder.h"
 #include "midiout/MidiFacts.h"
 #include "midiout/MidiOutput.h"
@@ -33,8 +32,6 @@ TSongControl::TSongControl(TSongServices services)
       filter_(s_.MidiFile1, s_.MidiOutput1),
       collect_([this](QEvent*) { CollectLines(); })
 {
-    if (!s_.Resource)
-        s_.Resource = [](const std::string& name) { return LoadResource(name); };
     s_.pause.SetEnabled(false);
     s_.pause.SetInterval(VersePauseMs);
     s_.pause.OnTimer = [this] { zwischenstrofe(); };
@@ -63,7 +60,7 @@ void TSongControl::ResetLyrics()
     builder_.WordBuffer.clear();
 }
 
-void TSongControl::Liedstart(int songNumber)
+void TSongControl::Liedstart(const TSong& song)
 {
     s_.Page.ProcessMessages();
     ResetLyrics();
@@ -74,13 +71,13 @@ void TSongControl::Liedstart(int songNumber)
     playRequested_ = false;
     toldNoSound_ = false;
     StopRepeat();
-    SongNumber = songNumber;
-    SongNumberText = std::to_string(songNumber);
-    builder_.SongNumber = songNumber;
+    Current = song;
+    SongNumber = song.Number();
+    builder_.VerseBreaks = song.VersePauses;
     s_.Page.ShowSongPage();
 
-    s_.Page.SetSongPicture(DecodeJpeg(s_.Resource(SongNumberText + "Bild"), TJpegLayout::Rgb32));
-    s_.TempDir.WriteFile(SongFileName, s_.Resource(SongNumberText + "Sound"));
+    s_.Page.SetSongPicture(DecodeJpeg(song.Picture(), TJpegLayout::Rgb32));
+    s_.TempDir.WriteFile(SongFileName, song.Melody());
     SongFile = s_.TempDir.FilePath(SongFileName);
 
     if (s_.MidiFile1.Playing())
@@ -120,6 +117,8 @@ void TSongControl::CollectLines()
     midi.Load();
     songQuarterUs_ = static_cast<std::uint32_t>(std::llround(midi.MicrosecondsPerTick() * midi.TicksPerQuarter()));
     filter_.LearnMelodyChannel(midi);
+    if (Current.MelodyChannel >= 0)
+        filter_.SetMelodyChannel(static_cast<std::uint8_t>(Current.MelodyChannel));
     AudiblePass = true;
     ApplyTempo();
     intro_.Prepare(midi);
@@ -167,7 +166,7 @@ void TSongControl::midievent(PMidiEvent event)
     if (!AudiblePass || !Midi::IsTextMeta(event->Data1))
         return;
     if (event->Text == Midi::VerseMarker) {
-        if (SongNumber != TLyricLineBuilder::SongWithoutVerseBreaks) {
+        if (Current.VersePauses) {
             s_.pause.SetEnabled(true);
             Step(TSongStep::VersePause);
         }

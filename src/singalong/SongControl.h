@@ -4,7 +4,7 @@
 // the melody to a private temporary file and loads it, and runs it twice: a
 // silent pass that collects the lyric lines, then on play the audible pass
 // that sends the notes to the device and moves the lyrics highlight, with a
-// 2-second pause after every verse (not in song 6). After the audible pass
+// 2-second pause after every verse (where the song has verse pauses). After the audible pass
 // the device is silenced and the silent pass runs again.
 //
 // The silent pass runs at the next turn of the event loop after it is
@@ -13,6 +13,7 @@
 // and a press of play is remembered.
 #include "midi/MidiFile.h"
 #include "base/PostedReceiver.h"
+#include "library/Song.h"
 #include "singalong/IntroCue.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/PlaybackFilter.h"
@@ -57,9 +58,6 @@ struct TSongServices {
     TPrivateTempDir& TempDir;
     TLyricsDisplay& PaintBox1;
     ISongPage& Page;
-    // The bytes of a resource of the program by name (EResNotFound when
-    // missing); the program's own resources when empty.
-    std::function<QByteArray(const std::string&)> Resource;
 };
 
 // Steps of a song, told to OnStep (the developer tool follows a song so).
@@ -85,8 +83,8 @@ public:
     TSongControl(const TSongControl&) = delete;
     TSongControl& operator=(const TSongControl&) = delete;
 
-    // A click on the title of song `songNumber`.
-    void Liedstart(int songNumber);
+    // A click on the title of `song`: its picture, its melody (read now).
+    void Liedstart(const TSong& song);
     void midievent(PMidiEvent event);
     void updateevent();
     void midiplay();
@@ -98,8 +96,9 @@ public:
     // device is silenced before anything is torn down.
     void Shutdown();
 
+    // The song started last, and its number when it is a built-in song (else 0).
+    TSong Current;
     int SongNumber = 0;
-    std::string SongNumberText;
     std::string SongFile;
     int SongBpm = 0;
     bool AudiblePass = false;

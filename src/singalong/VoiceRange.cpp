@@ -44,9 +44,10 @@ int MelodyChannelOf(const TMidiFile& song)
     return 0;
 }
 
-std::optional<TNoteRange> MelodyRangeOf(const TMidiFile& song)
+std::optional<TNoteRange> MelodyRangeOf(const TMidiFile& song, int channel)
 {
-    const int channel = MelodyChannelOf(song);
+    if (channel < 0)
+        channel = MelodyChannelOf(song);
     std::optional<TNoteRange> range;
     for (const auto& track : song.Tracks)
         for (const TMidiEvent& e : track->Events) {

@@ -23,9 +23,10 @@ inline constexpr TNoteRange ChildrenLimits{60, 76};
 // The channel that sings: that of the first note in the track carrying the
 // lyrics; 0 where no such track has notes.
 int MelodyChannelOf(const TMidiFile& song);
-// The lowest and highest note the melody channel sounds, over all tracks;
-// none for a song without melody notes.
-std::optional<TNoteRange> MelodyRangeOf(const TMidiFile& song);
+// The lowest and highest note the melody's channel sounds, over all
+// tracks; none for a song without melody notes. `channel` -1: the channel
+// MelodyChannelOf finds.
+std::optional<TNoteRange> MelodyRangeOf(const TMidiFile& song, int channel = -1);
 
 // Where a melody moved by a key lies for children's voices.
 struct TVoiceFit {

@@ -5,6 +5,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstring>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +18,13 @@ namespace tirilo {
 
 namespace {
 
-// The request a later start sends; any connection counts as one.
+// The request a later start sends, then one line per file it hands over:
+// "open " and the file's URL (which escapes line breaks in a name). Any
+// connection counts as a request to raise.
 constexpr char RaiseRequest[] = "raise\n";
+constexpr char OpenLine[] = "open ";
+// A request larger than this (bytes) is cut off: nobody hands over more.
+constexpr qsizetype MaxRequest = 1 << 20;
 // Milliseconds a later start waits for the first to answer; a songbook busy
 // with its start-up takes a while to accept.
 constexpr int ConnectTimeout = 2000;
@@ -62,7 +72,7 @@ QString TSingleInstance::Path() const
     return folder_.isEmpty() ? QString() : folder_ + "/" + name_;
 }
 
-bool TSingleInstance::AnotherRuns(std::function<void()> raise)
+bool TSingleInstance::AnotherRuns(std::function<void()> raise, const QStringList& files)
 {
     if (folder_.isEmpty())
         return false;
@@ -74,7 +84,10 @@ bool TSingleInstance::AnotherRuns(std::function<void()> raise)
     QLocalSocket other;
     other.connectToServer(Path());
     if (other.waitForConnected(ConnectTimeout)) {
-        other.write(RaiseRequest);
+        QByteArray request = RaiseRequest;
+        for (const QString& file : files)
+            request += OpenLine + QUrl::fromLocalFile(file).toEncoded() + "\n";
+        other.write(request);
         other.waitForBytesWritten(ConnectTimeout);
         other.disconnectFromServer();
         if (other.state() != QLocalSocket::UnconnectedState)
@@ -97,11 +110,44 @@ bool TSingleInstance::AnotherRuns(std::function<void()> raise)
 void TSingleInstance::Accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        socket->disconnectFromServer();
-        if (raise_)
-            raise_();
+        // The request is whole when the later start has gone; one that
+        // stays connected is let go after the time a start waits.
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, request] {
+            *request += socket->readAll();
+            if (request->size() > MaxRequest)
+                socket->abort();
+        });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, request] {
+            *request += socket->readAll();
+            socket->deleteLater();
+            Handle(request->left(MaxRequest));
+        });
+        QTimer::singleShot(ConnectTimeout, socket, [socket] { socket->abort(); });
+        if (socket->state() != QLocalSocket::ConnectedState) {
+            // Gone before it was seen; the disconnected signal came too early.
+            *request += socket->readAll();
+            socket->deleteLater();
+            Handle(*request);
+        }
     }
+}
+
+void TSingleInstance::Handle(const QByteArray& request)
+{
+    if (raise_)
+        raise_();
+    QStringList files;
+    QList<QByteArray> lines = request.split('\n');
+    lines.removeLast(); // after the last line break: empty, or a line cut off
+    for (const QByteArray& line : lines)
+        if (line.startsWith(OpenLine)) {
+            const QUrl url = QUrl::fromEncoded(line.mid(static_cast<qsizetype>(std::strlen(OpenLine))));
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                files << url.toLocalFile();
+        }
+    if (!files.isEmpty() && OpenFiles)
+        OpenFiles(files);
 }
 
 } // namespace tirilo

@@ -9,8 +9,11 @@
 // used only when it is a real folder owned by us with no access for others.
 // Its name is derived from the display and the settings folder, so another
 // display or another settings folder (tests) is another songbook. A socket
-// left by a songbook that was killed answers nobody and is replaced.
+// left by a songbook that was killed answers nobody and is replaced. A
+// later start may hand files over (a song opened from the file manager);
+// the running songbook opens them.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -36,14 +39,18 @@ public:
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
     // True when a songbook already runs here; it has been asked to come to
-    // the front. Otherwise this one listens from now on and calls `raise`
-    // (on the event loop's thread) whenever a later start asks.
-    bool AnotherRuns(std::function<void()> raise);
+    // the front and handed `files` (absolute paths). Otherwise this one
+    // listens from now on and calls `raise` and then OpenFiles (on the event
+    // loop's thread) whenever a later start asks.
+    bool AnotherRuns(std::function<void()> raise, const QStringList& files = {});
+    // The files a later start handed over, after `raise`; may be empty.
+    std::function<void(const QStringList& files)> OpenFiles;
     // The socket's path; empty without a folder.
     QString Path() const;
 
 private:
     void Accept();
+    void Handle(const QByteArray& request);
 
     QString folder_;
     QString name_;

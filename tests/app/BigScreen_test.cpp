@@ -3,7 +3,7 @@
 // the keys of every page, with the pointer and the keyboard taking turns.
 #include "AppTest.h"
 
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/PageTable.h"
 #include "app/TTirilo.h"
 #include "controls/HoverTracker.h"

@@ -1,7 +1,7 @@
 // The songbook's content tables: the catalogue against the resources and the
 // contents page's layout, and the help and about panels' lines against the
 // size of the panel they are drawn in.
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/PanelTexts.h"
 #include "base/Resources.h"
 #include "media/Fonts.h"

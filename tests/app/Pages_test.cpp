@@ -4,7 +4,7 @@
 // run by hand; previews are counted at the decoder.
 #include "AppTest.h"
 
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/PanelTexts.h"
 #include "app/TTirilo.h"
 #include "base/Errors.h"

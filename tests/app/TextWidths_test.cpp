@@ -3,7 +3,7 @@
 // line of each compiled melody in the lyrics rows, each title (also in bold,
 // as it turns under the pointer) in its title box, each panel line in its
 // panel. Widths count the trailing space, as the rows are centred by it.
-#include "app/Catalogue.h"
+#include "library/Catalogue.h"
 #include "app/PanelTexts.h"
 #include "base/Cp1252.h"
 #include "media/Fonts.h"

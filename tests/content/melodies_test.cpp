@@ -1,6 +1,7 @@
 // The songbook's melodies read through the real MIDI file reader and the
 // real lyric line builder: the file subset, the lyric conventions the lyrics
 // display relies on, and the figures fixed for songs 1, 3 and 19.
+#include "library/Catalogue.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiFacts.h"
 #include "singalong/SilentPass.h"
@@ -246,13 +247,13 @@ TEST_P(Melody, GivesDisplayLinesThroughTheSilentPass)
     std::vector<std::string> verseEnds;
     for (size_t i = 0; i + 2 < lines.size(); ++i) {
         EXPECT_LE(lines[i].size(), TLyricLineBuilder::LineLimit) << '"' << lines[i] << '"';
-        if (song == TLyricLineBuilder::SongWithoutVerseBreaks) {
+        if (song == BuiltInSongWithoutVersePause) {
             EXPECT_FALSE(lines[i].empty()) << "line " << i;
         } else if (lines[i].empty()) {
             verseEnds.push_back(i > 0 ? lines[i - 1] : std::string());
         }
     }
-    if (song != TLyricLineBuilder::SongWithoutVerseBreaks) {
+    if (song != BuiltInSongWithoutVersePause) {
         EXPECT_TRUE(lines[lines.size() - 3].empty()) << "the last verse ends without its empty line";
         EXPECT_EQ(int(verseEnds.size()), markers);
         for (const auto& line : verseEnds)

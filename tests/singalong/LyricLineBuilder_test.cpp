@@ -41,7 +41,7 @@ const std::vector<std::string> FirstVerse = {
 
 TEST_F(Builder, BuildsTheFirstVerseOfAlleMeineEntchen)
 {
-    builder.SongNumber = 1;
+    builder.VerseBreaks = true;
     for (const auto& s : FirstVerse)
         builder.TakeEvent(Text(s));
     EXPECT_EQ(lines, (TStringList{"Alle meine Entchen schwimmen auf dem See, schwimmen ",
@@ -55,7 +55,7 @@ TEST_F(Builder, BuildsTheFirstVerseOfAlleMeineEntchen)
 
 TEST_F(Builder, SongSixKeepsItsVersesTogether)
 {
-    builder.SongNumber = 6;
+    builder.VerseBreaks = false; // the verses of song 6 run on
     Feed({"Ein ", "Vo", "gel ", "\r", "Die ", "Dros", "sel ", "\r"});
     EXPECT_EQ(lines, (TStringList{"Ein Vogel ", "Die Drossel "}));
 }
@@ -95,7 +95,7 @@ TEST_F(Builder, EdgeCasesOfVerseMarkersAndLongWords)
     };
     for (const auto& c : cases) {
         builder.Reset();
-        builder.SongNumber = 2;
+        builder.VerseBreaks = true;
         for (const auto& t : c.texts)
             builder.TakeEvent(Text(t));
         EXPECT_EQ(lines, c.expected) << c.name;

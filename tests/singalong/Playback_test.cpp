@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "media/Fonts.h"
 #include "base/Resources.h"
+#include "library/Library.h"
 
 #include "support/GuiApplication.h"
 #include "support/SilentSongPage.h"
@@ -59,11 +60,13 @@ protected:
     }
 
     TSilentSongPage page;
-    TSongControl song{{midi, out, pause, temp, box, page, [](const std::string& name) {
-                           if (name.size() > 4 && name.substr(name.size() - 4) == "Bild")
-                               return LoadResource("1BILD");
-                           return ThreeVoices();
-                       }}};
+    // The songs' resources by name.
+    TResourceReader resource = [](const std::string& name) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == "Bild")
+            return LoadResource("1BILD");
+        return ThreeVoices();
+    };
+    TSongControl song{{midi, out, pause, temp, box, page}};
     // Milliseconds since play of each step, by name.
     std::vector<std::pair<std::string, int>> steps;
     int now = 0;
@@ -101,7 +104,7 @@ protected:
     void StartAndPlay(const TPlaybackSettings& settings = {})
     {
         song.SetPlayback(settings);
-        song.Liedstart(1);
+        song.Liedstart(BuiltInSong(1, resource));
         Run(20);
         ASSERT_TRUE(song.AudiblePass);
         Sent();

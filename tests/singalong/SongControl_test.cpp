@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Resources.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
 #include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
@@ -89,14 +90,16 @@ protected:
 
     FakePage page;
     std::map<std::string, QByteArray> melodies{{"1Sound", ToBytes(TwoVerses())}, {"6Sound", ToBytes(TwoVerses())}};
-    TSongControl song{{midi, out, pause, temp, box, page, [this](const std::string& name) {
-                           if (name.size() > 4 && name.substr(name.size() - 4) == "Bild")
-                               return LoadResource("1BILD");
-                           auto it = melodies.find(name);
-                           if (it == melodies.end())
-                               throw EResNotFound("Ressource " + name + " nicht gefunden");
-                           return it->second;
-                       }}};
+    // The songs' resources by name.
+    TResourceReader resource = [this](const std::string& name) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == "Bild")
+            return LoadResource("1BILD");
+        auto it = melodies.find(name);
+        if (it == melodies.end())
+            throw EResNotFound("Ressource " + name + " nicht gefunden");
+        return it->second;
+    };
+    TSongControl song{{midi, out, pause, temp, box, page}};
     Strings steps;
 
     void SetUp() override
@@ -126,7 +129,7 @@ protected:
     // Liedstart and the silent pass to its end.
     void StartReady(int number = 1)
     {
-        song.Liedstart(number);
+        song.Liedstart(BuiltInSong(number, resource));
         Run(20);
         ASSERT_TRUE(song.AudiblePass);
         Sent();
@@ -136,11 +139,11 @@ protected:
 
 TEST_F(SongControlTest, SongStartCollectsSilentlyThenWaitsReady)
 {
-    song.Liedstart(1);
+    song.Liedstart(BuiltInSong(1, resource));
     EXPECT_EQ(page.messagesHandled, 1);
     EXPECT_TRUE(page.songShown);
     EXPECT_FALSE(page.picture.isNull());
-    EXPECT_EQ(song.SongNumberText, "1");
+    EXPECT_EQ(song.Current.Id, TSongId(1));
     EXPECT_EQ(song.SongFile, temp.Path() + "/elbm");
     QFile file(QString::fromStdString(song.SongFile));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -297,7 +300,7 @@ TEST_F(SongControlTest, StopFromEveryStateCollectsAgain)
     enum class From { Collecting, Ready, Singing, Paused, VersePause };
     for (From from : {From::Collecting, From::Ready, From::Singing, From::Paused, From::VersePause}) {
         SCOPED_TRACE(static_cast<int>(from));
-        song.Liedstart(1);
+        song.Liedstart(BuiltInSong(1, resource));
         if (from != From::Collecting)
             Run(20);
         if (from == From::Singing || from == From::Paused)
@@ -338,7 +341,7 @@ TEST_F(SongControlTest, BackFromEveryStateReturnsToTheContents)
 {
     for (int from = 0; from < 5; ++from) {
         SCOPED_TRACE(from);
-        song.Liedstart(1);
+        song.Liedstart(BuiltInSong(1, resource));
         if (from >= 1)
             Run(20); // Ready
         if (from >= 2)
@@ -359,7 +362,7 @@ TEST_F(SongControlTest, BackFromEveryStateReturnsToTheContents)
         steps.clear();
         Run(5000);
         EXPECT_TRUE(steps.empty());
-        song.Liedstart(6);
+        song.Liedstart(BuiltInSong(6, resource));
         Run(5000);
         EXPECT_EQ(steps, Strings{"ready"});
         song.zurueckinhalt();
@@ -410,7 +413,7 @@ TEST_F(SongControlTest, PressesWhileCollectingCountEachOne)
 {
     for (int presses = 0; presses <= 4; ++presses) {
         SCOPED_TRACE(presses);
-        song.Liedstart(1);
+        song.Liedstart(BuiltInSong(1, resource));
         for (int i = 0; i < presses; ++i)
             song.midiplay();
         const bool play = presses % 2 == 1;
@@ -539,13 +542,13 @@ TEST_F(SongControlTest, FailedStartLeavesTheButtonsInert)
         SCOPED_TRACE(missing);
         if (std::string(missing) == "1Sound") {
             melodies.erase("1Sound");
-            EXPECT_THROW(song.Liedstart(1), EResNotFound);
+            EXPECT_THROW(song.Liedstart(BuiltInSong(1, resource)), EResNotFound);
         } else {
             melodies["1Sound"] = ToBytes(TwoVerses());
             // A base directory that does not exist: the file cannot be made.
             TPrivateTempDir locked{(tempBase.path() + "/gone").toStdString()};
-            TSongControl other({midi, out, pause, locked, box, page, {}});
-            EXPECT_THROW(other.Liedstart(1), EInOutError);
+            TSongControl other({midi, out, pause, locked, box, page});
+            EXPECT_THROW(other.Liedstart(BuiltInSong(1, resource)), EInOutError);
             other.midiplay();
             other.midistop();
             EXPECT_FALSE(midi.Playing());

@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/Resources.h"
+#include "library/Library.h"
 #include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "system/PrivateTempDir.h"
@@ -45,12 +46,14 @@ protected:
 
     TSilentSongPage page;
     std::map<std::string, QByteArray> resources;
-    TSongControl song{{midi, out, pause, temp, box, page, [this](const std::string& name) {
-                           auto it = resources.find(name);
-                           if (it == resources.end())
-                               throw EResNotFound("Ressource " + name + " nicht gefunden");
-                           return it->second;
-                       }}};
+    // The songs' resources by name.
+    TResourceReader resource = [this](const std::string& name) {
+        auto it = resources.find(name);
+        if (it == resources.end())
+            throw EResNotFound("Ressource " + name + " nicht gefunden");
+        return it->second;
+    };
+    TSongControl song{{midi, out, pause, temp, box, page}};
     std::vector<std::string> steps;
     int failedPresses = 0; // buttons whose handler raised: each would be one box
 
@@ -82,7 +85,7 @@ protected:
 TEST_F(SongFaults, DeviceGoneMidSongTheLyricsRunOnWithOneMessage)
 {
     resources = {{"1Bild", LoadResource("1BILD")}, {"1Sound", TwoVerses()}};
-    song.Liedstart(1);
+    song.Liedstart(BuiltInSong(1, resource));
     Run(20);
     Press(&TSongControl::midiplay);
     Run(600); // "Eins" and "zwei" sung
@@ -123,7 +126,7 @@ TEST_F(SongFaults, ABrokenResourceOfOneSongLeavesTheOthersWorking)
     for (int number = 1; number <= 4; ++number) {
         SCOPED_TRACE(number);
         try {
-            song.Liedstart(number);
+            song.Liedstart(BuiltInSong(number, resource));
             ADD_FAILURE() << "started";
         } catch (const std::exception& e) {
             EXPECT_EQ(std::string(e.what()).rfind(expected[number - 1], 0), 0u) << e.what();
@@ -133,7 +136,7 @@ TEST_F(SongFaults, ABrokenResourceOfOneSongLeavesTheOthersWorking)
         EXPECT_EQ(failedPresses, 0);
 
         steps.clear();
-        song.Liedstart(5);
+        song.Liedstart(BuiltInSong(5, resource));
         Run(20);
         Press(&TSongControl::midiplay);
         Run(7000);

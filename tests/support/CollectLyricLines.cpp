@@ -1,6 +1,7 @@
 #include "support/CollectLyricLines.h"
 
 #include "base/Errors.h"
+#include "library/Catalogue.h"
 #include "midi/MidiFile.h"
 #include "singalong/SilentPass.h"
 #include "support/ManualClock.h"
@@ -17,7 +18,7 @@ TStringList CollectLyricLines(const std::string& midiPath, int songNumber)
     TStringList lines;
     std::string lineBuffer;
     TLyricLineBuilder builder(lines, lineBuffer);
-    builder.SongNumber = songNumber;
+    builder.VerseBreaks = songNumber != BuiltInSongWithoutVersePause;
     if (!RunSilentPass(midiFile, builder))
         throw Exception("Die Melodie endet nicht");
     return lines;

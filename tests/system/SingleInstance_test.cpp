@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -43,6 +45,28 @@ TEST_F(SingleInstanceTest, SecondStartAsksTheFirstToRaiseAndEndsFirstStaysAlone)
     first.reset();
     TSingleInstance fourth(Folder(), "songbook");
     EXPECT_FALSE(fourth.AnotherRuns({}));
+}
+
+// Files named to a later start are handed to the first, which opens them
+// after coming to the front; names with spaces and line breaks arrive whole.
+TEST_F(SingleInstanceTest, LaterStartHandsItsFilesOver)
+{
+    std::vector<std::string> seen;
+    TSingleInstance first(Folder(), "songbook");
+    EXPECT_FALSE(first.AnotherRuns([&] { seen.push_back("raise"); }));
+    first.OpenFiles = [&](const QStringList& files) {
+        for (const QString& file : files)
+            seen.push_back(file.toStdString());
+    };
+    TSingleInstance second(Folder(), "songbook");
+    EXPECT_TRUE(second.AnotherRuns({}, {"/home/kind/Lieder/Sankt Martin.kar", "/tmp/zwei\nzeilen.mid"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 3; }, 5000));
+    EXPECT_EQ(seen, (std::vector<std::string>{"raise", "/home/kind/Lieder/Sankt Martin.kar", "/tmp/zwei\nzeilen.mid"}));
+    // A start without files only raises.
+    TSingleInstance third(Folder(), "songbook");
+    EXPECT_TRUE(third.AnotherRuns({}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 4; }, 5000));
+    EXPECT_EQ(seen.back(), "raise");
 }
 
 // A songbook that was killed leaves its socket file behind: nobody answers

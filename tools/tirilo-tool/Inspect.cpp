@@ -4,6 +4,7 @@
 
 #include "base/Cp1252.h"
 #include "base/Errors.h"
+#include "library/Catalogue.h"
 #include "midi/MidiFile.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
@@ -74,7 +75,7 @@ int CmdLyrics(const TArgs& args)
     TStringList lines;
     std::string lineBuffer;
     TLyricLineBuilder builder(lines, lineBuffer);
-    builder.SongNumber = args.Number("--song", 0);
+    builder.VerseBreaks = args.Number("--song", 0) != BuiltInSongWithoutVersePause;
     try {
         midiFile.Load();
         if (!RunSilentPass(midiFile, builder))

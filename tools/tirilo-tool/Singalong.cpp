@@ -6,6 +6,7 @@
 
 #include "base/Cp1252.h"
 #include "base/Resources.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
@@ -60,12 +61,13 @@ int CmdSingalong(const TArgs& args)
     TSongDoubles d;
     d.out.Open();
     TSilentSongPage page;
-    TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page, [&](const std::string& resource) {
-                           if (resource.size() > 5 && resource.substr(resource.size() - 5) == "Sound")
-                               return melody;
-                           // The picture is not what the tool looks at; any song's will do.
-                           return HasResource(resource) ? LoadResource(resource) : LoadResource("1BILD");
-                       }});
+    TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page});
+    TSong chosen = BuiltInSong(number, [&](const std::string& resource) {
+        if (resource == SongMelodyName(number))
+            return melody;
+        // The picture is not what the tool looks at; any song's will do.
+        return HasResource(resource) ? LoadResource(resource) : LoadResource("1BILD");
+    });
 
     uint32_t playedAt = 0;
     bool ready = false, ended = false;
@@ -99,7 +101,7 @@ int CmdSingalong(const TArgs& args)
     };
     try {
         song.SetPlayback(settings);
-        song.Liedstart(number);
+        song.Liedstart(chosen);
         // Ten milliseconds a tick, as the real timer runs, for at most an hour.
         for (int tick = 0; tick < 360000 && !ended; ++tick) {
             if (!d.clock.dialogs.boxes.empty())

@@ -1,6 +1,6 @@
 #pragma once
-// The songs of the book: their numbers and the places of their titles on the
-// contents page. Captions are UTF-8 and exact, spaces included ("Alle meine
+// The built-in book's songs: their numbers and the places of their titles on
+// the contents page. Captions are UTF-8 and exact, spaces included ("Alle meine
 // Entchen " ends with one, " Weißt du, ..." begins with one).
 #include <array>
 #include <string>
@@ -45,7 +45,10 @@ inline constexpr std::array<TCatalogueEntry, 18> Catalogue{{
 // The entry of a song number, or nullptr for a number without a song (7, 0, 20, ...).
 const TCatalogueEntry* FindCatalogueEntry(int number);
 
-// Resource names of a song, formed from its number: "<n>Bild" the song picture,
+// The built-in song that sings its verses without the pause between them.
+inline constexpr int BuiltInSongWithoutVersePause = 6;
+
+// Resource names of a built-in song, formed from its number: "<n>Bild" the song picture,
 // "<n>Sound" the melody, "<n+100>Bild" the preview (lookups ignore case).
 std::string SongPictureName(int number);
 std::string SongMelodyName(int number);

@@ -1,4 +1,4 @@
-#include "Catalogue.h"
+#include "library/Catalogue.h"
 
 namespace tirilo {
 

@@ -1,0 +1,174 @@
+#include "AddSongDialog.h"
+
+#include "base/Errors.h"
+#include "controls/Color.h"
+#include "media/Fonts.h"
+#include "system/Dialogs.h"
+#include "system/FileChooser.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tirilo {
+
+namespace {
+
+QLabel* PlainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fileName, IFileChooser& files,
+                               IDialogs& dialogs, std::function<QImage(const std::string&)> defaultPicture,
+                               QWidget* parent)
+    : QDialog(parent), files_(files), dialogs_(dialogs), defaultPicture_(std::move(defaultPicture))
+{
+    setObjectName("LiedHinzufuegen");
+    setWindowTitle("Lied hinzufügen");
+    auto* form = new QFormLayout;
+
+    const QString title = QString::fromStdString(song.Title).trimmed();
+    const QFileInfo file(QString::fromStdString(fileName));
+    TitleEdit = new QLineEdit(title.isEmpty() ? file.completeBaseName() : title, this);
+    TitleEdit->setObjectName("Titel");
+    TitleEdit->setMaxLength(120);
+    TitleEdit->setAccessibleName("Titel");
+    form->addRow("&Titel:", TitleEdit);
+
+    QStringList lines;
+    for (std::size_t i = 0; i < song.FirstLines.size() && i < ShownLines; ++i)
+        lines << QString::fromStdString(song.FirstLines[i]).trimmed();
+    Lines = PlainLabel(lines.join('\n'), this);
+    Lines->setObjectName("ErsteZeilen");
+    Lines->setFont(SongbookFont(-16));
+    QPalette palette = Lines->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(clText));
+    palette.setColor(QPalette::Window, ToQColor(clPage));
+    Lines->setPalette(palette);
+    Lines->setAutoFillBackground(true);
+    Lines->setMargin(6);
+    form->addRow("So wird gesungen:", Lines);
+
+    PictureView = new QLabel(this);
+    PictureView->setObjectName("Bild");
+    PictureView->setFixedSize(ThumbWidth, ThumbHeight);
+    PictureView->setAlignment(Qt::AlignCenter);
+    PictureView->setFrameShape(QFrame::Box);
+    PictureNote = PlainLabel({}, this);
+    ChooseButton = new QPushButton("&Bild wählen …", this);
+    DefaultButton = new QPushButton("&Standardbild", this);
+    auto* pictureButtons = new QVBoxLayout;
+    pictureButtons->addWidget(ChooseButton);
+    pictureButtons->addWidget(DefaultButton);
+    pictureButtons->addWidget(PictureNote);
+    pictureButtons->addStretch();
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(PictureView);
+    pictureRow->addLayout(pictureButtons, 1);
+    form->addRow("Bild:", pictureRow);
+
+    SourceEdit = new QLineEdit(QString::fromStdString(FirstSourceNote(song, file.fileName().toStdString())), this);
+    SourceEdit->setObjectName("Herkunft");
+    SourceEdit->setAccessibleName("Herkunft");
+    form->addRow("&Herkunft:", SourceEdit);
+
+    QStringList notices;
+    for (const std::string& notice : song.Notices)
+        notices << QString::fromStdString(notice);
+    Notices = PlainLabel(notices.join('\n'), this);
+    Notices->setObjectName("Hinweise");
+    if (!notices.isEmpty())
+        form->addRow("Hinweise:", Notices);
+    else
+        Notices->hide();
+
+    auto* buttons = new QDialogButtonBox(this);
+    AddButton = buttons->addButton("Hinzufügen", QDialogButtonBox::AcceptRole);
+    CancelButton = buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
+    AddButton->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(ChooseButton, &QPushButton::clicked, this, [this] { ChoosePicture(); });
+    connect(DefaultButton, &QPushButton::clicked, this, [this] { UseDefaultPicture(); });
+    connect(TitleEdit, &QLineEdit::textChanged, this, [this] {
+        AddButton->setEnabled(!TitleEdit->text().trimmed().isEmpty());
+        if (picture_.isEmpty())
+            ShowPicture();
+    });
+    AddButton->setEnabled(!TitleEdit->text().trimmed().isEmpty());
+    ShowPicture();
+}
+
+TAddSongChoice TAddSongDialog::Choice() const
+{
+    return {TitleEdit->text().trimmed().toStdString(), SourceEdit->text().trimmed().toStdString(), picture_};
+}
+
+void TAddSongDialog::ChoosePicture()
+{
+    const std::string path = files_.OpenFile("Bild wählen", {PictureFilter});
+    if (path.empty())
+        return;
+    try {
+        picture_ = ReadPictureFile(path);
+        pictureName_ = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    } catch (const Exception& e) {
+        dialogs_.ShowNotice("Bild wählen", e.Message());
+        return;
+    }
+    ShowPicture();
+}
+
+void TAddSongDialog::UseDefaultPicture()
+{
+    picture_.clear();
+    pictureName_.clear();
+    ShowPicture();
+}
+
+void TAddSongDialog::ShowPicture()
+{
+    QImage image;
+    if (!picture_.isEmpty())
+        image = QImage::fromData(picture_);
+    else if (defaultPicture_)
+        image = defaultPicture_(TitleEdit->text().trimmed().toStdString());
+    DefaultButton->setEnabled(!picture_.isEmpty());
+    PictureNote->setText(picture_.isEmpty() ? "Das Standardbild mit dem Titel."
+                                            : QString("Eigenes Bild: „%1“").arg(QString::fromStdString(pictureName_)));
+    if (image.isNull()) {
+        PictureView->setPixmap({});
+        return;
+    }
+    PictureView->setPixmap(QPixmap::fromImage(
+        image.scaled(ThumbWidth - 2, ThumbHeight - 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+std::optional<TAddSongChoice> AskAddSong(const TImportedSong& song, const std::string& fileName, IFileChooser& files,
+                                         IDialogs& dialogs, std::function<QImage(const std::string&)> defaultPicture,
+                                         QWidget* parent)
+{
+    TAddSongDialog dialog(song, fileName, files, dialogs, std::move(defaultPicture), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Choice();
+}
+
+} // namespace tirilo

@@ -1,0 +1,223 @@
+#include "SongAdding.h"
+
+#include "base/Errors.h"
+#include "system/Dialogs.h"
+#include "system/FileChooser.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace tirilo {
+
+namespace {
+
+constexpr const char* AddCaption = "Lied hinzufügen";
+
+std::string Quoted(const std::string& name)
+{
+    return "„" + name + "“";
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+std::string LowerEnding(const std::string& path)
+{
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return suffix.isEmpty() ? std::string() : "." + suffix.toStdString();
+}
+
+// "MIDI- und Karaoke-Dateien" of "MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)".
+std::string FilterName(const std::string& filter)
+{
+    const auto open = filter.find(" (");
+    return open == std::string::npos ? filter : filter.substr(0, open);
+}
+
+} // namespace
+
+QByteArray ReadOwnSongFile(const std::string& path, qint64 limit)
+{
+    const std::string name = Quoted(FileNameOf(path));
+    QFile file(QString::fromStdString(path));
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw EInOutError("Die Datei " + name + " gibt es nicht (mehr).");
+    if (info.isDir())
+        throw EInOutError(name + " ist ein Ordner, keine Datei.");
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError("Die Datei " + name + " lässt sich nicht öffnen.");
+    // One byte more than allowed tells a file that is too large without
+    // reading all of it.
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError("Die Datei " + name + " lässt sich nicht lesen.");
+    if (bytes.size() > limit)
+        throw EInOutError("Die Datei " + name + " ist zu groß für ein Lied.");
+    return bytes;
+}
+
+QByteArray ReadPictureFile(const std::string& path)
+{
+    QByteArray bytes = ReadOwnSongFile(path, MaxPictureFileBytes);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    const bool known = format == "jpeg" || format == "png";
+    if (!known || reader.read().isNull())
+        throw Exception("Das Bild " + Quoted(FileNameOf(path)) + " lässt sich nicht zeigen: Es ist kein JPEG- oder "
+                        "PNG-Bild, oder es ist beschädigt.");
+    return bytes;
+}
+
+std::vector<std::string> SongFileFilters(const std::vector<TImportFormat>& formats)
+{
+    std::vector<std::string> filters;
+    if (formats.size() > 1) {
+        std::string all = "Alle Lieddateien (";
+        bool first = true;
+        for (const TImportFormat& format : formats)
+            for (const std::string& ending : format.Endings) {
+                all += (first ? "*" : " *") + ending;
+                first = false;
+            }
+        filters.push_back(all + ")");
+    }
+    for (const TImportFormat& format : formats)
+        filters.push_back(format.DialogFilter);
+    return filters;
+}
+
+std::string FirstSourceNote(const TImportedSong& song, const std::string& fileName)
+{
+    return song.Format.empty() ? fileName : song.Format + " " + Quoted(fileName);
+}
+
+TSongAdding::TSongAdding(TSongAddingServices services) : services_(std::move(services)) {}
+
+void TSongAdding::Tell(const std::string& caption, const std::string& text)
+{
+    services_.Dialogs.ShowNotice(caption, text);
+}
+
+bool TSongAdding::ChooseAndAdd()
+{
+    const std::string path = services_.Files.OpenFile(AddCaption, Filters());
+    return !path.empty() && AddFile(path);
+}
+
+bool TSongAdding::KnownEnding(const std::string& path) const
+{
+    const std::string ending = LowerEnding(path);
+    return std::any_of(services_.Formats.begin(), services_.Formats.end(), [&](const TImportFormat& format) {
+        return std::find(format.Endings.begin(), format.Endings.end(), ending) != format.Endings.end();
+    });
+}
+
+bool TSongAdding::AddFile(const std::string& path)
+{
+    const std::string fileName = FileNameOf(path);
+    TNewOwnSong song;
+    try {
+        song.Original = ReadOwnSongFile(path, MaxSongFileBytes);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(song.Original.constData());
+        const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(song.Original.size()));
+        const ISongImporter* importer = nullptr;
+        for (const ISongImporter* candidate : services_.Importers)
+            if (candidate->Accepts(fileName, bytes.first(std::min<std::size_t>(bytes.size(), 64)))) {
+                importer = candidate;
+                break;
+            }
+        if (!importer) {
+            std::string known;
+            for (const TImportFormat& format : services_.Formats)
+                known += (known.empty() ? "" : ", ") + FilterName(format.DialogFilter);
+            throw EImportError("Die Datei " + Quoted(fileName) + " ist kein Lied, das Tirilo lesen kann (" + known
+                               + ").");
+        }
+        song.Imported = importer->Import(bytes, fileName);
+    } catch (const Exception& e) {
+        Tell(AddCaption, e.Message());
+        return false;
+    } catch (const std::exception&) {
+        // An importer's fault (or memory running out) is still only this file's.
+        Tell(AddCaption, "Die Datei " + Quoted(fileName) + " lässt sich nicht als Lied lesen.");
+        return false;
+    }
+    const std::optional<TAddSongChoice> choice = services_.Confirm ? services_.Confirm(song.Imported, fileName)
+                                                                   : std::nullopt;
+    if (!choice)
+        return false;
+    song.Title = choice->Title;
+    song.SourceNote = choice->SourceNote;
+    song.Picture = choice->Picture;
+    song.FileName = fileName;
+    std::string id;
+    try {
+        id = services_.Songs.Add(song);
+    } catch (const Exception& e) {
+        Tell(AddCaption, e.Message());
+        return false;
+    }
+    if (services_.Changed)
+        services_.Changed(id);
+    return true;
+}
+
+bool TSongAdding::Rename(const std::string& id, const std::string& title)
+{
+    const QString trimmed = QString::fromStdString(title).trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    try {
+        services_.Songs.Rename(id, trimmed.toStdString());
+    } catch (const Exception& e) {
+        Tell("Lied umbenennen", e.Message());
+        return false;
+    }
+    if (services_.Changed)
+        services_.Changed(id);
+    return true;
+}
+
+bool TSongAdding::NewPicture(const std::string& id)
+{
+    const std::string path = services_.Files.OpenFile("Neues Bild wählen", {PictureFilter});
+    if (path.empty())
+        return false;
+    try {
+        services_.Songs.SetPicture(id, ReadPictureFile(path));
+    } catch (const Exception& e) {
+        Tell("Neues Bild", e.Message());
+        return false;
+    }
+    if (services_.Changed)
+        services_.Changed(id);
+    return true;
+}
+
+bool TSongAdding::Remove(const std::string& id, const std::string& title)
+{
+    if (!services_.Dialogs.Ask("Lied löschen",
+                               Quoted(title) + " aus „Meine Lieder“ löschen? Es wird in den Papierkorb gelegt.",
+                               "Löschen", "Behalten"))
+        return false;
+    try {
+        services_.Songs.Remove(id);
+    } catch (const Exception& e) {
+        Tell("Lied löschen", e.Message());
+        return false;
+    }
+    if (services_.Changed)
+        services_.Changed({});
+    Tell("Lied löschen", Quoted(title) + " wurde in den Papierkorb gelegt.");
+    return true;
+}
+
+} // namespace tirilo

@@ -1,0 +1,119 @@
+#pragma once
+// Adding a song to "Meine Lieder" and looking after the songs there: a file
+// chosen in the desktop's file dialog, dropped on the window or named on
+// the command line is read by the first importer that takes it, shown in
+// the add dialog and, once a grown-up confirms it, added to the book. A
+// file no importer takes, or one an importer refuses, shows one German
+// message and changes nothing. Renaming, a new picture and deleting (into
+// the desktop's trash, after asking) are here too.
+#include "app/BookPaging.h"
+#include "import/SongImport.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tirilo {
+
+class IDialogs;
+class IFileChooser;
+
+// A song about to be added, as the grown-up confirmed it.
+struct TNewOwnSong {
+    std::string Title;      // UTF-8, not empty
+    std::string SourceNote; // UTF-8, may be empty
+    std::string FileName;   // the imported file's name without its folder, UTF-8
+    QByteArray Original;    // the imported file, unchanged
+    TImportedSong Imported;
+    QByteArray Picture; // JPEG or PNG as chosen; empty: the default picture with the title
+};
+
+// The family's own book as adding and looking after its songs need it.
+// Every change is whole or raises with one German sentence and changes
+// nothing.
+class IOwnSongs {
+public:
+    virtual ~IOwnSongs() = default;
+    virtual std::vector<TBookTitle> Titles() const = 0;
+    // The new song's id.
+    virtual std::string Add(const TNewOwnSong& song) = 0;
+    virtual void Rename(const std::string& id, const std::string& title) = 0;
+    // `picture` JPEG or PNG; empty: the default picture.
+    virtual void SetPicture(const std::string& id, const QByteArray& picture) = 0;
+    // Into the desktop's trash.
+    virtual void Remove(const std::string& id) = 0;
+};
+
+// What the add dialog gives back when confirmed.
+struct TAddSongChoice {
+    std::string Title;
+    std::string SourceNote;
+    QByteArray Picture; // empty: the default picture
+};
+
+// The largest song file read (bytes); a larger one is refused unread.
+inline constexpr qint64 MaxSongFileBytes = 16 << 20;
+// The largest picture file read (bytes): a photograph of a child's drawing.
+inline constexpr qint64 MaxPictureFileBytes = 40 << 20;
+
+// The file dialog's filter for pictures.
+inline constexpr const char* PictureFilter = "Bilder (*.jpg *.jpeg *.png)";
+
+// A file's bytes; raises Exception with one German sentence naming the file
+// when it cannot be read or is larger than `limit`.
+QByteArray ReadOwnSongFile(const std::string& path, qint64 limit);
+// A picture file's bytes, checked to be a JPEG or PNG picture that can be
+// shown; raises Exception with one German sentence naming it otherwise.
+QByteArray ReadPictureFile(const std::string& path);
+
+// The file dialog's filters of an importer table: one row per format, and
+// before them one for all when there are several.
+std::vector<std::string> SongFileFilters(const std::vector<TImportFormat>& formats);
+
+// The source note a new song starts with: what the file was and its name.
+std::string FirstSourceNote(const TImportedSong& song, const std::string& fileName);
+
+struct TSongAddingServices {
+    IFileChooser& Files;
+    IDialogs& Dialogs;
+    IOwnSongs& Songs;
+    // The importer table, in the order they are asked, and its formats.
+    std::vector<const ISongImporter*> Importers;
+    std::vector<TImportFormat> Formats;
+    // Shows the add dialog for a song read from `fileName`; nullopt when it
+    // was left without adding.
+    std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> Confirm;
+    // After a change of the book: the id of the song added or changed, or
+    // empty after a removal.
+    std::function<void(const std::string& id)> Changed;
+};
+
+class TSongAdding {
+public:
+    explicit TSongAdding(TSongAddingServices services);
+
+    // "Lied hinzufügen …": the file dialog, then as AddFile. False when no
+    // song was added.
+    bool ChooseAndAdd();
+    // A file dropped on the window or named on the command line.
+    bool AddFile(const std::string& path);
+    // Each with its dialog; false when nothing changed.
+    bool Rename(const std::string& id, const std::string& title);
+    bool NewPicture(const std::string& id);
+    bool Remove(const std::string& id, const std::string& title);
+
+    std::vector<std::string> Filters() const { return SongFileFilters(services_.Formats); }
+    // Whether a file's name has an ending one of the importers reads
+    // (a drop of anything else is not taken).
+    bool KnownEnding(const std::string& path) const;
+
+private:
+    void Tell(const std::string& caption, const std::string& text);
+
+    TSongAddingServices services_;
+};
+
+} // namespace tirilo

@@ -1,0 +1,439 @@
+// "Meine Lieder": the titles' order and double pages, the page on the
+// offscreen platform (turning, opening, previews, the empty book), and
+// adding and looking after songs against a fake importer and a book in
+// memory.
+#include "AppTest.h"
+
+#include "app/AddSongDialog.h"
+#include "app/OwnBookPage.h"
+#include "app/SongAdding.h"
+#include "controls/LumoMorphButton.h"
+#include "controls/MyLabel.h"
+#include "media/Fonts.h"
+#include "support/ChosenFiles.h"
+#include "support/OwnSongDoubles.h"
+#include "support/RecordedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace tirilo {
+
+namespace {
+
+std::vector<std::string> TitlesOf(std::span<const TBookTitle> titles)
+{
+    std::vector<std::string> texts;
+    for (const TBookTitle& title : titles)
+        texts.push_back(title.Title);
+    return texts;
+}
+
+std::vector<TBookTitle> Numbered(int count)
+{
+    std::vector<TBookTitle> titles;
+    for (int i = count; i >= 1; --i) // given backwards: the book sorts them
+        titles.push_back({"lied-" + std::to_string(i), "Lied " + std::to_string(i)});
+    return titles;
+}
+
+} // namespace
+
+TEST(BookPaging, SortsAsAReaderLooksUp)
+{
+    const TBookPaging paging({{"z", "Zwerg"},
+                              {"ae", "Ärger im Stall"},
+                              {"a", "apfel"},
+                              {"b", "Birne"},
+                              {"space", " Abend"},
+                              {"l10", "Lied 10"},
+                              {"l2", "Lied 2"},
+                              {"twin-b", "Kuckuck"},
+                              {"twin-a", "Kuckuck"}});
+    EXPECT_EQ(TitlesOf(paging.Titles()), (std::vector<std::string>{" Abend", "apfel", "Ärger im Stall", "Birne",
+                                                                    "Kuckuck", "Kuckuck", "Lied 2", "Lied 10",
+                                                                    "Zwerg"}));
+    // Two songs of one title keep one order, that of their ids.
+    EXPECT_EQ(paging.Titles()[4].Id, "twin-a");
+}
+
+TEST(BookPaging, DoublePagesOfEighteen)
+{
+    struct Case {
+        int songs;
+        int pages;
+        int onLast;
+    };
+    for (const Case& c : {Case{0, 1, 0}, {1, 1, 1}, {18, 1, 18}, {19, 2, 1}, {40, 3, 4}, {500, 28, 14}}) {
+        const TBookPaging paging(Numbered(c.songs));
+        EXPECT_EQ(paging.PageCount(), c.pages) << c.songs;
+        EXPECT_EQ(paging.Page(c.pages - 1).size(), static_cast<std::size_t>(c.onLast)) << c.songs;
+        // Past the ends: the first or the last double page.
+        EXPECT_EQ(paging.Page(c.pages + 3).size(), paging.Page(c.pages - 1).size()) << c.songs;
+        EXPECT_EQ(paging.Page(-1).size(), paging.Page(0).size()) << c.songs;
+    }
+    const TBookPaging paging(Numbered(40));
+    EXPECT_EQ(paging.Page(1).front().Title, "Lied 19");
+    EXPECT_EQ(paging.PageOf("lied-37"), 2);
+    EXPECT_EQ(paging.PageOf("lied-99"), -1);
+}
+
+class OwnBookPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool fonts = (RegisterSongbookFonts(), true);
+        (void)fonts;
+        page.resize(790, 570);
+    }
+    void Make()
+    {
+        book = std::make_unique<TOwnBookPage>(
+            &page, nullptr,
+            TOwnBookSource{.Titles = [this] { return titles; },
+                           .Preview =
+                               [this](const std::string& id) {
+                                   previews.push_back(id);
+                                   if (id == broken)
+                                       throw Exception("Das Vorschaubild fehlt.");
+                                   QImage image(250, 250, QImage::Format_RGB32);
+                                   image.fill(Qt::green);
+                                   return image;
+                               },
+                           .PreviewName = {}},
+            TOwnBookHandlers{.Open = [this](const std::string& id) { opened.push_back(id); },
+                             .Back = [this] { ++backs; },
+                             .AddSong = [this] { ++adds; },
+                             .Lit = {}});
+        page.show();
+        book->Turn(0);
+    }
+    // A click as the label's press and release deliver it.
+    static void Click(TMyLabel* label) { label->OnClick(label); }
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        for (QWidget* title : book->ShownTitles())
+            texts.push_back(static_cast<QLabel*>(title)->text().toStdString());
+        return texts;
+    }
+
+    QWidget page;
+    std::vector<TBookTitle> titles;
+    std::vector<std::string> previews, opened;
+    std::string broken;
+    int backs = 0, adds = 0;
+    std::unique_ptr<TOwnBookPage> book;
+};
+
+TEST_F(OwnBookPageTest, FortySongsOnThreeDoublePagesTurnedBothWays)
+{
+    titles = Numbered(40);
+    Make();
+    EXPECT_EQ(book->PageCount(), 3);
+    EXPECT_EQ(Shown().size(), 18u);
+    EXPECT_EQ(Shown().front(), "Lied 1");
+    EXPECT_TRUE(book->ZurueckBlaettern->isHidden());
+    EXPECT_FALSE(book->WeiterBlaettern->isHidden());
+    EXPECT_EQ(book->Seitenzahl->text(), "Meine Lieder · Seite 1 von 3");
+    // Each title at the place of the built-in page's title of its row.
+    EXPECT_EQ(book->Titles[0]->geometry(), QRect(45, 46, 300, 20));
+    EXPECT_EQ(book->Titles[17]->geometry(), QRect(447, 397, 300, 20));
+
+    Click(book->WeiterBlaettern);
+    Click(book->WeiterBlaettern);
+    EXPECT_EQ(book->ShownPage(), 2);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Lied 37", "Lied 38", "Lied 39", "Lied 40"}));
+    EXPECT_TRUE(book->WeiterBlaettern->isHidden());
+    for (std::size_t slot = 4; slot < book->Titles.size(); ++slot)
+        EXPECT_TRUE(book->Titles[slot]->isHidden()) << slot;
+    // A turned page shows its first title's preview.
+    EXPECT_EQ(previews.back(), "lied-37");
+
+    Click(book->Titles[2]);
+    EXPECT_EQ(opened, (std::vector<std::string>{"lied-39"}));
+    Click(book->ZurueckBlaettern);
+    EXPECT_EQ(book->ShownPage(), 1);
+    EXPECT_EQ(Shown().front(), "Lied 19");
+    book->zurueckButton->OnClick(book->zurueckButton);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(OwnBookPageTest, PreviewDecodedOnlyForAnotherTitle)
+{
+    titles = Numbered(3);
+    broken = "lied-3";
+    Make();
+    EXPECT_EQ(previews, (std::vector<std::string>{"lied-1"}));
+    book->MouseEnter(book->Titles[1]);
+    book->MouseLeave(book->Titles[1]);
+    book->MouseEnter(book->Titles[1]);
+    book->MouseEnter(book->WeiterBlaettern);
+    book->MouseEnter(book->Titles[1]);
+    EXPECT_EQ(previews, (std::vector<std::string>{"lied-1", "lied-2"}));
+    EXPECT_TRUE(book->Titles[1]->font().bold());
+    // A preview that cannot be read raises once and is not tried again at once.
+    EXPECT_THROW(book->MouseEnter(book->Titles[2]), Exception);
+    book->MouseEnter(book->Titles[2]);
+    EXPECT_EQ(previews.size(), 3u);
+}
+
+TEST_F(OwnBookPageTest, EmptyBookSaysHowToAddASong)
+{
+    Make();
+    EXPECT_TRUE(book->ShownTitles().empty());
+    EXPECT_FALSE(book->Leer->isHidden());
+    EXPECT_EQ(book->Leer->text().toStdString(), OwnBookEmptyText);
+    EXPECT_FALSE(book->Hinzufuegen->isHidden());
+    EXPECT_TRUE(book->Vorschau->isHidden());
+    EXPECT_TRUE(book->WeiterBlaettern->isHidden());
+    EXPECT_EQ(book->Seitenzahl->text(), "Meine Lieder");
+    // The sentence fits its box.
+    EXPECT_LE(book->Leer->heightForWidth(book->Leer->width()), book->Leer->height());
+    Click(book->Hinzufuegen);
+    EXPECT_EQ(adds, 1);
+
+    // A song added: the sentence goes.
+    titles = {{"neu", "Neues Lied"}};
+    book->Reload();
+    EXPECT_TRUE(book->Leer->isHidden());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Neues Lied"}));
+}
+
+TEST_F(OwnBookPageTest, LongTitleCutToItsBoxButNamedWhole)
+{
+    const std::string whole = "Der Herbst ist da, er bringt uns Wind, hei hussa hussasa, und Regen auch";
+    titles = {{"herbst", whole}};
+    Make();
+    TMyLabel* label = book->Titles[0];
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->accessibleName().toStdString(), whole);
+    EXPECT_EQ(label->toolTip().toStdString(), whole);
+    book->MouseEnter(label); // bold is wider: still inside the box
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), 300);
+}
+
+TEST_F(OwnBookPageTest, ReloadAfterRemovalStaysOnTheLastPageLeft)
+{
+    titles = Numbered(19);
+    Make();
+    book->TurnTo("lied-19");
+    EXPECT_EQ(book->ShownPage(), 1);
+    titles.erase(titles.begin()); // "Lied 19" removed
+    book->Reload();
+    EXPECT_EQ(book->PageCount(), 1);
+    EXPECT_EQ(book->ShownPage(), 0);
+    EXPECT_EQ(Shown().size(), 18u);
+}
+
+// Adding songs.
+class SongAddingTest : public ::testing::Test {
+protected:
+    SongAddingTest()
+        : adding({files, dialogs, songs, {&kar, &mid}, {{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)",
+                                                          {".mid", ".midi", ".kar"}}},
+                  [this](const TImportedSong& song, const std::string& fileName) {
+                      confirmed.push_back(song.Title + " / " + fileName);
+                      return choice;
+                  },
+                  [this](const std::string& id) { changed.push_back(id); }})
+    {
+    }
+    std::string Write(const std::string& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(QString::fromStdString(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path.toStdString();
+    }
+    static QByteArray Png()
+    {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    QTemporaryDir folder;
+    TChosenFiles files;
+    TRecordedDialogs dialogs;
+    TMemoryOwnSongs songs;
+    TFakeImporter kar{".kar"}, mid{".mid"};
+    std::optional<TAddSongChoice> choice = TAddSongChoice{"Mein Lied", "von Oma", {}};
+    std::vector<std::string> confirmed, changed;
+    TSongAdding adding;
+};
+
+TEST_F(SongAddingTest, ChosenFileAddedAsConfirmed)
+{
+    files.answers = {Write("oma.kar", "MThd-bytes")};
+    choice->Picture = Png();
+    ASSERT_TRUE(adding.ChooseAndAdd());
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(files.asked[0].Caption, "Lied hinzufügen");
+    EXPECT_EQ(files.asked[0].Filters,
+              (std::vector<std::string>{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)"}));
+    EXPECT_EQ(kar.imports, 1);
+    EXPECT_EQ(mid.imports, 0);
+    EXPECT_EQ(confirmed, (std::vector<std::string>{"Ein Lied / oma.kar"}));
+    ASSERT_EQ(songs.songs.size(), 1u);
+    const TNewOwnSong& song = songs.songs.begin()->second;
+    EXPECT_EQ(song.Title, "Mein Lied");
+    EXPECT_EQ(song.SourceNote, "von Oma");
+    EXPECT_EQ(song.FileName, "oma.kar");
+    EXPECT_EQ(song.Original, QByteArray("MThd-bytes"));
+    EXPECT_EQ(song.Imported.Melody, "MThd-bytes");
+    EXPECT_EQ(song.Picture, Png());
+    EXPECT_EQ(changed, (std::vector<std::string>{"lied-1"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(SongAddingTest, RefusedFilesTellOnceAndChangeNothing)
+{
+    const std::string big = Write("riesig.mid", QByteArray(MaxSongFileBytes + 1, 'x'));
+    struct Case {
+        std::string path;
+        std::string refusal; // the importer's
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {folder.filePath("weg.mid").toStdString(), "", "Die Datei „weg.mid“ gibt es nicht (mehr)."},
+        {folder.path().toStdString(), "", "ist ein Ordner, keine Datei."},
+        {big, "", "Die Datei „riesig.mid“ ist zu groß für ein Lied."},
+        {Write("brief.txt", "Hallo"), "",
+         "Die Datei „brief.txt“ ist kein Lied, das Tirilo lesen kann (MIDI- und Karaoke-Dateien)."},
+        {Write("stumm.mid", "MThd"), "Die Datei „stumm.mid“ hat keinen Liedtext.",
+         "Die Datei „stumm.mid“ hat keinen Liedtext."},
+    };
+    for (const Case& c : cases) {
+        dialogs.boxes.clear();
+        mid.refusal = c.refusal;
+        EXPECT_FALSE(adding.AddFile(c.path)) << c.path;
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << c.path;
+        EXPECT_NE(dialogs.boxes[0].text.find(c.message), std::string::npos) << dialogs.boxes[0].text;
+    }
+    EXPECT_TRUE(confirmed.empty());
+    EXPECT_TRUE(songs.songs.empty());
+    EXPECT_TRUE(changed.empty());
+}
+
+TEST_F(SongAddingTest, LeftDialogsAndAFailingBookChangeNothing)
+{
+    files.answers = {""};
+    EXPECT_FALSE(adding.ChooseAndAdd());
+    EXPECT_EQ(kar.imports + mid.imports, 0);
+
+    choice.reset(); // the add dialog left with "Abbrechen"
+    EXPECT_FALSE(adding.AddFile(Write("a.mid", "MThd")));
+    EXPECT_EQ(confirmed.size(), 1u);
+
+    choice = TAddSongChoice{"Lied", "", {}};
+    songs.failure = "Auf dem Datenträger ist kein Platz mehr für das Lied „Lied“.";
+    EXPECT_FALSE(adding.AddFile(Write("a.mid", "MThd")));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, songs.failure);
+    EXPECT_TRUE(songs.songs.empty());
+    EXPECT_TRUE(changed.empty());
+}
+
+TEST_F(SongAddingTest, RenameNewPictureAndDeleteIntoTheTrash)
+{
+    songs.songs["mond"].Title = "Der Mond";
+    EXPECT_FALSE(adding.Rename("mond", "   "));
+    EXPECT_TRUE(adding.Rename("mond", "  Der Mond ist aufgegangen "));
+    EXPECT_EQ(songs.songs["mond"].Title, "Der Mond ist aufgegangen");
+
+    files.answers = {Write("kaputt.jpg", "kein Bild"), Write("bild.png", Png())};
+    EXPECT_FALSE(adding.NewPicture("mond"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].text.find("„kaputt.jpg“ lässt sich nicht zeigen"), std::string::npos);
+    EXPECT_TRUE(songs.songs["mond"].Picture.isEmpty());
+    EXPECT_TRUE(adding.NewPicture("mond"));
+    EXPECT_EQ(songs.songs["mond"].Picture, Png());
+    EXPECT_EQ(files.asked.back().Filters, (std::vector<std::string>{PictureFilter}));
+
+    dialogs.boxes.clear();
+    dialogs.answer = false;
+    EXPECT_FALSE(adding.Remove("mond", "Der Mond ist aufgegangen"));
+    EXPECT_TRUE(songs.trash.empty());
+    dialogs.answer = true;
+    EXPECT_TRUE(adding.Remove("mond", "Der Mond ist aufgegangen"));
+    EXPECT_EQ(songs.trash, (std::vector<std::string>{"mond"}));
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    EXPECT_EQ(dialogs.boxes[0].kind, TRecordedDialogs::Box::Question);
+    EXPECT_EQ(dialogs.boxes[2].text, "„Der Mond ist aufgegangen“ wurde in den Papierkorb gelegt.");
+    EXPECT_EQ(changed, (std::vector<std::string>{"mond", "mond", ""}));
+}
+
+TEST(SongFileFilters, OneRowPerFormatAndOneForAllOfThem)
+{
+    const TImportFormat midi{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)", {".mid", ".midi", ".kar"}};
+    const TImportFormat abc{"ABC-Noten (*.abc)", {".abc"}};
+    EXPECT_EQ(SongFileFilters({midi}), (std::vector<std::string>{midi.DialogFilter}));
+    EXPECT_EQ(SongFileFilters({midi, abc}),
+              (std::vector<std::string>{"Alle Lieddateien (*.mid *.midi *.kar *.abc)", midi.DialogFilter,
+                                        abc.DialogFilter}));
+}
+
+TEST_F(SongAddingTest, DialogShowsTheSongAndTakesAPicture)
+{
+    static const bool fonts = (RegisterSongbookFonts(), true);
+    (void)fonts;
+    TImportedSong song{.Title = "",
+                       .FirstLines = {"Ich geh mit mei ner La ter ne ", "und mei ne La ter ne mit mir. ",
+                                      "Da o ben leuch ten die Ster ne ", "und un ten leuch ten wir. ",
+                                      "Mein Licht ist aus "},
+                       .Notices = {"Das Zeichen „☃“ gibt es in Liedtexten nicht; an seiner Stelle steht „?“."},
+                       .Format = "Karaoke-Datei"};
+    int defaults = 0;
+    TAddSongDialog dialog(song, "/irgendwo/laterne.kar", files, dialogs, [&](const std::string& title) {
+        ++defaults;
+        QImage image(780, 470, QImage::Format_RGB32);
+        image.fill(title.empty() ? Qt::black : Qt::yellow);
+        return image;
+    });
+    // No title in the file: the file's name.
+    EXPECT_EQ(dialog.TitleEdit->text(), "laterne");
+    EXPECT_EQ(dialog.Lines->text().count('\n'), TAddSongDialog::ShownLines - 1);
+    EXPECT_TRUE(dialog.Lines->text().startsWith("Ich geh mit mei ner La ter ne\n"));
+    EXPECT_EQ(dialog.SourceEdit->text(), "Karaoke-Datei „laterne.kar“");
+    EXPECT_TRUE(dialog.Notices->text().contains("„?“"));
+    EXPECT_FALSE(dialog.PictureView->pixmap().isNull());
+    EXPECT_FALSE(dialog.DefaultButton->isEnabled());
+
+    // The default picture follows the title; no title, nothing to add.
+    const int before = defaults;
+    dialog.TitleEdit->setText("  ");
+    EXPECT_FALSE(dialog.AddButton->isEnabled());
+    dialog.TitleEdit->setText("Laterne, Laterne");
+    EXPECT_TRUE(dialog.AddButton->isEnabled());
+    EXPECT_GT(defaults, before);
+
+    files.answers = {Write("kaputt.png", "PNG?"), Write("bild.png", Png())};
+    dialog.ChoosePicture();
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialog.Choice().Picture.isEmpty());
+    dialog.ChoosePicture();
+    EXPECT_EQ(dialog.Choice().Picture, Png());
+    EXPECT_TRUE(dialog.DefaultButton->isEnabled());
+    dialog.SourceEdit->setText(" Kindergarten Sonnenschein ");
+    const TAddSongChoice chosen = dialog.Choice();
+    EXPECT_EQ(chosen.Title, "Laterne, Laterne");
+    EXPECT_EQ(chosen.SourceNote, "Kindergarten Sonnenschein");
+    dialog.UseDefaultPicture();
+    EXPECT_TRUE(dialog.Choice().Picture.isEmpty());
+}
+
+} // namespace tirilo

@@ -1,0 +1,454 @@
+// The library: the built-in book as the contents page has it, own songs
+// written whole or not at all, damaged folders skipped and kept, the trash.
+#include "library/Library.h"
+#include "library/LibraryErrors.h"
+#include "library/SongIndex.h"
+#include "library/SongPictures.h"
+#include "media/Fonts.h"
+#include "media/JpegDecoder.h"
+
+#include "support/GuiApplication.h"
+#include "support/LibraryFilesDouble.h"
+#include "support/OwnSongs.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tirilo {
+namespace {
+
+// Every file under `folder` with its bytes, by path relative to it.
+std::map<QString, QByteArray> Snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files[QDir(folder).relativeFilePath(path)] = file.readAll();
+    }
+    return files;
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray PngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureGuiApplication();
+        RegisterSongbookFonts(SongbookFace, nullptr);
+    }
+
+    QTemporaryDir base;
+    QString folder = base.path() + "/lieder";
+    std::string Folder() const { return folder.toStdString(); }
+};
+
+TEST_F(LibraryTest, BuiltInBookHasTheCataloguesSongsInItsOrder)
+{
+    TLibrary library;
+    const TBook& book = library.BuiltInBook();
+    EXPECT_EQ(book.Title, "Tirilo");
+    ASSERT_EQ(book.Songs.size(), Catalogue.size());
+    for (std::size_t i = 0; i < Catalogue.size(); ++i) {
+        const TSong& song = book.Songs[i];
+        EXPECT_EQ(song.Id, TSongId(Catalogue[i].Number));
+        EXPECT_EQ(song.Title, Catalogue[i].Caption);
+        EXPECT_TRUE(song.BuiltIn());
+        EXPECT_EQ(song.VersePauses, Catalogue[i].Number != 6) << song.Title;
+        EXPECT_EQ(library.Find(song.Id), &song);
+    }
+    EXPECT_FALSE(DecodeJpeg(book.Songs[0].Picture()).isNull());
+    EXPECT_EQ(DecodeJpeg(book.Songs[0].Preview()).size(), QSize(250, 250));
+    EXPECT_EQ(library.Find(TSongId(7)), nullptr);
+    EXPECT_TRUE(library.OwnBook().Songs.empty());
+}
+
+TEST_F(LibraryTest, AMissingPictureIsTheDefaultPictureNeverAnError)
+{
+    // A built-in song whose picture and preview resources are gone.
+    const TSong builtIn = BuiltInSong(3, [](const std::string& name) -> QByteArray {
+        throw EResNotFound("Ressource " + name + " nicht gefunden");
+    });
+    EXPECT_EQ(DecodeJpeg(builtIn.Picture()).size(), SongPictureSize * 2);
+    EXPECT_EQ(DecodeJpeg(builtIn.Preview()).size(), SongPreviewSize);
+    EXPECT_THROW(builtIn.Melody(), EResNotFound);
+
+    // An own song whose picture files were deleted.
+    TLibrary library(Folder());
+    const TSongId id = library.Add(NewTestSong("Kuckuck"));
+    ASSERT_TRUE(QFile::remove(folder + "/kuckuck/bild.jpg"));
+    ASSERT_TRUE(QFile::remove(folder + "/kuckuck/vorschau.jpg"));
+    TLibrary again(Folder());
+    const TSong* song = again.Find(id);
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->PictureName.empty());
+    EXPECT_EQ(DecodeJpeg(song->Picture()).size(), SongPictureSize * 2);
+    EXPECT_EQ(DecodeJpeg(song->Preview()).size(), SongPreviewSize);
+    EXPECT_TRUE(again.Notices().empty());
+}
+
+TEST_F(LibraryTest, AnAddedSongIsWholeOnTheDiskAndInTheBookAfterARestart)
+{
+    TSongId id;
+    {
+        TLibrary library(Folder());
+        int changes = 0;
+        library.Changed = [&] { ++changes; };
+        TNewSong added = NewTestSong("Laterne");
+        added.FileName = "/home/kita/Lieder/Laterne.KAR";
+        added.SourceNote = "aus dem Liederbuch der Kita";
+        added.Picture = PngOf({400, 300});
+        added.PictureName = "zeichnung.png";
+        id = library.Add(added);
+        EXPECT_EQ(changes, 1);
+    }
+    EXPECT_EQ(id, TSongId("laterne"));
+    EXPECT_EQ(Entries(folder), QStringList{"laterne"});
+    EXPECT_EQ(Entries(folder + "/laterne"),
+              (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.kar", "vorschau.jpg"}));
+    TLibrary library(Folder());
+    ASSERT_EQ(library.OwnBook().Songs.size(), 1u);
+    const TSong& song = library.OwnBook().Songs[0];
+    EXPECT_EQ(song.Id, id);
+    EXPECT_EQ(song.Title, "Laterne");
+    EXPECT_EQ(song.Book, "Meine Lieder");
+    EXPECT_EQ(song.Origin.FileName, "Laterne.KAR");
+    EXPECT_EQ(song.Origin.SourceNote, "aus dem Liederbuch der Kita");
+    EXPECT_EQ(song.Origin.Format, "MIDI-Datei");
+    EXPECT_EQ(song.MelodyChannel, 0);
+    EXPECT_TRUE(song.VersePauses);
+    EXPECT_EQ(song.Melody().toStdString(), ImportedTestSong().Melody);
+    // The drawing fitted whole onto the page's picture.
+    EXPECT_EQ(DecodeJpeg(song.Picture()).size(), SongPictureSize);
+    EXPECT_EQ(DecodeJpeg(song.Preview()).size(), SongPreviewSize);
+    QFile original(folder + "/laterne/original.kar");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll().toStdString(), ImportedTestSong().Melody);
+}
+
+TEST_F(LibraryTest, SameAndHostileTitlesNeverBecomePartOfAPath)
+{
+    TLibrary library(Folder());
+    const struct {
+        std::string title;
+        std::string id;
+        std::string shown;
+    } cases[] = {
+        {"Kuckuck", "kuckuck", "Kuckuck"},
+        {"Kuckuck", "kuckuck-2", "Kuckuck"},
+        {"../../etc/passwd", "etc-passwd", "../../etc/passwd"},
+        {"a/b\\c", "a-b-c", "a/b\\c"},
+        {"..", "lied", ".."},
+        {".", "lied-2", "."},
+        {"Zeile\neins\x01\x1f", "zeile-eins", "Zeile eins"},
+        {"1234", "lied-1234", "1234"},
+        {"Brüderchen, Öl & Spaß", "bruederchen-oel-spass", "Brüderchen, Öl & Spaß"},
+        {std::string(300, 'x'), std::string(40, 'x'), std::string(200, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const TSongId id = library.Add(NewTestSong(c.title));
+        EXPECT_EQ(id.Text(), c.id);
+        EXPECT_TRUE(IsOwnSongId(id.Text()));
+        ASSERT_NE(library.Find(id), nullptr);
+        EXPECT_EQ(library.Find(id)->Title, c.shown);
+        EXPECT_TRUE(QFileInfo(folder + "/" + QString::fromStdString(c.id) + "/lied.txt").isFile());
+    }
+    // Nothing outside the library's folder.
+    EXPECT_EQ(Entries(base.path()), QStringList{"lieder"});
+    EXPECT_EQ(Entries(folder).size(), static_cast<qsizetype>(std::size(cases)));
+    TLibrary again(Folder());
+    EXPECT_EQ(again.OwnBook().Songs.size(), std::size(cases));
+    EXPECT_TRUE(again.Notices().empty());
+}
+
+TEST_F(LibraryTest, OwnBookSortsByTitleAsGermanDoes)
+{
+    TLibrary library(Folder());
+    for (const char* title : {"Zebra", "Öl im Lampion", "apfel", "Ärger", "Bär", "Lied 10", "Lied 9"})
+        library.Add(NewTestSong(title));
+    std::vector<std::string> titles;
+    for (const TSong& song : library.OwnBook().Songs)
+        titles.push_back(song.Title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"apfel", "Ärger", "Bär", "Lied 9", "Lied 10", "Öl im Lampion", "Zebra"}));
+}
+
+// A full disk at any step of an import: the library is as before, on the
+// disk and in memory, and the message says so in German.
+TEST_F(LibraryTest, DiskFullAtAnyStepOfAnImportLeavesTheLibraryUnchanged)
+{
+    {
+        TLibrary library(Folder());
+        library.Add(NewTestSong("Schon da"));
+    }
+    const std::map<QString, QByteArray> before = Snapshot(folder);
+    // The steps of one import, counted on a run that does not fail.
+    std::size_t steps = 0;
+    {
+        QTemporaryDir other;
+        TLibraryFilesDouble files;
+        TLibrary library(other.path().toStdString(), &files);
+        library.Add(NewTestSong("Neu"));
+        steps = files.Steps.size();
+    }
+    ASSERT_GE(steps, 8u);
+    // Up to the rename into place; after it the song is whole.
+    const std::size_t renameStep = 8;
+    for (std::size_t failAt = 1; failAt <= renameStep; ++failAt) {
+        SCOPED_TRACE(failAt);
+        TLibraryFilesDouble files;
+        files.FailAt = static_cast<int>(failAt);
+        TLibrary library(Folder(), &files);
+        int changes = 0;
+        library.Changed = [&] { ++changes; };
+        try {
+            library.Add(NewTestSong("Neu"));
+            ADD_FAILURE() << "added";
+        } catch (const ELibraryError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("„Neu“ kann nicht in Meine Lieder aufgenommen werden: ", 0), 0u)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("Meine Lieder ist unverändert"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(files.Steps[failAt - 1], (std::vector<std::string>{"folders", "folders", "write", "write", "write",
+                                                                     "write", "write", "sync", "rename"})[failAt - 1]);
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(library.OwnBook().Songs.size(), 1u);
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(Entries(folder), QStringList{"schon-da"});
+    }
+}
+
+// A crash part-way leaves a hidden folder; the next start neither shows nor
+// keeps it, unless it is not plainly a crashed import's.
+TEST_F(LibraryTest, ACrashedImportsLeftoverIsIgnoredAndRemovedWhenPlainlyOurs)
+{
+    // The id of a process that has ended.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child);
+    const std::string alive = std::to_string(getpid());
+    const struct {
+        std::string name;
+        std::vector<std::string> files;
+        bool removed;
+    } cases[] = {
+        {".tirilo-neu-lied-" + gone + "-1", {"melodie.mid", "original.kar"}, true},
+        {".tirilo-neu-lied-" + gone + "-2", {}, true},
+        {".tirilo-neu-lied-" + gone + "-3", {"melodie.mid", "notizen.txt"}, false}, // not only a song's files
+        {".tirilo-neu-lied-" + alive + "-4", {"melodie.mid"}, false},               // its writer still runs
+        {".tirilo-neu-kaputt", {"melodie.mid"}, false},                             // no writer named
+        {".versteckt", {"melodie.mid"}, false},                                     // not ours at all
+    };
+    // A real crash first: the program stops right before the rename.
+    {
+        TLibraryFilesDouble files;
+        files.FailAt = 8;
+        files.Crash = true;
+        TLibrary library(Folder(), &files);
+        EXPECT_THROW(library.Add(NewTestSong("Halb")), ELibraryError);
+    }
+    QStringList leftover = Entries(folder);
+    ASSERT_EQ(leftover.size(), 1);
+    EXPECT_TRUE(leftover[0].startsWith(".tirilo-neu-halb-" + QString::fromStdString(alive) + "-"));
+    QDir(folder + "/" + leftover[0]).removeRecursively();
+    for (const auto& c : cases) {
+        QDir().mkpath(folder + "/" + QString::fromStdString(c.name));
+        for (const std::string& file : c.files)
+            WriteFile(folder + "/" + QString::fromStdString(c.name + "/" + file), "halb");
+    }
+    TLibrary library(Folder());
+    EXPECT_TRUE(library.OwnBook().Songs.empty());
+    EXPECT_TRUE(library.Notices().empty());
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(folder + "/" + QString::fromStdString(c.name)), !c.removed) << c.name;
+}
+
+// Each damaged folder: one notice naming it; the folder left byte for byte;
+// the other songs there.
+TEST_F(LibraryTest, ADamagedSongFolderIsSkippedWithOneNoticeAndLeftAsItIs)
+{
+    TLibrary writer(Folder());
+    writer.Add(NewTestSong("Heil"));
+    const struct {
+        const char* name;
+        std::function<void(const QString& dir)> damage;
+        const char* problem;
+    } cases[] = {
+        {"ohne-liste", [](const QString& d) { QFile::remove(d + "/lied.txt"); }, "die Liste des Liedes (lied.txt) fehlt"},
+        {"ohne-melodie", [](const QString& d) { QFile::remove(d + "/melodie.mid"); }, "die Melodie (melodie.mid) fehlt"},
+        {"leere-melodie", [](const QString& d) { WriteFile(d + "/melodie.mid.tmp", ""); QFile::remove(d + "/melodie.mid"); QFile::rename(d + "/melodie.mid.tmp", d + "/melodie.mid"); },
+         "die Melodie (melodie.mid) fehlt"},
+        {"kein-utf8", [](const QString& d) { QFile::remove(d + "/lied.txt"); WriteFile(d + "/lied.txt", "titel=K\xF6nig\n"); },
+         "die Liste des Liedes ist beschädigt"},
+        {"ohne-gleich", [](const QString& d) { QFile::remove(d + "/lied.txt"); WriteFile(d + "/lied.txt", "titel=A\nnur text\n"); },
+         "die Liste des Liedes ist beschädigt"},
+        {"ohne-titel", [](const QString& d) { QFile::remove(d + "/lied.txt"); WriteFile(d + "/lied.txt", "quelle=x\n"); },
+         "die Liste des Liedes nennt keinen Titel"},
+        {"falscher-kanal", [](const QString& d) { QFile::remove(d + "/lied.txt"); WriteFile(d + "/lied.txt", "titel=A\nmelodiekanal=16\n"); },
+         "die Liste des Liedes nennt einen ungültigen Melodiekanal"},
+        {"Fremder Ordner", [](const QString&) {}, "der Ordner ist keiner, den Tirilo für ein Lied angelegt hat"},
+    };
+    for (const auto& c : cases) {
+        const QString dir = folder + "/" + c.name;
+        QDir().mkpath(dir);
+        for (const QString& file : QDir(folder + "/heil").entryList(QDir::Files))
+            QFile::copy(folder + "/heil/" + file, dir + "/" + file);
+        c.damage(dir);
+    }
+    const std::map<QString, QByteArray> before = Snapshot(folder);
+    TLibrary library(Folder());
+    ASSERT_EQ(library.OwnBook().Songs.size(), 1u);
+    EXPECT_EQ(library.OwnBook().Songs[0].Title, "Heil");
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(std::string("Das Lied im Ordner „") + c.name + "“ wird übersprungen: " + c.problem
+                           + ". Der Ordner bleibt, wie er ist.");
+    std::vector<std::string> notices = library.Notices();
+    std::sort(notices.begin(), notices.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
+TEST_F(LibraryTest, RenameReplacesTheIndexAndKeepsTheId)
+{
+    TLibrary library(Folder());
+    const TSongId a = library.Add(NewTestSong("Alle Vögel"));
+    library.Add(NewTestSong("Martin"));
+    library.Rename(a, "Zum Schluss");
+    EXPECT_EQ(library.OwnBook().Songs.back().Id, a);
+    EXPECT_EQ(library.Find(a)->Title, "Zum Schluss");
+    EXPECT_EQ(Entries(folder + "/alle-voegel"),
+              (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
+    TLibrary again(Folder());
+    EXPECT_EQ(again.Find(a)->Title, "Zum Schluss");
+    EXPECT_EQ(again.Find(a)->Origin.FileName, "testlied.mid");
+
+    // A full disk while the new index is written: the old one stays.
+    const std::map<QString, QByteArray> before = Snapshot(folder);
+    TLibraryFilesDouble files;
+    files.FailAt = 1;
+    TLibrary failing(Folder(), &files);
+    EXPECT_THROW(failing.Rename(a, "Anders"), ELibraryError);
+    EXPECT_EQ(failing.Find(a)->Title, "Zum Schluss");
+    EXPECT_EQ(Snapshot(folder), before);
+
+    EXPECT_THROW(library.Rename(a, " \n "), ELibraryError);
+    EXPECT_THROW(library.Rename(TSongId(1), "Neu"), ELibraryError);
+    EXPECT_THROW(library.Rename(TSongId("gibt-es-nicht"), "Neu"), ELibraryError);
+}
+
+TEST_F(LibraryTest, ACorruptPictureChangesNothingAndAGoodOneReplacesTheOld)
+{
+    TLibrary library(Folder());
+    TNewSong corrupt = NewTestSong("Bild");
+    corrupt.Picture = PngOf({80, 60}).left(60);
+    corrupt.PictureName = "/home/kita/kaputt.png";
+    try {
+        library.Add(corrupt);
+        ADD_FAILURE() << "added";
+    } catch (const ELibraryError& e) {
+        EXPECT_STREQ(e.what(), "Das Bild „kaputt.png“ kann nicht gelesen werden: es ist beschädigt");
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder) && !Entries(folder).isEmpty());
+    const TSongId id = library.Add(NewTestSong("Bild"));
+    const std::map<QString, QByteArray> before = Snapshot(folder);
+    for (const QByteArray& bad : {QByteArray("kein Bild"), PngOf({80, 60}).left(60)})
+        EXPECT_THROW(library.SetPicture(id, bad, "x.png"), ELibraryError);
+    EXPECT_EQ(Snapshot(folder), before);
+    const std::string oldName = library.Find(id)->PictureName;
+    library.SetPicture(id, PngOf({3000, 3000}), "gross.png");
+    // Square, fitted onto the page's shape, no larger than full screen needs.
+    EXPECT_EQ(DecodeJpeg(library.Find(id)->Picture()).size(), MaxSongPictureSize);
+    EXPECT_NE(library.Find(id)->Picture(), before.at("bild/bild.jpg"));
+    EXPECT_EQ(Entries(folder + "/bild"), (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
+}
+
+TEST_F(LibraryTest, RemoveMovesTheFolderToTheTrashOrKeepsTheSongAndSaysWhy)
+{
+    qputenv("XDG_DATA_HOME", (base.path() + "/daten").toUtf8());
+    TLibraryFilesDouble files;
+    TLibrary library(Folder(), &files);
+    const TSongId id = library.Add(NewTestSong("Weg damit"));
+    files.NoTrash = true;
+    TRemoval kept = library.Remove(id);
+    EXPECT_FALSE(kept.Removed);
+    EXPECT_EQ(kept.Message, "„Weg damit“ bleibt in Meine Lieder: der Papierkorb des Desktops ist nicht erreichbar.");
+    EXPECT_NE(library.Find(id), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/weg-damit/melodie.mid"));
+
+    files.NoTrash = false;
+    const TRemoval removed = library.Remove(id);
+    EXPECT_TRUE(removed.Removed) << removed.Message;
+    EXPECT_EQ(removed.Message, "„Weg damit“ liegt jetzt im Papierkorb.");
+    EXPECT_EQ(library.Find(id), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/weg-damit"));
+    EXPECT_TRUE(QFileInfo::exists(base.path() + "/daten/Trash/files/weg-damit/melodie.mid"));
+    EXPECT_THROW(library.Remove(TSongId(1)), ELibraryError);
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(SongIndex, ReadsWhatItWritesAndRefusesWhatIsDamaged)
+{
+    TSongIndex index{"Tit=el", "Quelle", "Karaoke-Datei", "a.kar", "2027-01-04", 9, "original.kar"};
+    std::string problem;
+    const std::optional<TSongIndex> read = ParseSongIndex(WriteSongIndex(index), problem);
+    ASSERT_TRUE(read) << problem;
+    EXPECT_EQ(read->Title, "Tit=el");
+    EXPECT_EQ(read->MelodyChannel, 9);
+    EXPECT_EQ(read->Original, "original.kar");
+    // A file name in the folder that would lead out of it is dropped.
+    for (const char* original : {"../../x", "original./..", "original.kar/x", "bild.jpg"}) {
+        index.Original = original;
+        EXPECT_EQ(ParseSongIndex(WriteSongIndex(index), problem)->Original, "") << original;
+    }
+    EXPECT_FALSE(ParseSongIndex(QByteArray(MaxSongIndexBytes + 1, 'a'), problem));
+    EXPECT_EQ(problem, "die Liste des Liedes ist zu groß");
+}
+
+TEST(SongId, BuiltInNumbersAndOwnIds)
+{
+    EXPECT_EQ(TSongId(19).BuiltInNumber(), 19);
+    EXPECT_EQ(TSongId("kuckuck").BuiltInNumber(), std::nullopt);
+    for (const char* bad : {"", "12", "-a", "A", "a/b", "a.b", ".."})
+        EXPECT_FALSE(IsOwnSongId(bad)) << bad;
+    EXPECT_TRUE(IsOwnSongId("lied-12"));
+}
+
+} // namespace
+} // namespace tirilo
