@@ -214,6 +214,13 @@ private:
     // The song last opened; empty before the first.
     TSongId lastSong_;
     std::map<TSongId, std::optional<TNoteRange>> ranges_;
+    // The last two presses of a mouse button: when, and whether on the
+    // song's picture.
+    struct TPress {
+        quint64 Time = 0; // milliseconds
+        bool OnPicture = false;
+    };
+    std::optional<TPress> lastPress_, previousPress_;
 };
 
 } // namespace tirilo
