@@ -5,15 +5,16 @@
 # executions, coverage and findings; exits non-zero on any finding, which
 # libFuzzer leaves in build-fuzz/findings/.
 #
-# Seeds: the songbook's own melodies and pictures, fuzz/seeds/, and the outside
-# melodies in ../shared/corpus/smf beside the repository (or $TIRILO_SMF_CORPUS)
-# when that exists. The growing corpus stays in build-fuzz/corpus/ for the next run.
+# Seeds: the songbook's own melodies and pictures, fuzz/seeds/, the importer's
+# fixtures (tests/import/fixtures), and the outside melodies in
+# ../shared/corpus/smf beside the repository (or $TIRILO_SMF_CORPUS) when that
+# exists. The growing corpus stays in build-fuzz/corpus/ for the next run.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer jpeg_fuzzer settings_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -35,6 +36,7 @@ for f in resources/compiled/*; do
 done
 smf=${TIRILO_SMF_CORPUS:-$root/../shared/corpus/smf}
 [ -d "$smf" ] && find "$smf" -maxdepth 1 -type f -name '*.mid' -exec cp {} "$seeds/midi/" \;
+cp tests/import/fixtures/*.mid* "$seeds/midi/"
 
 # The settings harness writes a file at every run: a memory file system if there is one.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -49,7 +51,7 @@ for h in $harnesses; do
   # are many times faster than over whole songs.
   maxlen=0
   case $h in
-    midi_*) dirs="$seeds/midi"; maxlen=8192 ;;
+    midi_* | import_midi_*) dirs="$seeds/midi"; maxlen=8192 ;;
     jpeg_*) dirs="$seeds/jpeg" ;;
     settings_*) dirs="fuzz/seeds/settings" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
