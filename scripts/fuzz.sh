@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer jpeg_fuzzer settings_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer jpeg_fuzzer settings_fuzzer library_index_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -52,6 +52,7 @@ for h in $harnesses; do
     midi_*) dirs="$seeds/midi"; maxlen=8192 ;;
     jpeg_*) dirs="$seeds/jpeg" ;;
     settings_*) dirs="fuzz/seeds/settings" ;;
+    library_*) dirs="fuzz/seeds/library" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
   esac
   corpus=$build/corpus/$h
