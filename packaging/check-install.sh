@@ -94,7 +94,7 @@ deb=$work/package/tirilo_${version}-1_amd64.deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
-for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins \
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins qt6-translations-l10n \
     fonts-freefont-ttf timgm6mb-soundfont; do
   echo "$depends" | grep -Eq "(^|, )$pkg( |,|$)" || fail "Depends lacks $pkg"
 done

@@ -3,7 +3,7 @@
 # Idempotent: asks apt only for what is missing, so it is quick when all is there.
 set -eu
 PKGS="cmake ninja-build g++ pkg-config
-qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
 libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
 libpulse-dev pulseaudio-utils libasound2-plugins
 libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev

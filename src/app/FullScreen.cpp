@@ -39,10 +39,16 @@ void TFullScreen::Toggle()
     Refresh();
 }
 
+void TFullScreen::SetFitWindow(bool fit)
+{
+    fitWindow_ = fit;
+    Refresh();
+}
+
 void TFullScreen::Refresh()
 {
     const double ratio = window_->devicePixelRatioF();
-    if (!active_) {
+    if (!active_ && !fitWindow_) {
         if (Scaler.Scale() != 1.0 || Scaler.PixelRatio() != ratio)
             Scaler.Apply(1.0, {}, ratio);
         else
@@ -50,6 +56,12 @@ void TFullScreen::Refresh()
         placeWindowed_();
         return;
     }
+    Fit();
+}
+
+void TFullScreen::Fit()
+{
+    const double ratio = window_->devicePixelRatioF();
     const QSize area = window_->size();
     // The window shrunk to nothing as it closes: nothing to lay out.
     if (area.isEmpty())
@@ -63,7 +75,7 @@ void TFullScreen::Refresh()
 bool TFullScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ &&
-        ((event->type() == QEvent::Resize && active_) || event->type() == QEvent::ScreenChangeInternal))
+        ((event->type() == QEvent::Resize && (active_ || fitWindow_)) || event->type() == QEvent::ScreenChangeInternal))
         Refresh();
     return false;
 }

@@ -17,6 +17,8 @@ std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
+    case Qt::Key_Period: return VK_OEM_PERIOD;
     default: return 0;
     }
 }
@@ -39,10 +41,6 @@ TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift)
 {
     if (shift == (ssAlt | ssShift) && (key == VK_OEM_PLUS || key == VK_ADD))
         return TKeyCommand::Louder;
-    if (shift == (ssAlt | ssShift) && key == VK_RIGHT)
-        return TKeyCommand::SyllableLater;
-    if (shift == (ssAlt | ssShift) && key == VK_LEFT)
-        return TKeyCommand::SyllableEarlier;
     if (shift != ssAlt)
         return TKeyCommand::None;
     switch (key) {
@@ -58,6 +56,8 @@ TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift)
     case VK_M: return TKeyCommand::MelodyOnOff;
     case VK_W: return TKeyCommand::RepeatOnOff;
     case VK_0: return TKeyCommand::SongsOwn;
+    case VK_OEM_PERIOD: return TKeyCommand::SyllableLater;
+    case VK_OEM_COMMA: return TKeyCommand::SyllableEarlier;
     default: return TKeyCommand::None;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The key commands of the main window: Alt+T, Alt+minus and Alt+plus. Qt's
+// The key commands of the main window: Alt+T, Alt+minus and Alt+plus and
+// the grown-ups' song keys. Qt's
 // keys are first turned into the classic virtual key codes and shift state
 // (here, in one place), so the commands read the same on every layout.
 #include <Qt>
@@ -26,6 +27,11 @@ enum : std::uint16_t {
     VK_0 = 48,
     VK_M = 77,
     VK_W = 87,
+    // The red syllable's offset, with Alt: no desktop's default binding
+    // takes Alt with comma or period (Alt+Shift+arrows move the window to
+    // another desktop on Openbox and LXDE).
+    VK_OEM_COMMA = 188,
+    VK_OEM_PERIOD = 190,
 };
 
 // The virtual key code of a Qt key, 0 for keys no command uses. Letters and
@@ -45,8 +51,7 @@ enum class TKeyCommand {
 };
 
 // What a key press asks for: only with Alt alone held, but for plus, which
-// some layouts type with Shift (Alt+Shift+= on a US keyboard), and the
-// arrows with Alt and Shift, which move the red syllable.
+// some layouts type with Shift (Alt+Shift+= on a US keyboard).
 TKeyCommand KeyCommandOf(std::uint16_t key, unsigned shift);
 
 // The step of Alt+plus and Alt+minus on each channel (of 65535).

@@ -118,9 +118,14 @@ void TKeyNavigator::Step(const std::vector<QWidget*>& controls, int step)
 
 bool TKeyNavigator::Activate(TPage page)
 {
-    QWidget* lit = Lit();
+    // The cover has one thing to do by key, whatever is lit: open the book.
+    if (page == TPage::Cover) {
+        actions_.OpenContents();
+        return true;
+    }
+    QWidget* lit = KeyboardControl();
     const std::vector<QWidget*> order = TabOrder(page);
-    if (lit && std::find(order.begin(), order.end(), lit) != order.end()) {
+    if (lit && lit->isVisible() && std::find(order.begin(), order.end(), lit) != order.end()) {
         if (auto* button = qobject_cast<TLumoMorphButton*>(lit)) {
             if (button->OnClick)
                 button->OnClick(button);
@@ -131,12 +136,26 @@ bool TKeyNavigator::Activate(TPage page)
             actions_.OpenSong(lit);
             return true;
         }
+        if (auto* label = qobject_cast<TMyLabel*>(lit); label && label->OnClick) {
+            label->OnClick(label);
+            return true;
+        }
         return true; // "über Tirilo" and "Hilfe" show their panel while lit
     }
     switch (page) {
-    case TPage::Cover: actions_.OpenContents(); break;
-    case TPage::Contents: Step(Titles(), 1); break; // nothing lit yet: the first title
+    case TPage::Contents: {
+        // Nothing lit by the keyboard: it takes over the pointer's title, or
+        // lights the first one; the next press opens it.
+        const std::vector<QWidget*> titles = Titles();
+        QWidget* pointer = Lit();
+        if (pointer && std::find(titles.begin(), titles.end(), pointer) != titles.end())
+            Light(pointer);
+        else
+            Step(titles, 1);
+        break;
+    }
     case TPage::Song: actions_.PlayPause(); break;
+    case TPage::Cover:
     case TPage::None: break;
     }
     return true;
@@ -151,13 +170,19 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
         actions_.ToggleFullScreen();
         return true;
     }
-    if (key == Qt::Key_Escape && actions_.FullScreen && actions_.FullScreen()) {
+    const TPage page = Shown();
+    // Escape leaves full screen only where it moves to no other page.
+    if (key == Qt::Key_Escape && (page == TPage::Cover || page == TPage::None) && actions_.FullScreen
+        && actions_.FullScreen()) {
         actions_.ToggleFullScreen();
         return true;
     }
-    const TPage page = Shown();
     if (page == TPage::None)
         return false;
+    // A remote's "start the presentation" (F5, Shift+F5) and "blank screen"
+    // (`.`, B).
+    const bool start = key == Qt::Key_F5;
+    const bool blank = key == Qt::Key_Period || key == Qt::Key_B;
     switch (key) {
     case Qt::Key_Tab:
         Step(TabOrder(page), modifiers & Qt::ShiftModifier ? -1 : 1);
@@ -174,12 +199,21 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
     }
     switch (page) {
     case TPage::Cover:
-        if (key == Qt::Key_PageDown) {
+        if (key == Qt::Key_PageDown || start) {
             actions_.OpenContents();
             return true;
         }
         return false;
     case TPage::Contents:
+        if (start) {
+            const std::vector<QWidget*> titles = Titles();
+            QWidget* lit = KeyboardControl();
+            if (!lit || std::find(titles.begin(), titles.end(), lit) == titles.end())
+                lit = titles.front();
+            actions_.OpenSong(lit);
+            actions_.PlayPause();
+            return true;
+        }
         switch (key) {
         case Qt::Key_Down:
         case Qt::Key_Right:
@@ -198,15 +232,34 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return false;
         }
     case TPage::Song:
+        if (start || blank) {
+            actions_.PlayPause();
+            return true;
+        }
         switch (key) {
         case Qt::Key_Escape:
+            // A remote that alternates F5 and Escape on one button pauses
+            // with it; a second Escape goes back.
+            if (!songPage_()->PlayButtonVisible())
+                actions_.PlayPause();
+            else
+                actions_.StopAndBack();
+            return true;
         case Qt::Key_Backspace:
             actions_.StopAndBack();
             return true;
         case Qt::Key_PageDown:
-        case Qt::Key_PageUp:
+        case Qt::Key_PageUp: {
             actions_.ChangeSong(key == Qt::Key_PageDown ? 1 : -1);
+            // Back on the contents page, the keys go on from this song's title.
+            const std::vector<QWidget*> titles = Titles();
+            QWidget* shown = actions_.SongTitle ? actions_.SongTitle() : nullptr;
+            if (const auto at = std::find(titles.begin(), titles.end(), shown); shown && at != titles.end()) {
+                lastTitle_ = static_cast<int>(at - titles.begin());
+                Light(*at);
+            }
             return true;
+        }
         default:
             return false;
         }

@@ -1,18 +1,32 @@
 #pragma once
-// The songbook without a mouse: keyboards and presenter remotes (which send
-// Page Up and Page Down). On the cover Enter, Space or Page Down opens the
-// contents; on the contents page the arrow keys light the titles one after
-// the other in reading order (left column, then right) with the same preview
-// the pointer shows, Enter or Space opens the lit song and Escape goes back
-// to the cover; on the song page Space or Enter plays and pauses, Escape or
-// Backspace stops and goes back, Page Down and Page Up open the next and the
-// previous song. Tab and Shift+Tab light the buttons and labels of a page
-// one after the other, Enter or Space then clicks the lit one. F11 switches
-// full screen on and off, Escape also leaves it.
+// The songbook without a mouse: keyboards and presenter remotes. Remotes
+// send Page Down and Page Up for their arrows, F5 or Shift+F5 (some
+// alternate with Escape) for "start the presentation", and `.` or B for
+// "blank screen"; with these alone a teacher goes from the cover into a
+// song, starts and pauses it and goes on to the next one.
+//
+// Cover: Enter, Space, Page Down, F5 and Shift+F5 open the contents, always,
+// whatever the pointer rests on; Escape leaves full screen.
+// Contents: the arrow keys and Page Down/Up light the titles one after the
+// other in reading order (left column, then right) with the same preview the
+// pointer shows; Enter or Space opens the title the keyboard lit; F5 or
+// Shift+F5 opens it (or the first title) and sings it; Escape goes back to
+// the cover.
+// Song: Space, Enter, F5, Shift+F5, `.` and B sing and pause; Escape pauses
+// a song that sings and goes back to the contents from one that does not;
+// Backspace stops and goes back; Page Down and Page Up open the next and the
+// previous song, ready to sing.
+// Everywhere: Tab and Shift+Tab light the controls of a page one after the
+// other, Enter or Space then clicks the lit one (on the cover Enter always
+// opens); F11 switches full screen on and off. Moving between pages keeps
+// full screen.
 //
 // The keyboard lights a control through the hover tracker, as if the
 // pointer were on it, so the control is lit exactly as under the pointer
-// and the last used of pointer and keyboard decides which one is lit.
+// and the last used of pointer and keyboard decides which one is lit. A key
+// clicks only what the keyboard itself lit: a control lit by the pointer is
+// never clicked by a key. The arrows go on from the pointer's title, which
+// the keyboard thereby takes over.
 #include <QPointer>
 #include <QWidget>
 #include <Qt>
@@ -38,6 +52,8 @@ struct TKeyActions {
     // From the song page to the song after (step 1) or before (step -1) the
     // one shown, in its book.
     std::function<void(int step)> ChangeSong;
+    // The contents page's title of the song shown, or null (none there).
+    std::function<QWidget*()> SongTitle;
     std::function<void()> ToggleFullScreen;
     std::function<bool()> FullScreen;
 };

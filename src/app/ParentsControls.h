@@ -1,7 +1,7 @@
 #pragma once
 // The grown-ups' controls: the keys Alt+→/← (key), Alt+↑/↓ (tempo), Alt+M
 // (melody), Alt+W (once more), Alt+0 (all back to the song's own),
-// Alt+plus/minus (volume) and Alt+Shift+→/← (how long the red syllable waits
+// Alt+plus/minus (volume) and Alt+. and Alt+, (how long the red syllable waits
 // for the device's sound, remembered per device). Each change goes to the song playing, is
 // remembered (TSongSettings) and shown in a short notice; markers on the
 // song page show while a song sounds other than written.

@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tirilo {
 
@@ -191,6 +193,9 @@ TKeyActions TTirilo::KeyActions()
             midistop(nullptr);
             OpenSong(next);
         },
+        .SongTitle = [this]() -> QWidget* {
+            return Song && Song->Current.BuiltIn() ? Pages.Title(Song->Current.Number()) : nullptr;
+        },
         .ToggleFullScreen = [this] { BigScreen.Toggle(); },
         .FullScreen = [this] { return BigScreen.Active(); },
     };
@@ -244,9 +249,12 @@ void TTirilo::beimstart()
         return Refuse(NoDeviceNotice());
     if (services_.Screen.ColorDepth() <= 15)
         return Refuse(ColorDepthNotice());
-    // The notice names the least size; the pages' buttons would lie off a
-    // lower screen.
-    if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
+    // The notice names the least size in the screen's own pixels; the
+    // pages' buttons would lie off a lower screen. Where the desktop's
+    // scaling leaves fewer of its pixels than that, the page is scaled to
+    // fit the window.
+    const double ratio = services_.Screen.PixelRatio();
+    if (std::lround(screenWidth * ratio) < MinScreenWidth || std::lround(screenHeight * ratio) < MinScreenHeight)
         return Refuse(ScreenWidthNotice());
     QCoreApplication::processEvents();
 
@@ -255,6 +263,8 @@ void TTirilo::beimstart()
     setGeometry(services_.Screen.AvailableGeometry());
     setWindowState(Qt::WindowMaximized);
     Pages.Place(screenWidth, screenHeight);
+    if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
+        BigScreen.SetFitWindow(true);
     Pages.Deckblatt->show();
 
     LyricsWidth = PageLyricsWidth;
@@ -459,9 +469,28 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     // then finds them built).
     if (event->type() == QEvent::Paint && watched == Pages.Titelbild && !Song)
         QMetaObject::invokeMethod(this, &TTirilo::BuildPages, Qt::QueuedConnection);
-    // A double click on the song's picture switches full screen.
+    // A double click on the song's picture switches full screen, when its
+    // first click landed on the picture too: a double click on a title opens
+    // the song with its first click, and its second, on the picture then,
+    // does nothing more. A press reaches the widget under the pointer first,
+    // then the widgets it lies on; the second press of a double click comes
+    // with the same time as the double click.
+    if (event->type() == QEvent::MouseButtonPress && SongPage && watched->isWidgetType()) {
+        auto* pressed = static_cast<QWidget*>(watched);
+        const auto time = static_cast<QMouseEvent*>(event)->timestamp();
+        if (pressed == SongPage->Bildlied1 || !pressed->isAncestorOf(SongPage->Bildlied1))
+            if (!lastPress_ || lastPress_->Time != time) {
+                previousPress_ = lastPress_;
+                lastPress_ = TPress{time, pressed == SongPage->Bildlied1};
+            }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && SongPage && watched == SongPage->Bildlied1) {
-        BigScreen.Toggle();
+        const auto time = static_cast<QMouseEvent*>(event)->timestamp();
+        const std::optional<TPress> first = lastPress_ && lastPress_->Time == time ? previousPress_ : lastPress_;
+        if (first && first->OnPicture)
+            BigScreen.Toggle();
+        lastPress_.reset();
+        previousPress_.reset();
         return true;
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

@@ -196,6 +196,13 @@ private:
     bool refused_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;
+    // The last two presses of a mouse button: when, and whether on the
+    // song's picture.
+    struct TPress {
+        quint64 Time = 0; // milliseconds
+        bool OnPicture = false;
+    };
+    std::optional<TPress> lastPress_, previousPress_;
 };
 
 } // namespace tirilo

@@ -21,6 +21,7 @@
 #include "system/SingleInstance.h"
 #include "system/TerminationSignals.h"
 #include "system/TickClock.h"
+#include "system/Translations.h"
 #include "system/WindowGoneWatch.h"
 
 #include <QDir>
@@ -102,6 +103,10 @@ int main(int argc, char** argv)
         setenv("TIRILO_VERBOSE", "1", 1);
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
+    if (!LoadGermanQtTexts(app))
+        std::fputs("tirilo: Qts deutsche Texte fehlen (Paket qt6-translations-l10n); "
+                   "Druck- und Dateidialoge erscheinen englisch.\n",
+                   stderr);
     // Before any device or recording is opened: a second songbook touches
     // neither.
     const std::string settingsDir = DefaultSettingsDir();

@@ -40,4 +40,10 @@ QRect TQtScreen::AvailableGeometry()
     return screen ? screen->availableGeometry() : QRect();
 }
 
+double TQtScreen::PixelRatio()
+{
+    QScreen* screen = Primary();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
 } // namespace tirilo

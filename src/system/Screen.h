@@ -1,6 +1,8 @@
 #pragma once
 // The screen the songbook runs on: its size and colour depth, and the area
-// a maximised window covers (the screen less panels and docks).
+// a maximised window covers (the screen less panels and docks), in the
+// desktop's pixels; a desktop scaled to 200 % has two device pixels to each
+// of them (PixelRatio 2).
 #include <QRect>
 
 namespace tirilo {
@@ -12,6 +14,8 @@ public:
     virtual int Height() = 0;       // pixels
     virtual int ColorDepth() = 0;   // bits per pixel
     virtual QRect AvailableGeometry() = 0;
+    // Device pixels to a pixel of the desktop.
+    virtual double PixelRatio() { return 1.0; }
 };
 
 // The primary screen as Qt sees it.
@@ -21,6 +25,7 @@ public:
     int Height() override;
     int ColorDepth() override;
     QRect AvailableGeometry() override;
+    double PixelRatio() override;
 };
 
 } // namespace tirilo

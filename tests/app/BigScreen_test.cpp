@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -52,6 +53,17 @@ struct Book : TServiceDoubles {
         QTest::keyClick(&form, Qt::Key(key), modifiers);
     }
     TPages& Pages() { return form.Pages; }
+    // Lets `milliseconds` of the song's clock pass.
+    void Run(int milliseconds)
+    {
+        for (int t = 0; t < milliseconds; t += 10) {
+            QCoreApplication::sendPostedEvents(); // a silent pass asked for runs
+            clock.value += 10;
+            versePause.Advance(10);
+            if (form.MidiFile1.Playing())
+                form.MidiFile1.Tick();
+        }
+    }
     // The page shown: 'c' cover, 'i' contents, 's' song.
     char Shown()
     {
@@ -207,6 +219,142 @@ TEST(KeyNavigator, FirstArrowClosesAPanelThePointerLeftOpen)
     }
 }
 
+// A key clicks only what the keyboard lit, never what the pointer lit; on
+// the cover Enter and Space always open the book.
+TEST(KeyNavigator, KeysClickOnlyWhatTheKeyboardLit)
+{
+    QCursor::setPos(Away);
+    THoverTracker tracker(*qApp);
+    Book book(&tracker);
+    TPages& pages = book.Pages();
+    const auto point = [&](QWidget* control) {
+        QCursor::setPos(control->mapToGlobal(control->rect().center()));
+        tracker.CheckNow();
+    };
+    for (int key : {Qt::Key_Return, Qt::Key_Space}) {
+        book.form.Deckblattaufrufen();
+        point(pages.beendenButton);
+        book.Key(key);
+        EXPECT_EQ(book.Shown(), 'i') << "the pointer rests on \"schliessen\"";
+        EXPECT_TRUE(book.form.isVisible());
+    }
+    book.form.Deckblattaufrufen();
+    book.Key(Qt::Key_Tab);
+    book.Key(Qt::Key_Tab); // the keyboard lit "schliessen"
+    book.Key(Qt::Key_Return);
+    EXPECT_EQ(book.Shown(), 'i');
+    EXPECT_TRUE(book.form.isVisible());
+
+    TMyLabel* title8 = pages.Title(8);
+    point(title8);
+    book.Key(Qt::Key_Return); // the keyboard takes the title over
+    tracker.CheckNow();
+    EXPECT_EQ(book.Shown(), 'i');
+    EXPECT_EQ(tracker.KeyboardControl(), title8);
+    EXPECT_EQ(book.LitTitles(), std::vector<int>{8});
+    book.Key(Qt::Key_Return);
+    ASSERT_EQ(book.Shown(), 's');
+    EXPECT_EQ(book.form.Song->SongNumber, 8);
+
+    book.Key(Qt::Key_Backspace);
+    point(pages.zurueckButtoninhalt);
+    book.Key(Qt::Key_Space);
+    EXPECT_EQ(book.Shown(), 'i') << "\"zurück\" under the pointer is not clicked";
+    QCursor::setPos(Away);
+}
+
+// A presenter remote's keys alone, in full screen: into the first song, sung,
+// paused, on to the second, sung; full screen stays on every page.
+TEST(KeyNavigator, APresenterRemoteSingsOneSongAfterTheOther)
+{
+    Book book;
+    TTirilo& form = book.form;
+    form.BigScreen.Toggle();
+    const auto shift = Qt::ShiftModifier;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        char page;
+        int song; // on the song page
+        bool sings;
+    } steps[] = {
+        {Qt::Key_PageDown, {}, 'i', 0, false},
+        {Qt::Key_PageDown, {}, 'i', 0, false}, // lights the first title
+        {Qt::Key_F5, {}, 's', 1, true},
+        {Qt::Key_Period, {}, 's', 1, false}, // "blank screen"
+        {Qt::Key_F5, shift, 's', 1, true},
+        {Qt::Key_Escape, {}, 's', 1, false}, // remotes that alternate F5 and Escape
+        {Qt::Key_F5, {}, 's', 1, true},
+        {Qt::Key_PageDown, {}, 's', 2, false},
+        {Qt::Key_B, shift, 's', 2, true},
+        {Qt::Key_B, {}, 's', 2, false},
+        {Qt::Key_Escape, {}, 'i', 0, false},
+        {Qt::Key_F5, {}, 's', 2, true}, // the title last lit
+        {Qt::Key_Escape, {}, 's', 2, false},
+        {Qt::Key_Escape, {}, 'i', 0, false},
+        {Qt::Key_Escape, {}, 'c', 0, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key | step.modifiers.toInt()).toString().toStdString() + " to "
+                     + step.page + std::to_string(step.song));
+        book.Key(step.key, step.modifiers);
+        book.Run(3000);
+        ASSERT_EQ(book.Shown(), step.page);
+        EXPECT_TRUE(form.BigScreen.Active());
+        if (step.page != 's')
+            continue;
+        EXPECT_EQ(form.Song->SongNumber, step.song);
+        EXPECT_EQ(form.MidiFile1.Playing(), step.sings);
+        EXPECT_EQ(form.SongPage->PlayButtonVisible(), !step.sings);
+    }
+    book.Key(Qt::Key_Escape); // on the cover Escape means no page: full screen ends
+    EXPECT_FALSE(form.BigScreen.Active());
+    EXPECT_EQ(book.Shown(), 'c');
+    EXPECT_TRUE(book.dialogs.boxes.empty());
+}
+
+// A double click on a title opens its song with the first click; the second,
+// landing on the song's picture, leaves full screen as it was. Both clicks
+// on the picture switch it.
+TEST(KeyNavigator, DoubleClickOnATitleOpensTheSongAndNothingElse)
+{
+    Book book;
+    TTirilo& form = book.form;
+    // The second click of a double click as the window system gives it: a
+    // press and a double click at the same time.
+    const auto secondClick = [](QWidget* widget) {
+        const QPointF at = widget->rect().center();
+        const QPointF global = widget->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            event.setTimestamp(QTest::lastMouseTimestamp + 100);
+            QApplication::sendEvent(widget, &event);
+        }
+        QTest::lastMouseTimestamp += 200;
+    };
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "window");
+        if (form.BigScreen.Active() != full)
+            form.BigScreen.Toggle();
+        form.Inhaltsverzeichnis();
+        QTest::mouseClick(book.Pages().Title(3), Qt::LeftButton);
+        ASSERT_EQ(book.Shown(), 's');
+        secondClick(form.SongPage->Bildlied1);
+        EXPECT_EQ(form.BigScreen.Active(), full);
+        form.zurueckinhalt(nullptr);
+        QTest::mouseClick(book.Pages().Title(4), Qt::LeftButton);
+        QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton); // a double click without its press
+        EXPECT_EQ(form.BigScreen.Active(), full);
+        EXPECT_EQ(form.Song->SongNumber, 4);
+
+        QTest::mouseClick(form.SongPage->Bildlied1, Qt::LeftButton);
+        secondClick(form.SongPage->Bildlied1);
+        EXPECT_EQ(form.BigScreen.Active(), !full);
+        form.zurueckinhalt(nullptr);
+    }
+}
+
 TEST(BigScreen, FitScaleIsTheLargestThatFits)
 {
     const struct {
@@ -330,10 +478,11 @@ TEST(BigScreen, F11AndEscapeSwitchFullScreen)
 
     // A double click on the song's picture switches too.
     form.Liedstart(book.Pages().Title(3));
-    QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
-    EXPECT_TRUE(form.BigScreen.Active());
-    QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
-    EXPECT_FALSE(form.BigScreen.Active());
+    for (bool active : {true, false}) {
+        QTest::mouseClick(form.SongPage->Bildlied1, Qt::LeftButton);
+        QTest::mouseDClick(form.SongPage->Bildlied1, Qt::LeftButton);
+        EXPECT_EQ(form.BigScreen.Active(), active);
+    }
 }
 
 // The notice over the picture and the song page's markers are part of the

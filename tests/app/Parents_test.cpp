@@ -254,7 +254,7 @@ TEST(SongSettings, OffsetsArePerDeviceWithinTheirRange)
     EXPECT_EQ(settings.OffsetMs("C"), 0);
 }
 
-// Alt+Shift+arrows move the red syllable for the device in use, from the
+// Alt+. and Alt+, move the red syllable for the device in use, from the
 // next syllable on, and each device keeps its own.
 TEST(ParentsKeys, SyllableOffsetIsPerDeviceAndTakesEffectWhileSinging)
 {
@@ -266,18 +266,18 @@ TEST(ParentsKeys, SyllableOffsetIsPerDeviceAndTakesEffectWhileSinging)
         book.Open(1);
         book.form->midiplay(nullptr);
         for (int i = 0; i < 4; ++i)
-            book.form->FormKeyDown(VK_RIGHT, ssAlt | ssShift);
+            book.form->FormKeyDown(VK_OEM_PERIOD, ssAlt);
         EXPECT_EQ(book.Notice(), "Rote Silbe +40 ms");
         EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OutputDelayMs(), 40.0);
         EXPECT_DOUBLE_EQ(book.form->Song->OutputDelayMs(), 40.0);
         // The song's settings are not touched.
         EXPECT_EQ(book.Markers(), "");
-        book.form->FormKeyDown(VK_LEFT, ssAlt | ssShift);
+        book.form->FormKeyDown(VK_OEM_COMMA, ssAlt);
         EXPECT_EQ(book.Notice(), "Rote Silbe +30 ms");
 
         book.form->FormKeyDown(VK_T, ssAlt); // the other device: its own, none yet
         EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OffsetMs, 0.0);
-        book.form->FormKeyDown(VK_LEFT, ssAlt | ssShift);
+        book.form->FormKeyDown(VK_OEM_COMMA, ssAlt);
         EXPECT_EQ(book.Notice(), "Rote Silbe +0 ms");
         book.form->FormKeyDown(VK_T, ssAlt);
         EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OffsetMs, 30.0);

@@ -96,6 +96,7 @@ TEST(StartUp, RefusalsShowOnlyTheFirstNoticeAndTouchNothing)
     struct Case {
         int devices, width, height, depth;
         std::string notice; // "" when accepted
+        double ratio = 1.0; // device pixels to a pixel of the desktop
     } cases[] = {
         {1, 800, 600, 16, ""},
         {1, 799, 600, 32, ScreenWidthNotice()},
@@ -106,12 +107,19 @@ TEST(StartUp, RefusalsShowOnlyTheFirstNoticeAndTouchNothing)
         {1, 640, 480, 8, ColorDepthNotice()},
         {0, 640, 480, 8, NoDeviceNotice()},
         {0, 1280, 1024, 24, NoDeviceNotice()},
+        // A scaled desktop on a screen with the pixels: the page is fitted.
+        {1, 960, 540, 24, "", 2.0},
+        {1, 640, 480, 24, "", 1.25},
+        {1, 400, 300, 24, "", 2.0},
+        {1, 399, 300, 24, ScreenWidthNotice(), 2.0},
+        {1, 532, 400, 24, ScreenWidthNotice(), 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.devices) + " devices, " + std::to_string(c.width) + "x" + std::to_string(c.height)
-                     + "x" + std::to_string(c.depth));
+                     + "x" + std::to_string(c.depth) + " at " + std::to_string(c.ratio));
         Songbook book(Strings(c.devices, "Synth"));
         book.screen = TFixedScreen(c.width, c.height, c.depth);
+        book.screen.Ratio = c.ratio;
         TTirilo& form = book.Start();
         if (c.notice.empty()) {
             EXPECT_FALSE(form.Refused());
@@ -167,6 +175,42 @@ TEST(StartUp, MaximisesCentresThePagesAndSetsTheValues)
     EXPECT_EQ(lyrics.TextColor, 10747904);
     EXPECT_EQ(lyrics.HighlightColor, 221);
     EXPECT_TRUE(lyrics.LyricLines.empty());
+}
+
+// A desktop scaled to 200 % on a screen of 1920 x 1080 leaves 960 x 540 of
+// its pixels: the whole page is scaled into the window, as full screen
+// scales it, and stays so after full screen; where the page fits, it keeps
+// its size.
+TEST(StartUp, ScaledDesktopFitsTheWholePage)
+{
+    const struct {
+        int width, height;
+        double ratio, scale;
+    } cases[] = {{960, 540, 2.0, 540.0 / 570}, {640, 480, 1.25, 640.0 / 790}, {800, 600, 2.0, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Songbook book;
+        book.screen = TFixedScreen(c.width, c.height, 24);
+        book.screen.Ratio = c.ratio;
+        TTirilo& form = book.Start();
+        ASSERT_FALSE(form.Refused());
+        // Full screen on and off: fitted to the window again (as the test's
+        // display sizes it).
+        for (bool again : {false, true}) {
+            SCOPED_TRACE(again ? "after full screen" : "at the start");
+            const double fit = c.scale < 1 ? TFullScreen::FitScale(form.size()) : 1.0;
+            EXPECT_DOUBLE_EQ(form.BigScreen.Scaler.Scale(), again ? fit : c.scale);
+            const QRect window = form.rect();
+            for (QWidget* page : {form.Pages.Deckblatt, form.Pages.Inhaltpanel, form.Pages.Lied1}) {
+                EXPECT_TRUE(window.contains(page->geometry())) << page->objectName().toStdString();
+                EXPECT_NEAR(page->geometry().center().x(), window.center().x(), 1);
+            }
+            for (const QWidget* button : {form.Pages.LiederButton, form.Pages.beendenButton})
+                EXPECT_TRUE(window.contains(button->geometry().translated(form.Pages.Deckblatt->pos())));
+            form.BigScreen.Toggle();
+            form.BigScreen.Toggle();
+        }
+    }
 }
 
 TEST(StartUp, CoverFirstTheOtherPagesFollowOnceItIsPaintedOrNeeded)
@@ -552,8 +596,13 @@ TEST(KeyCommands, QtKeysMapOntoTheCommandsOnGermanAndUsKeyboards)
         {Qt::Key_0, alt | pad, TKeyCommand::None},
         {Qt::Key_Right, none, TKeyCommand::None},
         {Qt::Key_Right, alt | Qt::ControlModifier, TKeyCommand::None},
-        {Qt::Key_Right, alt | Qt::ShiftModifier, TKeyCommand::SyllableLater},
-        {Qt::Key_Left, alt | Qt::ShiftModifier, TKeyCommand::SyllableEarlier},
+        {Qt::Key_Period, alt, TKeyCommand::SyllableLater},
+        {Qt::Key_Comma, alt, TKeyCommand::SyllableEarlier},
+        {Qt::Key_Period, none, TKeyCommand::None}, // a remote's "blank screen"
+        {Qt::Key_Comma, alt | Qt::ControlModifier, TKeyCommand::None},
+        // Openbox and LXDE move the window to another desktop with these.
+        {Qt::Key_Right, alt | Qt::ShiftModifier, TKeyCommand::None},
+        {Qt::Key_Left, alt | Qt::ShiftModifier, TKeyCommand::None},
         {Qt::Key_Up, alt | Qt::ShiftModifier, TKeyCommand::None},
         {Qt::Key_Left, alt | Qt::ShiftModifier | Qt::ControlModifier, TKeyCommand::None},
         {Qt::Key_M, alt | Qt::GroupSwitchModifier, TKeyCommand::None},

@@ -13,7 +13,9 @@ public:
     int Height() override { return H; }
     int ColorDepth() override { return Depth; }
     QRect AvailableGeometry() override { return QRect(0, 0, W, H); }
+    double PixelRatio() override { return Ratio; }
     int W, H, Depth; // pixels, pixels, bits per pixel
+    double Ratio = 1.0; // device pixels to a pixel
 };
 
 } // namespace tirilo
