@@ -6,7 +6,7 @@ PKGS="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
 libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
 libpulse-dev pulseaudio-utils libasound2-plugins
-libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
+libjpeg62-turbo-dev libzip-dev abcmidi libgtest-dev libgmock-dev libbenchmark-dev
 fonts-dejavu-core fonts-freefont-ttf fluid-soundfont-gm sox aubio-tools vorbis-tools xvfb xauth x11-utils
 python3 librsvg2-bin imagemagick xdotool poppler-utils
 desktop-file-utils appstream dpkg-dev file lintian
