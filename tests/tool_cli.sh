@@ -69,6 +69,25 @@ for args in "lyrics --song nichts" "singalong --song 7" "remove 1" "remove nicht
 done
 err=$("$tool" lyrics 2>&1 >/dev/null)
 [ $? -eq 2 ] && [ "$err" = "tirilo-tool: a FILE or --song ID is needed" ] || fail "lyrics without a song: $err"
+# An outside file imported in memory sings as the melody it came from; once
+# imported it is a song of the own book; a file no importer takes stores nothing.
+cp "$source/resources/compiled/1SOUND" "$work/Entchen.MID"
+[ "$("$tool" lyrics "$work/Entchen.MID" 2>/dev/null)" = "$("$tool" lyrics --song 1)" ] ||
+  fail "lyrics of an outside file differ from the melody's"
+out=$("$tool" import "$work/Entchen.MID" --title "Alle meine Entchen" --source "Test") || fail "import exits $?"
+[ "$out" = "$(printf 'alle-meine-entchen\tAlle meine Entchen')" ] || fail "import says: $out"
+[ -e "$work/lieder/alle-meine-entchen/original.mid" ] || fail "import keeps no original"
+"$tool" library | grep -q "^alle-meine-entchen	Meine Lieder	Alle meine Entchen$" || fail "library lacks the import"
+[ "$("$tool" lyrics --song alle-meine-entchen 2>/dev/null)" = "$("$tool" lyrics --song 1)" ] ||
+  fail "the imported song's lyrics differ"
+printf 'kein Lied' >"$work/notiz.txt"
+before=$(ls -A "$work/lieder" | wc -l)
+"$tool" import "$work/notiz.txt" 2>"$work/err" >/dev/null && fail "import of a text file succeeds"
+grep -q '^tirilo-tool: „notiz.txt“' "$work/err" || fail "import of a text file says: $(cat "$work/err")"
+"$tool" import "$work/Entchen.MID" --picture "$work/notiz.txt" 2>"$work/err" >/dev/null && fail "a text file as picture"
+grep -q 'Das Bild „notiz.txt“ kann nicht gelesen werden' "$work/err" || fail "bad picture: $(cat "$work/err")"
+[ "$(ls -A "$work/lieder" | wc -l)" -eq "$before" ] || fail "a refused import left something"
+
 out=$("$tool" remove mein-lied) || fail "remove exits $?"
 [ "$out" = "„Mein Lied“ liegt jetzt im Papierkorb." ] || fail "remove says: $out"
 [ ! -e "$work/lieder/mein-lied" ] && [ -e "$work/daten/Trash/files/mein-lied/melodie.mid" ] || fail "remove: not in the trash"

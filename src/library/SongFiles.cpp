@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace tirilo {
 
@@ -19,8 +18,7 @@ namespace {
 
 std::string NameOf(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::string(BaseName(path));
 }
 
 } // namespace
@@ -49,34 +47,26 @@ QByteArray ReadOutsideFile(const std::string& path, qint64 limit)
     return bytes;
 }
 
-TNewSong ImportSongFile(std::span<const ISongImporter* const> importers, const std::string& path)
+TNewSong ImportSongFile(const std::vector<TImporter>& importers, const std::string& path)
 {
     const QByteArray bytes = ReadOutsideFile(path, MaxOutsideSongBytes);
-    const std::string name = NameOf(path);
+    const std::string name(BaseName(path));
     const std::span<const std::uint8_t> all(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                             static_cast<std::size_t>(bytes.size()));
-    const auto head = all.first(std::min<std::size_t>(all.size(), 64));
-    for (const ISongImporter* importer : importers) {
-        if (!importer || !importer->Accepts(name, head))
-            continue;
-        TNewSong song;
-        song.Imported = importer->Import(all, name);
-        song.Original = bytes;
-        song.FileName = name;
-        return song;
-    }
-    throw ELibraryError("„" + name + "“ ist keine Datei, die Tirilo als Lied lesen kann");
+    const ISongImporter* importer = ImporterFor(importers, name, all.first(std::min<std::size_t>(all.size(), 64)));
+    if (!importer)
+        throw ELibraryError(ImportErrorText(name, "Tirilo kennt diese Art Datei nicht"));
+    TNewSong song;
+    song.Imported = importer->Import(all, name);
+    song.Original = bytes;
+    song.FileName = name;
+    return song;
 }
 
-bool IsOutsideSongFile(std::span<const TImportFormat> formats, const std::string& path)
+bool IsOutsideSongFile(const std::vector<TImporter>& importers, const std::string& path)
 {
-    std::string lower = NameOf(path);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const TImportFormat& format : formats)
-        for (const std::string& ending : format.Endings)
-            if (lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0)
-                return true;
-    return false;
+    return std::any_of(importers.begin(), importers.end(),
+                       [&](const TImporter& importer) { return HasEnding(path, importer.Format.Endings); });
 }
 
 } // namespace tirilo

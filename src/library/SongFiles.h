@@ -3,12 +3,12 @@
 // first importer that takes it, a picture file read for a song. Each raises
 // one German sentence naming the file (EImportError from the importer,
 // ELibraryError otherwise); nothing is stored here.
-#include "import/SongImport.h"
+#include "import/Importers.h"
 #include "library/Library.h"
 
 #include <QByteArray>
 
-#include <span>
+#include <vector>
 #include <string>
 
 namespace tirilo {
@@ -24,10 +24,10 @@ QByteArray ReadOutsideFile(const std::string& path, qint64 limit);
 // The song in the file at `path`, read by the first of `importers` that
 // accepts it, ready to be added (its title and source note as the file
 // gives them, no picture).
-TNewSong ImportSongFile(std::span<const ISongImporter* const> importers, const std::string& path);
+TNewSong ImportSongFile(const std::vector<TImporter>& importers, const std::string& path);
 
-// Whether the file's name ends in one of the endings of `formats`, whatever
+// Whether the file's name ends in one of the importers' endings, whatever
 // the case of its letters: a file the importers are meant for.
-bool IsOutsideSongFile(std::span<const TImportFormat> formats, const std::string& path);
+bool IsOutsideSongFile(const std::vector<TImporter>& importers, const std::string& path);
 
 } // namespace tirilo

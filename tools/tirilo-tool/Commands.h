@@ -1,14 +1,14 @@
 #pragma once
 // The sub-commands of tirilo-tool; each gets its arguments already checked
 // against its entry in the command table and returns the process exit code.
-#include "import/SongImport.h"
+#include "import/Importers.h"
 #include "library/Song.h"
 #include "singalong/PlaybackFilter.h"
 
 #include <QByteArray>
 
 #include <map>
-#include <span>
+#include <vector>
 #include <string>
 
 namespace tirilo {
@@ -38,13 +38,12 @@ int CmdPlay(const TArgs& args);
 int CmdSingalong(const TArgs& args);
 int CmdSheet(const TArgs& args);
 int CmdExport(const TArgs& args);
+int CmdImport(const TArgs& args);
 int CmdLibrary(const TArgs& args);
 int CmdRemove(const TArgs& args);
 
-// The importers outside song files are read with, in the order they are
-// asked, and their formats.
-std::span<const ISongImporter* const> ToolImporters();
-std::span<const TImportFormat> ToolImportFormats();
+// The songbook's importers of outside song files, made once.
+const std::vector<TImporter>& ToolImporters();
 
 // The song a command works on and its melody: with --song ID the library's
 // song (FILE, if given too, is its melody instead, in the songbook's

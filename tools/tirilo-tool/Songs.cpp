@@ -48,14 +48,10 @@ void PrintNotices(const TLibrary& library)
 
 } // namespace
 
-std::span<const ISongImporter* const> ToolImporters()
+const std::vector<TImporter>& ToolImporters()
 {
-    return {};
-}
-
-std::span<const TImportFormat> ToolImportFormats()
-{
-    return {};
+    static const std::vector<TImporter> importers = SongImporters();
+    return importers;
 }
 
 int ChooseSong(const TArgs& args, TToolSong& chosen)
@@ -88,7 +84,7 @@ int ChooseSong(const TArgs& args, TToolSong& chosen)
     }
     // A file with --song, or one no importer is meant for, is a melody in the
     // songbook's dialect, read as it is; any other is imported in memory.
-    if (!byId && IsOutsideSongFile(ToolImportFormats(), args.file)) {
+    if (!byId && IsOutsideSongFile(ToolImporters(), args.file)) {
         try {
             TNewSong song = ImportSongFile(ToolImporters(), args.file);
             for (const std::string& notice : song.Imported.Notices)
@@ -109,6 +105,28 @@ int ChooseSong(const TArgs& args, TToolSong& chosen)
     const QByteArray melody = chosen.Melody;
     const TSongReader picture = chosen.Song.Read;
     chosen.Song.Read = [melody, picture](TSongPart part) { return part == TSongPart::Melody ? melody : picture(part); };
+    return 0;
+}
+
+int CmdImport(const TArgs& args)
+{
+    TPictureApp app;
+    TLibrary library(TLibrary::DefaultFolder());
+    try {
+        TNewSong song = ImportSongFile(ToolImporters(), args.file);
+        song.Title = args.Text("--title");
+        song.SourceNote = args.Text("--source");
+        if (args.Has("--picture")) {
+            song.PictureName = args.Text("--picture");
+            song.Picture = ReadOutsideFile(song.PictureName, MaxOutsidePictureBytes);
+        }
+        for (const std::string& notice : song.Imported.Notices)
+            std::fprintf(stderr, "tirilo-tool: %s\n", notice.c_str());
+        const TSongId id = library.Add(song);
+        std::printf("%s\t%s\n", id.Text().c_str(), library.Find(id)->Title.c_str());
+    } catch (const std::exception& e) {
+        return Fail("tirilo-tool: " + ExceptionBoxText(e.what()));
+    }
     return 0;
 }
 
