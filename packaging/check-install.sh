@@ -62,7 +62,10 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
 key() { sed -n "s/^$1=//p" "$desktop"; }
-[ -x "$prefix/bin/$(key Exec)" ] || fail "Exec names no installed program"
+[ -x "$prefix/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec names no installed program"
+# Song files open from the file manager: the files are handed to the program.
+[ "$(key Exec | cut -d' ' -f2-)" = "%F" ] || fail "Exec does not take the files (%F)"
+case ";$(key MimeType)" in *";audio/midi;"*) ;; *) fail "MimeType lacks audio/midi" ;; esac
 [ "$(key Icon)" = "$id" ] || fail "Icon is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launchable"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"

@@ -1,6 +1,7 @@
 #include "Pages.h"
 
 #include "library/Catalogue.h"
+#include "library/Song.h"
 #include "app/PanelTexts.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
@@ -91,6 +92,11 @@ TPageTable ContentsTable(const TPageHandlers& h)
                          .Top = entry.Top, .Width = entry.Width, .Height = TitleHeight, .Click = h.Liedstart,
                          .Text = std::string(entry.Caption), .Tag = entry.Number, .FontHeight = TitleFontHeight,
                          .Align = AlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    // The way on to the own book, where the own book turns its pages.
+    table.push_back({.Name = "MyLabelMeineLieder", .Kind = K::HoverLabel, .Left = 597 - 120, .Top = 504,
+                     .Width = 240, .Height = TitleHeight, .Click = h.MeineLieder, .Text = std::string(OwnBookTitle) + " ›",
+                     .Tag = MeineLiederTag, .FontHeight = TitleFontHeight, .Align = AlignCentre,
+                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
     table.push_back({.Name = "zurueckButtoninhalt", .Kind = K::MorphButton, .Left = 347, .Top = 490, .Width = 95,
                      .Height = 48, .Picture = "ZURUECK1", .Picture2 = "ZURUECK2", .Hint = "Zurück",
                      .Click = h.Deckblattaufrufen});
@@ -153,6 +159,7 @@ TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handler
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
     Lied1 = MakePage(form, "Lied1");
+    EigeneLieder = MakePage(form, "EigeneLieder");
 
     LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover);
     Titelbild = Cover.Label("Titelbild");
@@ -177,6 +184,7 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     HilfePanel = Contents.Widget("HilfePanel");
     Hinweis = Contents.Widget("Hinweis");
     MyLabel21 = Contents.HoverLabel("MyLabel21");
+    MyLabelMeineLieder = Contents.HoverLabel("MyLabelMeineLieder");
     ElternPanel = Contents.Widget("ElternPanel");
 
     LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
@@ -193,7 +201,7 @@ TMyLabel* TPages::Title(int number) const
 
 void TPages::Place(int screenWidth, int screenHeight)
 {
-    for (QWidget* page : {Deckblatt, Inhaltpanel, Lied1})
+    for (QWidget* page : {Deckblatt, Inhaltpanel, Lied1, EigeneLieder})
         page->setGeometry((screenWidth - PageWidth) / 2, (screenHeight - PageHeight) / 2, PageWidth, PageHeight);
 }
 

@@ -30,6 +30,9 @@ inline constexpr int PreviewTop = 40;
 inline constexpr int PageLyricsWidth = 633;
 inline constexpr int PageLyricsLeft = 0;
 
+// The tag of "Meine Lieder ›" on the contents page (no song's number).
+inline constexpr int MeineLiederTag = 104;
+
 // What the pages' buttons and labels call; each gets the control as sender.
 struct TPageHandlers {
     TNotifyEvent Inhaltsverzeichnis; // cover: to the contents
@@ -40,6 +43,7 @@ struct TPageHandlers {
     TNotifyEvent mouserunter;        // and left it
     TNotifyEvent MyLabelhpClick;     // about panel: the maker's web page
     TNotifyEvent MyLabelemailClick;  // about panel: a mail to the support address
+    TNotifyEvent MeineLieder;        // contents: to the own book's contents
 };
 
 // The pages' tables, front-most row last. The about panel's links are sized
@@ -64,6 +68,7 @@ public:
     QWidget* Deckblatt;
     QWidget* Inhaltpanel;
     QWidget* Lied1;
+    QWidget* EigeneLieder; // the own book's contents, laid out by TOwnBookPage
 
     // Every element of a page, by name.
     TPageLayout Cover;
@@ -87,6 +92,7 @@ public:
     QLabel* Label11 = nullptr;      // the device line of the help panel
     TMyLabel* MyLabelhp = nullptr;
     TMyLabel* MyLabelemail = nullptr;
+    TMyLabel* MyLabelMeineLieder = nullptr; // "Meine Lieder ›"
 
     // The title label of a song number, or null.
     TMyLabel* Title(int number) const;

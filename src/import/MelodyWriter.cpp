@@ -65,7 +65,8 @@ std::vector<TSyllable> CleanSyllables(const std::vector<TScoreSyllable>& syllabl
                 c = ' ';
             const int b = Cp1252Byte(c);
             if (b < 0) {
-                if (std::find(missing.begin(), missing.end(), c) == missing.end())
+                // Named up to a dozen, and "…" for more.
+                if (missing.size() <= MostNamedCharacters && std::find(missing.begin(), missing.end(), c) == missing.end())
                     missing.push_back(c);
                 text += '?';
             } else if (b != ' ' || (!text.empty() && text.back() != ' ')) {
@@ -201,33 +202,39 @@ std::string TrackChunk(std::vector<TEvent>& events, std::int64_t endTick)
 void DropEmptyNotes(std::vector<TEvent>& events)
 {
     std::stable_sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.tick < b.tick; });
-    std::array<std::array<int, 128>, 16> sounding{};
+    const auto key = [](const TEvent& e) { return Midi::Channel(e.status) * 128 + e.data1; };
+    std::vector<int> sounding(Midi::Channels * 128, 0);
+    std::vector<std::vector<std::size_t>> starting(Midi::Channels * 128); // this tick's note starts not yet ended
     std::vector<bool> drop(events.size(), false);
     for (std::size_t first = 0; first < events.size();) {
         std::size_t last = first;
         while (last < events.size() && events[last].tick == events[first].tick)
             ++last;
+        for (std::size_t i = first; i < last; ++i)
+            if (events[i].order == StartsNote)
+                starting[key(events[i])].push_back(i);
         for (std::size_t i = first; i < last; ++i) {
-            const TEvent& e = events[i];
-            if (e.order != EndsNote)
+            if (events[i].order != EndsNote)
                 continue;
-            int& count = sounding[Midi::Channel(e.status)][e.data1];
-            if (count > 0) {
-                --count;
+            const int k = key(events[i]);
+            if (sounding[k] > 0) {
+                --sounding[k];
                 continue;
             }
             drop[i] = true;
-            for (std::size_t j = first; j < last; ++j) {
-                if (!drop[j] && events[j].order == StartsNote && Midi::Channel(events[j].status) == Midi::Channel(e.status) &&
-                    events[j].data1 == e.data1) {
-                    drop[j] = true;
-                    break;
-                }
+            if (!starting[k].empty()) {
+                drop[starting[k].back()] = true;
+                starting[k].pop_back();
             }
         }
-        for (std::size_t i = first; i < last; ++i)
-            if (!drop[i] && events[i].order == StartsNote)
-                ++sounding[Midi::Channel(events[i].status)][events[i].data1];
+        for (std::size_t i = first; i < last; ++i) {
+            if (events[i].order != StartsNote)
+                continue;
+            const int k = key(events[i]);
+            if (!drop[i])
+                ++sounding[k];
+            starting[k].clear();
+        }
         first = last;
     }
     std::size_t kept = 0;

@@ -89,7 +89,9 @@ TEST(MidiImport, FormatZeroWithLyricEventsSystemExclusiveAndATempoChange)
     t.Raw(0, {0xC1, 0x49});
     Sing(t, 1, 5, {{"Häns", 67}, {"chen ", 64}, {"klein\r", 64}});
     t.Raw(0, {0xF7, 0x02, 0x01, 0xF7}).Tempo(0, 400000);
-    Sing(t, 1, 5, {{"ging ", 65}, {"al", 62}, {"lein\n", 62}});
+    // Running status on after a system-exclusive and a meta event, as files rely on it.
+    t.Raw(0, {0x91, 65, 100}).Raw(0, {0xF0, 0x02, 0x01, 0xF7}).Meta(0, 5, "ging ").Raw(96, {65, 0});
+    Sing(t, 1, 5, {{"al", 62}, {"lein\n", 62}});
     Sing(t, 1, 5, {{"in ", 60}, {"die ", 62}, {"wei", 64}, {"te ", 65}, {"Welt ", 67}, {"hin", 67}, {"ein. ", 67}});
     t.End();
     const TImportedSong song = Import(Concat({Header(0, 1, 96), t.Chunked()}), "haenschen.mid");
@@ -174,6 +176,46 @@ TEST(MidiImport, ATempoMapBecomesOneTempoWithEveryEventWithinAMillisecondOfItsTi
     ASSERT_EQ(heard.size(), std::size(starts));
     for (std::size_t i = 0; i < heard.size(); ++i)
         EXPECT_NEAR(heard[i], starts[i], 1.0) << "note " << i;
+}
+
+// When each note starts (milliseconds), as the songbook's reader plays the melody written.
+std::vector<double> NoteStarts(const TImportedSong& song)
+{
+    ManualClockServices services;
+    TMidiFile midi(services.Get());
+    midi.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(song.Melody.data()), song.Melody.size());
+    std::vector<double> starts;
+    for (const auto& track : midi.Tracks)
+        for (const TMidiEvent& e : track->Events)
+            if ((e.Status & 0xF0) == 0x90 && e.Data2 > 0)
+                starts.push_back(e.Time * midi.MicrosecondsPerTick() / 1000.0);
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+TEST(MidiImport, TimeCodeDivisionsAndTheOrderOfFormatTwo)
+{
+    TrackData frames; // 25 frames of 40 ticks a second: a tick a millisecond; tempo events say nothing
+    Sing(frames.Tempo(0, 1000000), 0, 5, {{"eins ", 60}, {"zwei ", 62}, {"drei ", 64}}, 96).End();
+    TrackData first, second; // patterns one after the other, each in its tempo
+    Sing(first.Tempo(0, 1000000), 0, 5, {{"eins ", 60}, {"zwei ", 62}}).End(96);
+    Sing(second.Tempo(0, 250000), 0, 5, {{"drei ", 64}, {"vier ", 65}}).End();
+    struct TCase {
+        const char* what;
+        Bytes file;
+        std::vector<double> starts;
+    } cases[] = {
+        {"time code", Concat({Header(0, 1, 0xE728), frames.Chunked()}), {0, 96, 192}},
+        {"format 2", Concat({Header(2, 2, 96), first.Chunked(), second.Chunked()}), {0, 1000, 3000, 3250}},
+    };
+    for (const TCase& c : cases) {
+        const TImportedSong song = Import(c.file);
+        Checked(song);
+        const std::vector<double> starts = NoteStarts(song);
+        ASSERT_EQ(starts.size(), c.starts.size()) << c.what;
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            EXPECT_NEAR(starts[i], c.starts[i], 1.0) << c.what << ", note " << i;
+    }
 }
 
 TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
