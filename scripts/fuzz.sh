@@ -23,7 +23,7 @@ if [ ! -f $build/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTIRILO_BUILD_FUZZERS=ON -DTIRILO_BUILD_TESTS=OFF -DTIRILO_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build $build --parallel "$(nproc)" --target fuzzers
+cmake --build $build --parallel "${JOBS:-$(nproc)}" --target fuzzers
 
 # Seed folders by kind, refilled at every run.
 seeds=$build/seeds
@@ -64,6 +64,7 @@ for h in $harnesses; do
     library_*) dirs="fuzz/seeds/library" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
   esac
+  echo "fuzz: $h for $seconds s ..."
   corpus=$build/corpus/$h
   mkdir -p "$corpus"
   log=$build/$h.log
