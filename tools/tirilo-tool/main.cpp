@@ -51,20 +51,13 @@ const std::vector<TSubcommand>& Subcommands()
          "tirilo-tool events resources/compiled/1SOUND"},
         {"lyrics", CmdLyrics, -1, {"--song"}, "lyrics (FILE | --song ID | FILE --song ID)",
          "print the lyric lines the songbook shows for a song",
-         "Runs the songbook's silent pass over a song (as fast as it goes, not
-"
-         "in real time) and prints the lyric lines the songbook would show, as
-"
-         "a JSON list.
-"
-         "  FILE       a song file (.mid, .kar, ...: imported in memory, not
-"
-         "             stored) or a melody in the songbook's own form
-"
-         "  --song ID  a song of the library (see library): a built-in song's
-"
-         "             number or an own song's id; with FILE, FILE is its melody
-"
+         "Runs the songbook's silent pass over a song (as fast as it goes, not\n"
+         "in real time) and prints the lyric lines the songbook would show, as\n"
+         "a JSON list.\n"
+         "  FILE       a song file (.mid, .kar, ...: imported in memory, not\n"
+         "             stored) or a melody in the songbook's own form\n"
+         "  --song ID  a song of the library (see library): a built-in song's\n"
+         "             number or an own song's id; with FILE, FILE is its melody\n"
          "             and the song gives the verse handling",
          "tirilo-tool lyrics resources/compiled/6SOUND --song 6"},
         {"devices", CmdDevices, 0, {}, "devices",
