@@ -6,6 +6,9 @@
 #include "controls/HoverTracker.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
+#include "singalong/LyricsDisplay.h"
+
+#include <QApplication>
 
 #include <algorithm>
 
@@ -67,12 +70,12 @@ std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
         break;
     case TPage::Contents:
         order = Titles();
-        order.insert(order.end(), {pages_.zurueckButtoninhalt, pages_.MyLabel7, pages_.MyLabel20});
+        order.insert(order.end(), {pages_.zurueckButtoninhalt, pages_.MyLabel7, pages_.MyLabel20, pages_.MyLabel21});
         break;
     case TPage::Song: {
         TSongPage* song = songPage_();
         order = {song->PlayButtonVisible() ? song->playButton : song->pauseButton, song->stoppButton,
-                 song->zurueckbuttonabspielen};
+                 song->zurueckbuttonabspielen, song->PaintBox1};
         break;
     }
     case TPage::None:
@@ -82,8 +85,49 @@ std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
     return order;
 }
 
+void TKeyNavigator::Focus(QWidget* control)
+{
+    // Qt tells a listening screen reader where the focus went.
+    if (control && control->isVisible() && control->focusPolicy() != Qt::NoFocus && !control->hasFocus())
+        control->setFocus(Qt::TabFocusReason);
+}
+
+void TKeyNavigator::PageShown()
+{
+    switch (Shown()) {
+    case TPage::Cover:
+        Focus(pages_.LiederButton);
+        break;
+    case TPage::Contents: {
+        const std::vector<QWidget*> titles = Titles();
+        QWidget* lit = KeyboardControl();
+        Focus(lit && lit->isVisible() ? lit
+                                      : titles[static_cast<size_t>(lastTitle_ >= 0 && lastTitle_ < static_cast<int>(titles.size()) ? lastTitle_ : 0)]);
+        break;
+    }
+    case TPage::Song: {
+        TSongPage* song = songPage_();
+        Focus(song->PlayButtonVisible() ? song->playButton : song->pauseButton);
+        break;
+    }
+    case TPage::None:
+        break;
+    }
+}
+
+void TKeyNavigator::PlayPause()
+{
+    actions_.PlayPause();
+    // The sung lines are told on the focused lyrics box, a line at a time.
+    if (TSongPage* song = songPage_(); song && !song->PlayButtonVisible())
+        Focus(song->PaintBox1);
+    else if (song)
+        Focus(song->playButton);
+}
+
 void TKeyNavigator::Light(QWidget* control)
 {
+    Focus(control);
     if (hover_) {
         hover_->SetKeyboardControl(control);
         return;
@@ -148,13 +192,16 @@ bool TKeyNavigator::Activate(TPage page)
         // lights the first one; the next press opens it.
         const std::vector<QWidget*> titles = Titles();
         QWidget* pointer = Lit();
+        QWidget* focused = QApplication::focusWidget();
         if (pointer && std::find(titles.begin(), titles.end(), pointer) != titles.end())
             Light(pointer);
+        else if (focused && focused->isVisible() && std::find(titles.begin(), titles.end(), focused) != titles.end())
+            Light(focused); // the title the screen reader named
         else
             Step(titles, 1);
         break;
     }
-    case TPage::Song: actions_.PlayPause(); break;
+    case TPage::Song: PlayPause(); break;
     case TPage::Cover:
     case TPage::None: break;
     }
@@ -211,7 +258,7 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             if (!lit || std::find(titles.begin(), titles.end(), lit) == titles.end())
                 lit = titles.front();
             actions_.OpenSong(lit);
-            actions_.PlayPause();
+            PlayPause();
             return true;
         }
         switch (key) {
@@ -233,7 +280,7 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
         }
     case TPage::Song:
         if (start || blank) {
-            actions_.PlayPause();
+            PlayPause();
             return true;
         }
         switch (key) {
@@ -241,7 +288,7 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             // A remote that alternates F5 and Escape on one button pauses
             // with it; a second Escape goes back.
             if (!songPage_()->PlayButtonVisible())
-                actions_.PlayPause();
+                PlayPause();
             else
                 actions_.StopAndBack();
             return true;

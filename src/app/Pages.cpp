@@ -28,6 +28,7 @@ QWidget* MakePage(QWidget* parent, const char* name)
     page->setPalette(palette);
     page->resize(PageWidth, PageHeight);
     page->hide();
+    MarkAccessiblePage(page);
     return page;
 }
 
@@ -90,7 +91,7 @@ TPageTable ContentsTable(const TPageHandlers& h)
         table.push_back({.Name = TitleName(entry.Number), .Kind = K::HoverLabel, .Left = entry.Left,
                          .Top = entry.Top, .Width = entry.Width, .Height = TitleHeight, .Click = h.Liedstart,
                          .Text = std::string(entry.Caption), .Tag = entry.Number, .FontHeight = TitleFontHeight,
-                         .Align = AlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter});
+                         .Align = AlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter, .List = SongListName});
     table.push_back({.Name = "zurueckButtoninhalt", .Kind = K::MorphButton, .Left = 347, .Top = 490, .Width = 95,
                      .Height = 48, .Picture = "ZURUECK1", .Picture2 = "ZURUECK2", .Hint = "Zurück",
                      .Click = h.Deckblattaufrufen});

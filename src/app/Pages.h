@@ -30,6 +30,9 @@ inline constexpr int PreviewTop = 40;
 inline constexpr int PageLyricsWidth = 633;
 inline constexpr int PageLyricsLeft = 0;
 
+// The list the contents page's titles make for a screen reader.
+inline constexpr const char* SongListName = "Lieder";
+
 // What the pages' buttons and labels call; each gets the control as sender.
 struct TPageHandlers {
     TNotifyEvent Inhaltsverzeichnis; // cover: to the contents

@@ -19,6 +19,7 @@
 #include "midiout/MidiOutput.h"
 #include "singalong/SongControl.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -203,6 +204,9 @@ private:
         bool OnPicture = false;
     };
     std::optional<TPress> lastPress_, previousPress_;
+    // The key press seen last and the widget it was seen on last.
+    const QEvent* keyEvent_ = nullptr;
+    QPointer<QWidget> keyAt_;
 };
 
 } // namespace tirilo

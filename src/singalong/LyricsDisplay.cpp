@@ -173,7 +173,10 @@ void TLyricsDisplay::ExposeLine()
     if (line == exposedLine_)
         return;
     exposedLine_ = line;
-    setAccessibleDescription(ToQt(line).trimmed());
+    // The name, which a screen reader says when it changes on the focused
+    // box: once per line, never per syllable.
+    const QString said = ToQt(line).trimmed();
+    setAccessibleName(said.isEmpty() ? QStringLiteral("Liedtext") : said);
 }
 
 void TLyricsDisplay::DrawRows()
