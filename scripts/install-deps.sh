@@ -8,7 +8,7 @@ libasound2-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
 libpulse-dev pulseaudio-utils libasound2-plugins
 libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-dejavu-core fonts-freefont-ttf fluid-soundfont-gm sox aubio-tools vorbis-tools xvfb xauth x11-utils
-python3 librsvg2-bin imagemagick xdotool poppler-utils
+python3 librsvg2-bin imagemagick xdotool poppler-utils python3-pyatspi at-spi2-core dbus-daemon
 desktop-file-utils appstream dpkg-dev file lintian
 clang libclang-rt-14-dev"
 # The sound-server tests start a private PulseAudio. A desktop whose PipeWire

@@ -154,6 +154,10 @@ TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handler
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
     Lied1 = MakePage(form, "Lied1");
+    // What a screen reader calls the pages; the song page takes its song's title.
+    Deckblatt->setAccessibleName("Titelseite");
+    Inhaltpanel->setAccessibleName("Inhalt");
+    Lied1->setAccessibleName("Lied");
 
     LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover);
     Titelbild = Cover.Label("Titelbild");
@@ -179,6 +183,8 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     Hinweis = Contents.Widget("Hinweis");
     MyLabel21 = Contents.HoverLabel("MyLabel21");
     ElternPanel = Contents.Widget("ElternPanel");
+    HilfePanel->setAccessibleName("Hilfe");
+    Hinweis->setAccessibleName("über Tirilo");
 
     LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
     Label11 = Help.Label("Label11");

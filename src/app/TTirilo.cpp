@@ -359,7 +359,7 @@ void TTirilo::OpenSong(const TSongId& id)
     ParentsPanel->SetSong(song.Id);
     SongPage->PictureName = song.PictureName;
     // A screen reader names the song page after its song.
-    Pages.Lied1->setAccessibleName(QString::fromStdString(song.Title));
+    Pages.Lied1->setAccessibleName(QString::fromStdString(song.Title).trimmed());
     Song->Liedstart(song);
 }
 

@@ -14,6 +14,7 @@ namespace tirilo {
 namespace {
 
 constexpr const char* AccessiblePageProperty = "tiriloAccessiblePage";
+constexpr const char* AccessibleTextProperty = "tiriloAccessibleText";
 
 IAccessibleControl* ControlOf(QObject* object)
 {
@@ -264,6 +265,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
     // a plain one keeps its own.
     if (className == QLatin1String("QWidget") && object->property(AccessiblePageProperty).toBool())
         return new TPageAccessible(widget);
+    if (object->property(AccessibleTextProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
     return nullptr;
 }
 
@@ -279,6 +282,12 @@ void MarkAccessiblePage(QWidget* page)
 {
     InstallAccessibleControls();
     page->setProperty(AccessiblePageProperty, true);
+}
+
+void MarkAccessibleText(QWidget* widget)
+{
+    InstallAccessibleControls();
+    widget->setProperty(AccessibleTextProperty, true);
 }
 
 void AccessibleStateChanged(QWidget* control)

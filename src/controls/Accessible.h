@@ -45,6 +45,10 @@ void InstallAccessibleControls();
 // lists; before the screen reader first asks for it.
 void MarkAccessiblePage(QWidget* page);
 
+// Marks `widget` as text that changes (the lyrics): a label to a screen
+// reader, its name the text it shows.
+void MarkAccessibleText(QWidget* widget);
+
 // Tells a listening screen reader that a check box switched or a spin
 // button changed its value.
 void AccessibleStateChanged(QWidget* control);
