@@ -7,13 +7,15 @@
 #
 # Seeds: the songbook's own melodies and pictures, fuzz/seeds/, and the outside
 # melodies in ../shared/corpus/smf beside the repository (or $TIRILO_SMF_CORPUS)
-# when that exists. The growing corpus stays in build-fuzz/corpus/ for the next run.
+# when that exists; the MusicXML test suite in ../shared/corpus/musicxml (or
+# $TIRILO_MUSICXML_CORPUS) and the fixtures of tests/import. The growing
+# corpus stays in build-fuzz/corpus/ for the next run.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer jpeg_fuzzer settings_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -21,12 +23,12 @@ if [ ! -f $build/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTIRILO_BUILD_FUZZERS=ON -DTIRILO_BUILD_TESTS=OFF -DTIRILO_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build $build --parallel "$(nproc)" --target fuzzers
+cmake --build $build --parallel "${JOBS:-$(nproc)}" --target fuzzers
 
 # Seed folders by kind, refilled at every run.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/midi" "$seeds/jpeg" "$build/findings"
+mkdir -p "$seeds/midi" "$seeds/jpeg" "$seeds/musicxml" "$build/findings"
 for f in resources/compiled/*; do
   case $(head -c 4 "$f" | od -An -tx1 | tr -d ' \n') in
     4d546864) cp "$f" "$seeds/midi/" ;;
@@ -35,6 +37,9 @@ for f in resources/compiled/*; do
 done
 smf=${TIRILO_SMF_CORPUS:-$root/../shared/corpus/smf}
 [ -d "$smf" ] && find "$smf" -maxdepth 1 -type f -name '*.mid' -exec cp {} "$seeds/midi/" \;
+musicxml=${TIRILO_MUSICXML_CORPUS:-$root/../shared/corpus/musicxml}
+[ -d "$musicxml" ] && find "$musicxml" -maxdepth 1 -type f \( -name '*.xml' -o -name '*.mxl' \) -exec cp {} "$seeds/musicxml/" \;
+find tests/import/fixtures -maxdepth 1 -type f \( -name '*.musicxml' -o -name '*.mxl' \) -exec cp {} "$seeds/musicxml/" \; 2>/dev/null || true
 
 # The settings harness writes a file at every run: a memory file system if there is one.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -48,12 +53,17 @@ for h in $harnesses; do
   # Melodies are cut to 8 KB: the reader's paths are all there, and runs
   # are many times faster than over whole songs.
   maxlen=0
+  dict=""
   case $h in
     midi_*) dirs="$seeds/midi"; maxlen=8192 ;;
     jpeg_*) dirs="$seeds/jpeg" ;;
     settings_*) dirs="fuzz/seeds/settings" ;;
+    # Scores are cut to 16 KB (nine in ten of the test suite's are smaller);
+    # the dictionary's MusicXML words let mutations stay well-formed.
+    musicxml_*) dirs="$seeds/musicxml"; maxlen=16384; dict="-dict=fuzz/musicxml.dict" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
   esac
+  echo "fuzz: $h for $seconds s ..."
   corpus=$build/corpus/$h
   mkdir -p "$corpus"
   log=$build/$h.log
@@ -62,7 +72,7 @@ for h in $harnesses; do
   # program's own messages are dropped, the sanitizers' reports are kept.
   status=0
   "$build/fuzz/$h" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=$maxlen -close_fd_mask=3 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$h-" "$corpus" $dirs >"$log" 2>&1 || status=$?
+    -print_final_stats=1 $dict -artifact_prefix="$build/findings/$h-" "$corpus" $dirs >"$log" 2>&1 || status=$?
   after=$(ls "$build/findings" | wc -l)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)

@@ -41,7 +41,7 @@ TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fil
 
     const QString title = QString::fromStdString(song.Title).trimmed();
     const QFileInfo file(QString::fromStdString(fileName));
-    TitleEdit = new QLineEdit(title.isEmpty() ? file.completeBaseName() : title, this);
+    TitleEdit = new QLineEdit(title.isEmpty() ? QString::fromStdString(TitleFromFileName(fileName)) : title, this);
     TitleEdit->setObjectName("Titel");
     TitleEdit->setMaxLength(120);
     TitleEdit->setAccessibleName("Titel");
@@ -118,7 +118,8 @@ TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fil
 
 TAddSongChoice TAddSongDialog::Choice() const
 {
-    return {TitleEdit->text().trimmed().toStdString(), SourceEdit->text().trimmed().toStdString(), picture_};
+    return {TitleEdit->text().trimmed().toStdString(), SourceEdit->text().trimmed().toStdString(), picture_,
+            pictureName_};
 }
 
 void TAddSongDialog::ChoosePicture()

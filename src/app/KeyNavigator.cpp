@@ -1,6 +1,7 @@
 #include "KeyNavigator.h"
 
 #include "library/Catalogue.h"
+#include "app/OwnBookPage.h"
 #include "app/Pages.h"
 #include "app/SongPage.h"
 #include "controls/HoverTracker.h"
@@ -38,6 +39,8 @@ TKeyNavigator::TPage TKeyNavigator::Shown() const
         return TPage::Contents;
     if (pages_.Lied1 && !pages_.Lied1->isHidden() && songPage_ && songPage_())
         return TPage::Song;
+    if (OwnBook && !OwnBook->Page->isHidden())
+        return TPage::OwnBook;
     return TPage::None;
 }
 
@@ -70,7 +73,14 @@ std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
         break;
     case TPage::Contents:
         order = Titles();
-        order.insert(order.end(), {pages_.zurueckButtoninhalt, pages_.MyLabel7, pages_.MyLabel20, pages_.MyLabel21});
+        order.insert(order.end(), {pages_.MyLabelMeineLieder, pages_.zurueckButtoninhalt, pages_.MyLabel7,
+                                   pages_.MyLabel20, pages_.MyLabel21});
+        break;
+    case TPage::OwnBook:
+        order = OwnBook->ShownTitles();
+        order.insert(order.end(), {OwnBook->ZurueckBlaettern, OwnBook->WeiterBlaettern, OwnBook->Hinzufuegen,
+                                   OwnBook->zurueckButton});
+        std::erase_if(order, [](QWidget* control) { return control->isHidden(); });
         break;
     case TPage::Song: {
         TSongPage* song = songPage_();
@@ -110,6 +120,11 @@ void TKeyNavigator::PageShown()
         Focus(song->PlayButtonVisible() ? song->playButton : song->pauseButton);
         break;
     }
+    case TPage::OwnBook: {
+        const std::vector<QWidget*> titles = OwnBook->ShownTitles();
+        Focus(titles.empty() ? static_cast<QWidget*>(OwnBook->Hinzufuegen) : titles.front());
+        break;
+    }
     case TPage::None:
         break;
     }
@@ -123,6 +138,33 @@ void TKeyNavigator::PlayPause()
         Focus(song->PaintBox1);
     else if (song)
         Focus(song->playButton);
+}
+
+std::vector<QWidget*> TKeyNavigator::PageTitles(TPage page) const
+{
+    return page == TPage::OwnBook ? OwnBook->ShownTitles() : Titles();
+}
+
+void TKeyNavigator::StepOwn(int step)
+{
+    const std::vector<TBookTitle>& songs = OwnBook->Paging().Titles();
+    if (songs.empty())
+        return;
+    const std::string lit = OwnBook->IdOf(KeyboardControl() ? KeyboardControl() : Lit());
+    const auto at = std::find_if(songs.begin(), songs.end(), [&](const TBookTitle& song) { return song.Id == lit; });
+    const auto count = static_cast<std::ptrdiff_t>(songs.size());
+    std::ptrdiff_t index;
+    if (at != songs.end())
+        index = ((at - songs.begin() + step) % count + count) % count;
+    else // nothing lit yet: the first or the last title of the double page shown
+        index = OwnBook->ShownPage() * TBookPaging::PerPage
+            + (step > 0 ? 0 : static_cast<std::ptrdiff_t>(OwnBook->ShownTitles().size()) - 1);
+    const std::string& id = songs[static_cast<std::size_t>(index)].Id;
+    if (OwnBook->Paging().PageOf(id) != OwnBook->ShownPage())
+        OwnBook->TurnTo(id);
+    for (QWidget* title : OwnBook->ShownTitles())
+        if (OwnBook->IdOf(title) == id)
+            Light(title);
 }
 
 void TKeyNavigator::Light(QWidget* control)
@@ -175,7 +217,7 @@ bool TKeyNavigator::Activate(TPage page)
                 button->OnClick(button);
             return true;
         }
-        const std::vector<QWidget*> titles = Titles();
+        const std::vector<QWidget*> titles = PageTitles(page);
         if (std::find(titles.begin(), titles.end(), lit) != titles.end()) {
             actions_.OpenSong(lit);
             return true;
@@ -199,6 +241,14 @@ bool TKeyNavigator::Activate(TPage page)
             Light(focused); // the title the screen reader named
         else
             Step(titles, 1);
+        break;
+    }
+    case TPage::OwnBook: {
+        QWidget* pointer = Lit();
+        if (pointer && !OwnBook->IdOf(pointer).empty())
+            Light(pointer);
+        else
+            StepOwn(1);
         break;
     }
     case TPage::Song: PlayPause(); break;
@@ -262,9 +312,17 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         }
         switch (key) {
+        case Qt::Key_PageDown:
+            // The built-in book's last title: on to the own book.
+            if (OwnBook && actions_.OpenOwnBook && !Titles().empty() && Lit() == Titles().back()) {
+                actions_.OpenOwnBook();
+                StepOwn(1);
+                return true;
+            }
+            Step(Titles(), 1);
+            return true;
         case Qt::Key_Down:
         case Qt::Key_Right:
-        case Qt::Key_PageDown:
             Step(Titles(), 1);
             return true;
         case Qt::Key_Up:
@@ -274,6 +332,50 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         case Qt::Key_Escape:
             actions_.BackToCover();
+            return true;
+        default:
+            return false;
+        }
+    case TPage::OwnBook:
+        if (start) {
+            QWidget* lit = KeyboardControl();
+            if (!lit || OwnBook->IdOf(lit).empty()) {
+                StepOwn(1);
+                lit = KeyboardControl();
+            }
+            if (lit && !OwnBook->IdOf(lit).empty()) {
+                actions_.OpenSong(lit);
+                actions_.PlayPause();
+            }
+            return true;
+        }
+        switch (key) {
+        case Qt::Key_PageUp: {
+            // The own book's first song: back to the built-in book's last title.
+            const std::vector<TBookTitle>& songs = OwnBook->Paging().Titles();
+            const std::string lit = OwnBook->IdOf(Lit());
+            if (songs.empty() || (!songs.empty() && lit == songs.front().Id)) {
+                actions_.BackFromOwnBook();
+                if (!Titles().empty()) {
+                    lastTitle_ = static_cast<int>(Titles().size()) - 1;
+                    Light(Titles().back());
+                }
+                return true;
+            }
+            StepOwn(-1);
+            return true;
+        }
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            StepOwn(-1);
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+        case Qt::Key_PageDown:
+            StepOwn(1);
+            return true;
+        case Qt::Key_Escape:
+            actions_.BackFromOwnBook();
             return true;
         default:
             return false;
@@ -304,6 +406,8 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             if (const auto at = std::find(titles.begin(), titles.end(), shown); shown && at != titles.end()) {
                 lastTitle_ = static_cast<int>(at - titles.begin());
                 Light(*at);
+            } else if (shown && OwnBook && !OwnBook->IdOf(shown).empty()) {
+                Light(shown);
             }
             return true;
         }

@@ -38,6 +38,7 @@ class QWidget;
 
 namespace tirilo {
 
+class TOwnBookPage;
 class TPages;
 class TSongPage;
 class THoverTracker;
@@ -56,6 +57,9 @@ struct TKeyActions {
     std::function<QWidget*()> SongTitle;
     std::function<void()> ToggleFullScreen;
     std::function<bool()> FullScreen;
+    // To the own book's contents and back to the built-in one.
+    std::function<void()> OpenOwnBook;
+    std::function<void()> BackFromOwnBook;
 };
 
 class TKeyNavigator {
@@ -79,8 +83,14 @@ public:
     // order, round at the ends.
     static int NeighbourSong(int number, int step);
 
+    // The own book's contents, "Meine Lieder", once built: its titles are
+    // lit with the keys the built-in contents page takes, from one double
+    // page to the next; Page Down on the built-in page's last title turns
+    // to it, Page Up on its first song and Escape turn back.
+    TOwnBookPage* OwnBook = nullptr;
+
 private:
-    enum class TPage { None, Cover, Contents, Song };
+    enum class TPage { None, Cover, Contents, Song, OwnBook };
     TPage Shown() const;
     // The lit control of the shown page: the keyboard's, else the pointer's.
     QWidget* Lit() const;
@@ -94,6 +104,11 @@ private:
     // Moves the light `step` places through `controls`, round at the ends.
     void Step(const std::vector<QWidget*>& controls, int step);
     bool Activate(TPage page);
+    // The titles of the page shown: the built-in ones or the own book's double page.
+    std::vector<QWidget*> PageTitles(TPage page) const;
+    // Lights the own song `step` songs on from the one lit, turning the
+    // double page where it stands on another; round at the ends.
+    void StepOwn(int step);
 
     TPages& pages_;
     std::function<TSongPage*()> songPage_;

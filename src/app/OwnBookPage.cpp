@@ -79,7 +79,7 @@ TPageTable OwnBookTable(const TNotifyEvent& click, const TNotifyEvent& enter, co
     table.push_back(turn("ZurueckBlaettern", "‹ vorige Seite", LeftColumnCentre));
     table.push_back(turn("WeiterBlaettern", "nächste Seite ›", RightColumnCentre));
     table.push_back({.Name = "Seitenzahl", .Kind = K::Text, .Left = 295, .Top = 545, .Width = 200, .Height = 16,
-                     .Text = OwnBookTitleText, .FontHeight = -11, .Align = Qt::AlignCenter});
+                     .Text = OwnBookTitle, .FontHeight = -11, .Align = Qt::AlignCenter});
     // The empty book: its sentence on the left page, the link below it.
     table.push_back({.Name = "Leer", .Kind = K::Text, .Left = 60, .Top = 120, .Width = 270, .Height = 130,
                      .Text = OwnBookEmptyText, .FontHeight = TitleFontHeight,
@@ -150,8 +150,8 @@ void TOwnBookPage::Turn(int page)
     ZurueckBlaettern->setVisible(shown_ > 0);
     WeiterBlaettern->setVisible(shown_ + 1 < paging_.PageCount());
     Seitenzahl->setText(paging_.PageCount() > 1
-                            ? QString("%1 · Seite %2 von %3").arg(OwnBookTitleText).arg(shown_ + 1).arg(paging_.PageCount())
-                            : QString(OwnBookTitleText));
+                            ? QString("%1 · Seite %2 von %3").arg(OwnBookTitle).arg(shown_ + 1).arg(paging_.PageCount())
+                            : QString(OwnBookTitle));
     if (!titles.empty() && paging_.PageOf(previewId_) != shown_) {
         try {
             ShowPreview(titles.front().Id);

@@ -9,6 +9,7 @@
 // how a song is added and offers "Lied hinzufügen …".
 #include "app/BookPaging.h"
 #include "app/PageTable.h"
+#include "library/Song.h"
 
 #include <QImage>
 
@@ -26,7 +27,6 @@ class THoverTracker;
 class TLumoMorphButton;
 class TMyLabel;
 
-inline constexpr const char* OwnBookTitleText = "Meine Lieder";
 inline constexpr const char* OwnBookEmptyText =
     "Hier ist noch Platz für eure eigenen Lieder: Ziehen Sie eine MIDI- oder Karaoke-Datei auf dieses Fenster "
     "oder klicken Sie auf „Lied hinzufügen …“.";

@@ -1,6 +1,7 @@
 #include "Pages.h"
 
 #include "library/Catalogue.h"
+#include "library/Song.h"
 #include "app/PanelTexts.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
@@ -92,6 +93,11 @@ TPageTable ContentsTable(const TPageHandlers& h)
                          .Top = entry.Top, .Width = entry.Width, .Height = TitleHeight, .Click = h.Liedstart,
                          .Text = std::string(entry.Caption), .Tag = entry.Number, .FontHeight = TitleFontHeight,
                          .Align = AlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter, .List = SongListName});
+    // The way on to the own book, where the own book turns its pages.
+    table.push_back({.Name = "MyLabelMeineLieder", .Kind = K::HoverLabel, .Left = 597 - 120, .Top = 504,
+                     .Width = 240, .Height = TitleHeight, .Click = h.MeineLieder, .Text = std::string(OwnBookTitle) + " ›",
+                     .Tag = MeineLiederTag, .FontHeight = TitleFontHeight, .Align = AlignCentre,
+                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
     table.push_back({.Name = "zurueckButtoninhalt", .Kind = K::MorphButton, .Left = 347, .Top = 490, .Width = 95,
                      .Height = 48, .Picture = "ZURUECK1", .Picture2 = "ZURUECK2", .Hint = "Zurück",
                      .Click = h.Deckblattaufrufen});
@@ -154,10 +160,12 @@ TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handler
     Deckblatt = MakePage(form, "Deckblatt");
     Inhaltpanel = MakePage(form, "Inhaltpanel");
     Lied1 = MakePage(form, "Lied1");
+    EigeneLieder = MakePage(form, "EigeneLieder");
     // What a screen reader calls the pages; the song page takes its song's title.
     Deckblatt->setAccessibleName("Titelseite");
     Inhaltpanel->setAccessibleName("Inhalt");
     Lied1->setAccessibleName("Lied");
+    EigeneLieder->setAccessibleName(OwnBookTitle);
 
     LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover);
     Titelbild = Cover.Label("Titelbild");
@@ -182,6 +190,7 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     HilfePanel = Contents.Widget("HilfePanel");
     Hinweis = Contents.Widget("Hinweis");
     MyLabel21 = Contents.HoverLabel("MyLabel21");
+    MyLabelMeineLieder = Contents.HoverLabel("MyLabelMeineLieder");
     ElternPanel = Contents.Widget("ElternPanel");
     HilfePanel->setAccessibleName("Hilfe");
     Hinweis->setAccessibleName("über Tirilo");
@@ -200,7 +209,7 @@ TMyLabel* TPages::Title(int number) const
 
 void TPages::Place(int screenWidth, int screenHeight)
 {
-    for (QWidget* page : {Deckblatt, Inhaltpanel, Lied1})
+    for (QWidget* page : {Deckblatt, Inhaltpanel, Lied1, EigeneLieder})
         page->setGeometry((screenWidth - PageWidth) / 2, (screenHeight - PageHeight) / 2, PageWidth, PageHeight);
 }
 

@@ -32,6 +32,8 @@ inline constexpr int PageLyricsLeft = 0;
 
 // The list the contents page's titles make for a screen reader.
 inline constexpr const char* SongListName = "Lieder";
+// The tag of "Meine Lieder ›" on the contents page (no song's number).
+inline constexpr int MeineLiederTag = 104;
 
 // What the pages' buttons and labels call; each gets the control as sender.
 struct TPageHandlers {
@@ -43,6 +45,7 @@ struct TPageHandlers {
     TNotifyEvent mouserunter;        // and left it
     TNotifyEvent MyLabelhpClick;     // about panel: the maker's web page
     TNotifyEvent MyLabelemailClick;  // about panel: a mail to the support address
+    TNotifyEvent MeineLieder;        // contents: to the own book's contents
 };
 
 // The pages' tables, front-most row last. The about panel's links are sized
@@ -67,6 +70,7 @@ public:
     QWidget* Deckblatt;
     QWidget* Inhaltpanel;
     QWidget* Lied1;
+    QWidget* EigeneLieder; // the own book's contents, laid out by TOwnBookPage
 
     // Every element of a page, by name.
     TPageLayout Cover;
@@ -90,6 +94,7 @@ public:
     QLabel* Label11 = nullptr;      // the device line of the help panel
     TMyLabel* MyLabelhp = nullptr;
     TMyLabel* MyLabelemail = nullptr;
+    TMyLabel* MyLabelMeineLieder = nullptr; // "Meine Lieder ›"
 
     // The title label of a song number, or null.
     TMyLabel* Title(int number) const;

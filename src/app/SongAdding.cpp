@@ -27,12 +27,6 @@ std::string FileNameOf(const std::string& path)
     return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
-std::string LowerEnding(const std::string& path)
-{
-    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    return suffix.isEmpty() ? std::string() : "." + suffix.toStdString();
-}
-
 // "MIDI- und Karaoke-Dateien" of "MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)".
 std::string FilterName(const std::string& filter)
 {
@@ -112,34 +106,34 @@ bool TSongAdding::ChooseAndAdd()
     return !path.empty() && AddFile(path);
 }
 
+std::vector<std::string> TSongAdding::Filters() const
+{
+    std::vector<TImportFormat> formats;
+    for (const TImporter& importer : services_.Importers)
+        formats.push_back(importer.Format);
+    return SongFileFilters(formats);
+}
+
 bool TSongAdding::KnownEnding(const std::string& path) const
 {
-    const std::string ending = LowerEnding(path);
-    return std::any_of(services_.Formats.begin(), services_.Formats.end(), [&](const TImportFormat& format) {
-        return std::find(format.Endings.begin(), format.Endings.end(), ending) != format.Endings.end();
-    });
+    return std::any_of(services_.Importers.begin(), services_.Importers.end(),
+                       [&](const TImporter& importer) { return HasEnding(path, importer.Format.Endings); });
 }
 
 bool TSongAdding::AddFile(const std::string& path)
 {
     const std::string fileName = FileNameOf(path);
-    TNewOwnSong song;
+    TNewSong song;
     try {
         song.Original = ReadOwnSongFile(path, MaxSongFileBytes);
         const auto* data = reinterpret_cast<const std::uint8_t*>(song.Original.constData());
         const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(song.Original.size()));
-        const ISongImporter* importer = nullptr;
-        for (const ISongImporter* candidate : services_.Importers)
-            if (candidate->Accepts(fileName, bytes.first(std::min<std::size_t>(bytes.size(), 64)))) {
-                importer = candidate;
-                break;
-            }
+        const ISongImporter* importer = ImporterFor(services_.Importers, fileName, bytes);
         if (!importer) {
             std::string known;
-            for (const TImportFormat& format : services_.Formats)
-                known += (known.empty() ? "" : ", ") + FilterName(format.DialogFilter);
-            throw EImportError("Die Datei " + Quoted(fileName) + " ist kein Lied, das Tirilo lesen kann (" + known
-                               + ").");
+            for (const TImporter& format : services_.Importers)
+                known += (known.empty() ? "" : ", ") + FilterName(format.Format.DialogFilter);
+            throw EImportError(ImportErrorText(fileName, "Tirilo liest " + known));
         }
         song.Imported = importer->Import(bytes, fileName);
     } catch (const Exception& e) {
@@ -157,6 +151,7 @@ bool TSongAdding::AddFile(const std::string& path)
     song.Title = choice->Title;
     song.SourceNote = choice->SourceNote;
     song.Picture = choice->Picture;
+    song.PictureName = choice->PictureName;
     song.FileName = fileName;
     std::string id;
     try {
@@ -192,7 +187,7 @@ bool TSongAdding::NewPicture(const std::string& id)
     if (path.empty())
         return false;
     try {
-        services_.Songs.SetPicture(id, ReadPictureFile(path));
+        services_.Songs.SetPicture(id, ReadPictureFile(path), FileNameOf(path));
     } catch (const Exception& e) {
         Tell("Neues Bild", e.Message());
         return false;
@@ -202,22 +197,54 @@ bool TSongAdding::NewPicture(const std::string& id)
     return true;
 }
 
-bool TSongAdding::Remove(const std::string& id, const std::string& title)
+bool TSongAdding::Remove(const std::string& id)
 {
+    std::string title = id;
+    for (const TBookTitle& song : services_.Songs.Titles())
+        if (song.Id == id)
+            title = song.Title;
     if (!services_.Dialogs.Ask("Lied löschen",
-                               Quoted(title) + " aus „Meine Lieder“ löschen? Es wird in den Papierkorb gelegt.",
+                               Quoted(title) + " aus „" + OwnBookTitle + "“ löschen? Es wird in den Papierkorb gelegt.",
                                "Löschen", "Behalten"))
         return false;
+    TRemoval removal;
     try {
-        services_.Songs.Remove(id);
+        removal = services_.Songs.Remove(id);
     } catch (const Exception& e) {
-        Tell("Lied löschen", e.Message());
-        return false;
+        removal.Message = e.Message();
     }
-    if (services_.Changed)
+    if (removal.Removed && services_.Changed)
         services_.Changed({});
-    Tell("Lied löschen", Quoted(title) + " wurde in den Papierkorb gelegt.");
-    return true;
+    Tell("Lied löschen", removal.Message);
+    return removal.Removed;
+}
+
+std::vector<TBookTitle> TLibraryOwnSongs::Titles() const
+{
+    std::vector<TBookTitle> titles;
+    for (const TSong& song : library_.OwnBook().Songs)
+        titles.push_back({song.Id.Text(), song.Title});
+    return titles;
+}
+
+std::string TLibraryOwnSongs::Add(const TNewSong& song)
+{
+    return library_.Add(song).Text();
+}
+
+void TLibraryOwnSongs::Rename(const std::string& id, const std::string& title)
+{
+    library_.Rename(TSongId(id), title);
+}
+
+void TLibraryOwnSongs::SetPicture(const std::string& id, const QByteArray& picture, const std::string& pictureName)
+{
+    library_.SetPicture(TSongId(id), picture, pictureName);
+}
+
+TRemoval TLibraryOwnSongs::Remove(const std::string& id)
+{
+    return library_.Remove(TSongId(id));
 }
 
 } // namespace tirilo

@@ -7,7 +7,9 @@
 // message and changes nothing. Renaming, a new picture and deleting (into
 // the desktop's trash, after asking) are here too.
 #include "app/BookPaging.h"
+#include "import/Importers.h"
 #include "import/SongImport.h"
+#include "library/Library.h"
 
 #include <QByteArray>
 
@@ -21,16 +23,6 @@ namespace tirilo {
 class IDialogs;
 class IFileChooser;
 
-// A song about to be added, as the grown-up confirmed it.
-struct TNewOwnSong {
-    std::string Title;      // UTF-8, not empty
-    std::string SourceNote; // UTF-8, may be empty
-    std::string FileName;   // the imported file's name without its folder, UTF-8
-    QByteArray Original;    // the imported file, unchanged
-    TImportedSong Imported;
-    QByteArray Picture; // JPEG or PNG as chosen; empty: the default picture with the title
-};
-
 // The family's own book as adding and looking after its songs need it.
 // Every change is whole or raises with one German sentence and changes
 // nothing.
@@ -39,19 +31,35 @@ public:
     virtual ~IOwnSongs() = default;
     virtual std::vector<TBookTitle> Titles() const = 0;
     // The new song's id.
-    virtual std::string Add(const TNewOwnSong& song) = 0;
+    virtual std::string Add(const TNewSong& song) = 0;
     virtual void Rename(const std::string& id, const std::string& title) = 0;
-    // `picture` JPEG or PNG; empty: the default picture.
-    virtual void SetPicture(const std::string& id, const QByteArray& picture) = 0;
-    // Into the desktop's trash.
-    virtual void Remove(const std::string& id) = 0;
+    // `picture` JPEG or PNG (named `pictureName` in messages); empty: the default picture.
+    virtual void SetPicture(const std::string& id, const QByteArray& picture, const std::string& pictureName) = 0;
+    // Into the desktop's trash; the message says where the song went, or
+    // why it stays (then nothing changed).
+    virtual TRemoval Remove(const std::string& id) = 0;
+};
+
+// The library's own book.
+class TLibraryOwnSongs : public IOwnSongs {
+public:
+    explicit TLibraryOwnSongs(TLibrary& library) : library_(library) {}
+    std::vector<TBookTitle> Titles() const override;
+    std::string Add(const TNewSong& song) override;
+    void Rename(const std::string& id, const std::string& title) override;
+    void SetPicture(const std::string& id, const QByteArray& picture, const std::string& pictureName) override;
+    TRemoval Remove(const std::string& id) override;
+
+private:
+    TLibrary& library_;
 };
 
 // What the add dialog gives back when confirmed.
 struct TAddSongChoice {
     std::string Title;
     std::string SourceNote;
-    QByteArray Picture; // empty: the default picture
+    QByteArray Picture;      // empty: the default picture
+    std::string PictureName; // the chosen picture file's name
 };
 
 // The largest song file read (bytes); a larger one is refused unread.
@@ -69,8 +77,8 @@ QByteArray ReadOwnSongFile(const std::string& path, qint64 limit);
 // shown; raises Exception with one German sentence naming it otherwise.
 QByteArray ReadPictureFile(const std::string& path);
 
-// The file dialog's filters of an importer table: one row per format, and
-// before them one for all when there are several.
+// The file dialog's filters of an importer table's formats: one row per
+// format, and before them one for all when there are several.
 std::vector<std::string> SongFileFilters(const std::vector<TImportFormat>& formats);
 
 // The source note a new song starts with: what the file was and its name.
@@ -80,9 +88,8 @@ struct TSongAddingServices {
     IFileChooser& Files;
     IDialogs& Dialogs;
     IOwnSongs& Songs;
-    // The importer table, in the order they are asked, and its formats.
-    std::vector<const ISongImporter*> Importers;
-    std::vector<TImportFormat> Formats;
+    // The importer table, in the order they are asked.
+    const std::vector<TImporter>& Importers;
     // Shows the add dialog for a song read from `fileName`; nullopt when it
     // was left without adding.
     std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> Confirm;
@@ -100,12 +107,12 @@ public:
     bool ChooseAndAdd();
     // A file dropped on the window or named on the command line.
     bool AddFile(const std::string& path);
-    // Each with its dialog; false when nothing changed.
+    // Each with its dialog; false when nothing changed. Removing asks first.
     bool Rename(const std::string& id, const std::string& title);
     bool NewPicture(const std::string& id);
-    bool Remove(const std::string& id, const std::string& title);
+    bool Remove(const std::string& id);
 
-    std::vector<std::string> Filters() const { return SongFileFilters(services_.Formats); }
+    std::vector<std::string> Filters() const;
     // Whether a file's name has an ending one of the importers reads
     // (a drop of anything else is not taken).
     bool KnownEnding(const std::string& path) const;

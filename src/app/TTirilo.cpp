@@ -1,22 +1,30 @@
 #include "TTirilo.h"
 
 #include "app/AccessibleNames.h"
+#include "app/AddSongDialog.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
+#include "library/SongPictures.h"
+#include "media/JpegDecoder.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
 #include "midiout/MidiOutSystem.h"
 #include "singalong/LyricsDisplay.h"
 #include "system/Application.h"
 #include "system/Dialogs.h"
+#include "system/FileChooser.h"
 #include "system/LinkOpener.h"
 #include "system/Screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QLabel>
 
 #include <algorithm>
@@ -25,6 +33,8 @@
 namespace tirilo {
 
 namespace {
+
+const std::vector<TImporter> NoImporters;
 
 std::string Spaces(int n)
 {
@@ -60,7 +70,7 @@ TTirilo::TTirilo(TTiriloServices services)
       MidiFile1({services.Timer, services.Clock, services.Priority, services.Dialogs}),
       Pages(this, services.Hover, Handlers(), false),
       SongSettings(services.Settings),
-      BigScreen(this, {Pages.Deckblatt, Pages.Inhaltpanel, Pages.Lied1},
+      BigScreen(this, {Pages.Deckblatt, Pages.Inhaltpanel, Pages.Lied1, Pages.EigeneLieder},
                 [this] { Pages.Place(services_.Screen.Width(), services_.Screen.Height()); }),
       Keys(Pages, [this] { return SongPage.get(); }, services.Hover, KeyActions()),
       services_(std::move(services))
@@ -71,6 +81,13 @@ TTirilo::TTirilo(TTiriloServices services)
         ownLibrary_ = std::make_unique<TLibrary>();
         services_.Library = ownLibrary_.get();
     }
+    ownSongs_ = std::make_unique<TLibraryOwnSongs>(*services_.Library);
+    if (!services_.Files) {
+        ownFiles_ = std::make_unique<TQtFileChooser>(this);
+        services_.Files = ownFiles_.get();
+    }
+    // Song files dropped anywhere on the window are added.
+    setAcceptDrops(true);
     Notice = std::make_unique<TNotice>(this);
     Parents = std::make_unique<TParentsControls>(
         SongSettings, MidiOutput1,
@@ -158,6 +175,47 @@ void TTirilo::BuildPages()
     };
     Preview->ShowPicture = showPicture;
     SongPage->ShowPicture = showPicture;
+    OwnBook = std::make_unique<TOwnBookPage>(
+        Pages.EigeneLieder, services_.Hover,
+        TOwnBookSource{.Titles = [this] { return ownSongs_->Titles(); },
+                       .Preview =
+                           [this](const std::string& id) {
+                               const TSong* song = Library().Find(TSongId(id));
+                               return song ? DecodeJpeg(song->Preview(), TJpegLayout::Rgb32) : QImage();
+                           },
+                       .PreviewName =
+                           [this](const std::string& id) {
+                               const TSong* song = Library().Find(TSongId(id));
+                               return song ? song->PreviewName : id;
+                           }},
+        TOwnBookHandlers{.Open = [this](const std::string& id) { OpenSong(TSongId(id)); },
+                         // A title's click opens the song as a built-in title's does.
+                         .Back = [this] { MeineLiederZurueck(); },
+                         .AddSong = [this] { Adding->ChooseAndAdd(); },
+                         .Lit =
+                             [this](const std::string& id) {
+                                 // As for a built-in title: its picture drawn ahead, the
+                                 // grown-ups' panel on its song.
+                                 if (const TSong* song = Library().Find(TSongId(id)))
+                                     BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, song->PictureName);
+                                 ParentsPanel->SetSong(TSongId(id));
+                             }});
+    OwnBook->ShowPicture = showPicture;
+    Keys.OwnBook = OwnBook.get();
+    Adding = std::make_unique<TSongAdding>(TSongAddingServices{
+        .Files = *services_.Files,
+        .Dialogs = services_.Dialogs,
+        .Songs = *ownSongs_,
+        .Importers = services_.Importers ? *services_.Importers : NoImporters,
+        .Confirm =
+            [this](const TImportedSong& song, const std::string& fileName) {
+                if (services_.ConfirmAdd)
+                    return services_.ConfirmAdd(song, fileName);
+                return AskAddSong(song, fileName, *services_.Files, services_.Dialogs, [](const std::string& title) {
+                    return DrawDefaultPicture(title, SongPictureSize);
+                }, this);
+            },
+        .Changed = [this](const std::string& id) { OwnBookChanged(id); }});
     BigScreen.Refresh();
 }
 
@@ -194,10 +252,19 @@ TKeyActions TTirilo::KeyActions()
             OpenSong(next);
         },
         .SongTitle = [this]() -> QWidget* {
-            return Song && Song->Current.BuiltIn() ? Pages.Title(Song->Current.Number()) : nullptr;
+            if (!Song)
+                return nullptr;
+            if (Song->Current.BuiltIn())
+                return Pages.Title(Song->Current.Number());
+            for (QWidget* title : OwnBook->ShownTitles())
+                if (OwnBook->IdOf(title) == Song->Current.Id.Text())
+                    return title;
+            return nullptr;
         },
         .ToggleFullScreen = [this] { BigScreen.Toggle(); },
         .FullScreen = [this] { return BigScreen.Active(); },
+        .OpenOwnBook = [this] { MeineLieder(); },
+        .BackFromOwnBook = [this] { MeineLiederZurueck(); },
     };
 }
 
@@ -223,6 +290,7 @@ TPageHandlers TTirilo::Handlers()
         .mouserunter = [this](QObject* sender) { mouserunter(sender); },
         .MyLabelhpClick = [this](QObject*) { MyLabelhpClick(); },
         .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
+        .MeineLieder = [this](QObject*) { MeineLieder(); },
     };
 }
 
@@ -339,6 +407,8 @@ void TTirilo::closeEvent(QCloseEvent* event)
 
 void TTirilo::Liedstart(QObject* Sender)
 {
+    if (const std::string own = OwnBook ? OwnBook->IdOf(Sender) : std::string(); !own.empty())
+        return OpenSong(TSongId(own));
     int number = 0;
     if (auto* label = dynamic_cast<TMyLabel*>(Sender))
         number = label->Tag();
@@ -355,6 +425,10 @@ void TTirilo::OpenSong(const TSongId& id)
         return;
     // A copy: the library may change while the song plays.
     const TSong song = *found;
+    // "zurück" leads to the song's own book, at the song's double page.
+    SongPage->Inhaltpanel = song.BuiltIn() ? Pages.Inhaltpanel : Pages.EigeneLieder;
+    if (!song.BuiltIn())
+        OwnBook->TurnTo(song.Id.Text());
     Parents->SongOpening(song.Id);
     ParentsPanel->SetSong(song.Id);
     SongPage->PictureName = song.PictureName;
@@ -452,6 +526,66 @@ void TTirilo::mouserunter(QObject* Sender)
         Preview->MouseLeave(*label, TextColor);
 }
 
+void TTirilo::MeineLieder()
+{
+    BuildPages();
+    QCoreApplication::processEvents();
+    OwnBook->Turn(OwnBook->ShownPage());
+    Pages.Inhaltpanel->hide();
+    Pages.EigeneLieder->show();
+}
+
+void TTirilo::MeineLiederZurueck()
+{
+    QCoreApplication::processEvents();
+    Pages.EigeneLieder->hide();
+    Pages.Inhaltpanel->show();
+}
+
+void TTirilo::OwnBookChanged(const std::string& id)
+{
+    OwnBook->Reload();
+    if (!id.empty())
+        OwnBook->TurnTo(id);
+}
+
+void TTirilo::OpenSongFiles(const std::vector<std::string>& paths)
+{
+    BuildPages();
+    bool added = false;
+    for (const std::string& path : paths)
+        added = Adding->AddFile(path) || added;
+    // The new song is shown in its book, unless a song is open.
+    if (added && Pages.Lied1->isHidden()) {
+        Pages.Deckblatt->hide();
+        Pages.Inhaltpanel->hide();
+        Pages.EigeneLieder->show();
+    }
+}
+
+void TTirilo::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!Adding)
+        return;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile() && Adding->KnownEnding(url.toLocalFile().toStdString())) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void TTirilo::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    // The add dialog waits for the grown-up: not inside the drop, which the
+    // file manager waits for.
+    QMetaObject::invokeMethod(this, [this, paths] { OpenSongFiles(paths); }, Qt::QueuedConnection);
+}
+
 void TTirilo::MyLabelhpClick()
 {
     if (services_.Links)
@@ -496,7 +630,8 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::Show
-        && (watched == Pages.Deckblatt || watched == Pages.Inhaltpanel || watched == Pages.Lied1))
+        && (watched == Pages.Deckblatt || watched == Pages.Inhaltpanel || watched == Pages.Lied1
+            || watched == Pages.EigeneLieder))
         Keys.PageShown();
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;

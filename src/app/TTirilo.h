@@ -8,11 +8,13 @@
 #include "app/HoverPreview.h"
 #include "app/KeyCommands.h"
 #include "app/KeyNavigator.h"
+#include "app/OwnBookPage.h"
 #include "app/Pages.h"
 #include "app/SheetPrinting.h"
 #include "app/ParentsControls.h"
 #include "app/ParentsView.h"
 #include "app/SongSettings.h"
+#include "app/SongAdding.h"
 #include "app/SongPage.h"
 #include "library/Library.h"
 #include "midi/MidiFile.h"
@@ -31,6 +33,7 @@
 namespace tirilo {
 
 class IDialogs;
+class IFileChooser;
 class IIntervalTimer;
 class ILinkOpener;
 class IMidiOutSystem;
@@ -79,6 +82,12 @@ struct TTiriloServices {
     TAskPrinter AskPrinter = {};
     // The songs; null: the built-in book alone, kept by the window.
     TLibrary* Library = nullptr;
+    // Adding songs: the importers in the order they are asked with their
+    // formats, the file dialog (null: the desktop's) and the add dialog
+    // (empty: the real one, modal over the window).
+    const std::vector<TImporter>* Importers = nullptr; // null: none
+    IFileChooser* Files = nullptr;
+    std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> ConfirmAdd = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -128,6 +137,15 @@ public:
     // The about panel's links: the maker's web page, a mail to the support address.
     void MyLabelhpClick();
     void MyLabelemailClick();
+    // "Meine Lieder ›": the own book's contents (at the double page last
+    // shown); its "zurück" comes back.
+    void MeineLieder();
+    void MeineLiederZurueck();
+    // Files dropped on the window, named on the command line or handed over
+    // by a later start: each read, shown in the add dialog and added; the
+    // own book then shows the last one added. A file no importer reads
+    // tells why and adds nothing.
+    void OpenSongFiles(const std::vector<std::string>& paths);
 
     // Builds the contents page with its panels, the song page, the preview
     // and the song control, once; the handlers that need them call it first.
@@ -144,6 +162,10 @@ public:
     // The parents' printing from their panel, each song in its chosen key
     // and tempo; null until BuildPages.
     std::unique_ptr<TSheetPrinting> Printing;
+    // The own book's contents pages, and adding and looking after its
+    // songs; null until BuildPages.
+    std::unique_ptr<TOwnBookPage> OwnBook;
+    std::unique_ptr<TSongAdding> Adding;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
     // The lyrics display keeps its own copies (SongPage->PaintBox1).
@@ -180,6 +202,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // Sees every key press meant for this window before its controls do.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -192,8 +216,13 @@ private:
     // Where a notice shows: over the pages' picture, in window coordinates.
     QRect NoticeArea() const;
 
+    // The own book was changed: its pages read again, at the song `id` (if any).
+    void OwnBookChanged(const std::string& id);
+
     TTiriloServices services_;
     std::unique_ptr<TLibrary> ownLibrary_;
+    std::unique_ptr<TLibraryOwnSongs> ownSongs_;
+    std::unique_ptr<IFileChooser> ownFiles_;
     bool refused_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;

@@ -1,12 +1,13 @@
-// The songbook program: takes no arguments and ends with exit code 0, or 1
+// The songbook program: takes song files to add and ends with exit code 0, or 1
 // where there is no graphical display to open its window on. Here, and only
 // here, the Linux services are chosen. `--version` and `--help` (`-h`)
-// answer on the terminal before any window; other arguments are ignored.
+// answer on the terminal before any window; other options are ignored.
 // A second start on the same display with the same settings brings the
 // running songbook to the front and ends.
 #include "app/TTirilo.h"
 #include "backends/FluidSynthLibrary.h"
 #include "backends/MidiOutLinux.h"
+#include "import/Importers.h"
 #include "controls/HoverTracker.h"
 #include "media/Fonts.h"
 #include "settings/SettingsFile.h"
@@ -25,6 +26,8 @@
 #include "system/WindowGoneWatch.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QWindow>
 
@@ -35,10 +38,12 @@
 namespace tirilo {
 namespace {
 constexpr const char* HelpText =
-    "usage: tirilo [--version | --help | -h | --verbose]\n"
+    "usage: tirilo [--version | --help | -h | --verbose] [FILE ...]\n"
     "Tirilo, a sing-along songbook of German folk songs for young children.\n"
     "Started without arguments it opens the songbook's window; started\n"
     "again on the same display, it brings that window to the front.\n"
+    "Each FILE (a MIDI or karaoke file) is offered for adding to \"Meine\n"
+    "Lieder\", in the window that runs if there is one.\n"
     "  --verbose            tell on stderr which sound output plays, with\n"
     "                       its buffer, delay and underruns\n"
     "\n"
@@ -49,6 +54,8 @@ constexpr const char* HelpText =
     "  TIRILO_SOUNDFONT     the built-in synthesizer's sound font (default:\n"
     "                       FluidR3_GM where installed, else TimGM6mb)\n"
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
+    "  TIRILO_LIBRARY_DIR   folder of the own songs (default:\n"
+    "                       ~/.local/share/tirilo/lieder)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
 
@@ -67,6 +74,14 @@ bool HasDisplay()
 {
     return !Environment("QT_QPA_PLATFORM").isEmpty() || !Environment("DISPLAY").isEmpty()
         || !Environment("WAYLAND_DISPLAY").isEmpty();
+}
+
+std::vector<std::string> ToPaths(const QStringList& files)
+{
+    std::vector<std::string> paths;
+    for (const QString& file : files)
+        paths.push_back(file.toStdString());
+    return paths;
 }
 
 // The running songbook comes to the front, also from the task bar. A window
@@ -113,12 +128,24 @@ int main(int argc, char** argv)
     const QString display = Environment("WAYLAND_DISPLAY").isEmpty() ? Environment("DISPLAY") : Environment("WAYLAND_DISPLAY");
     TSingleInstance instance(SingleInstanceFolder(Environment("XDG_RUNTIME_DIR"), QDir::tempPath()),
                              SingleInstanceName(QGuiApplication::platformName() + display, QString::fromStdString(settingsDir)));
-    QWidget* running = nullptr;
-    if (instance.AnotherRuns([&running] {
-            if (running)
-                BringToFront(*running);
-        }))
+    // Song files to add: every argument that is no option, as an absolute
+    // path (a running songbook has its own working folder).
+    QStringList songFiles;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-')
+            songFiles << QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath();
+    TTirilo* running = nullptr;
+    if (instance.AnotherRuns(
+            [&running] {
+                if (running)
+                    BringToFront(*running);
+            },
+            songFiles))
         return 0;
+    instance.OpenFiles = [&running](const QStringList& files) {
+        if (running)
+            running->OpenSongFiles(ToPaths(files));
+    };
     // The desktop entry the window belongs to (Wayland's app id), and the
     // icon the task bar shows; X11's window class is the application name.
     QGuiApplication::setDesktopFileName(TIRILO_APP_ID);
@@ -142,6 +169,8 @@ int main(int argc, char** argv)
     TPrivateTempDir tempFiles;
     // The built-in book and the family's own songs (read when first shown).
     TLibrary library(TLibrary::DefaultFolder());
+    // What adding a song reads: MIDI and karaoke files.
+    const std::vector<TImporter> importers = SongImporters();
     {
         TTiriloServices services{
             .Midi = *midi,
@@ -161,6 +190,7 @@ int main(int argc, char** argv)
             // A missing face is told on the terminal; the pages then use the desktop's.
             .RegisterFonts = [] { RegisterSongbookFonts(); },
             .Library = &library,
+            .Importers = &importers,
         };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window
@@ -177,6 +207,10 @@ int main(int argc, char** argv)
         // ends the message loop at once.
         if (!form.Refused())
             form.show();
+        // Once the window shows: the files named on the command line.
+        if (!form.Refused() && !songFiles.isEmpty())
+            QMetaObject::invokeMethod(&form, [&form, &songFiles] { form.OpenSongFiles(ToPaths(songFiles)); },
+                                      Qt::QueuedConnection);
         app.exec();
         running = nullptr;
     }

@@ -1,5 +1,7 @@
 #include "backends/AlsaPcmOutput.h"
 
+#include "backends/AudioOutputs.h"
+
 #include <alsa/asoundlib.h>
 #include <pthread.h>
 #include <sched.h>
@@ -334,6 +336,15 @@ bool TAlsaPcmOutput::Step()
     if (Write(samples_.data(), static_cast<std::size_t>(periodFrames_)) && heard != IAudioSource::UnknownTime)
         Started();
     return keep;
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+std::unique_ptr<IAudioOutput> MakeAlsaPcmOutput(const TAudioOutputSetup& setup)
+{
+    return std::make_unique<TAlsaPcmOutput>(setup.Source, setup.Rate, "default");
 }
 
 } // namespace tirilo

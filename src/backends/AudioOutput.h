@@ -35,6 +35,9 @@ public:
     virtual bool Fill(float* samples, std::size_t frames, std::int64_t heardNs, bool resync) = 0;
     // Any thread: something was sent that is not yet rendered.
     virtual bool Pending() const = 0;
+    // The output closes and can play on (a file): what still sounds fades
+    // out; the frames that takes, which the output fills before it closes.
+    virtual std::size_t FadeOut() { return 0; }
 };
 
 // What the output reports about itself.

@@ -2,8 +2,8 @@
 // The synthesizer library is opened at run time instead of being linked: it
 // brings some thirty libraries of its own (sound servers, codecs), whose
 // loading would otherwise delay every start before the first line of the
-// program runs. This file's source defines the FluidSynth functions the
-// songbook calls; the first call opens the library.
+// program runs. The backends call its functions through FluidSynth()
+// (FluidSynthApi.h), which opens it at the first call.
 #include <string>
 #include <thread>
 

@@ -1,5 +1,7 @@
 #include "backends/PulseOutput.h"
 
+#include "backends/AudioOutputs.h"
+
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
@@ -13,7 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -127,6 +129,17 @@ timeval WallClockIn(std::int64_t us)
 }
 
 constexpr std::size_t FrameBytes = 2 * sizeof(float);
+
+// A report of the client library as the heard-time model takes it; none
+// where its read index is not known.
+std::optional<TTimingReport> ReportOf(const pa_timing_info* t)
+{
+    if (!t || t->read_index_corrupt)
+        return std::nullopt;
+    return TTimingReport{static_cast<std::int64_t>(t->timestamp.tv_sec) * 1000000 + t->timestamp.tv_usec,
+                         ReportNs(t->timestamp), t->read_index / static_cast<std::int64_t>(FrameBytes),
+                         static_cast<std::int64_t>(t->sink_usec) * 1000, t->playing != 0};
+}
 // How long Open waits for the server to answer.
 constexpr std::chrono::seconds AnswerTimeout{2};
 
@@ -145,7 +158,7 @@ private:
 } // namespace
 
 TPulseOutput::TPulseOutput(IAudioSource& source, int rate, std::string name)
-    : source_(source), rate_(rate), name_(std::move(name))
+    : source_(source), rate_(rate), name_(std::move(name)), heard_(rate)
 {
 }
 
@@ -163,10 +176,8 @@ bool TPulseOutput::Open()
 void TPulseOutput::Resync()
 {
     resync_ = true;
-    resyncNs_ = SteadyNs();
     settling_ = SettleReports;
-    cycle_.Reset();
-    cycleReport_.reset();
+    heard_.Restart(SteadyNs());
 }
 
 void TPulseOutput::Close()
@@ -185,14 +196,7 @@ void TPulseOutput::ContextState(pa_context* context, void* self)
 
 void TPulseOutput::ServerInfo(pa_context*, const pa_server_info* info, void* self)
 {
-    // PipeWire's pulse server names itself "PulseAudio (on PipeWire 0.3.65)".
-    // The frames at the read index of its report are taken into its graph
-    // only at the cycle after the report's, and the report leaves that out:
-    // measured on PipeWire 0.3 (Debian 12), heard one cycle later than
-    // reported at cycles of 256 to 2048 frames.
-    constexpr const char* Reporting = "on PipeWire 0.3.";
-    static_cast<TPulseOutput*>(self)->pipeWire_ =
-        info && info->server_name && std::strstr(info->server_name, Reporting) != nullptr;
+    static_cast<TPulseOutput*>(self)->heard_.SetRule(ServerRuleFor(info && info->server_name ? info->server_name : ""));
 }
 
 void TPulseOutput::StreamState(pa_stream* stream, void* self)
@@ -224,25 +228,20 @@ void TPulseOutput::Corked(pa_stream* stream, int, void* self)
 
 void TPulseOutput::Reported(pa_stream*, int, void* self)
 {
-    static_cast<TPulseOutput*>(self)->NoteCycle();
+    static_cast<TPulseOutput*>(self)->NoteReport(false);
 }
 
 void TPulseOutput::ReportedAtWrite(pa_stream*, int, void* self)
 {
-    auto* out = static_cast<TPulseOutput*>(self);
-    if (const pa_timing_info* t = out->NoteCycle())
-        out->cycleReport_ = TReport{ReportNs(t->timestamp), t->read_index, static_cast<std::int64_t>(t->sink_usec) * 1000};
+    static_cast<TPulseOutput*>(self)->NoteReport(true);
 }
 
-const pa_timing_info* TPulseOutput::NoteCycle()
+void TPulseOutput::NoteReport(bool atWrite)
 {
-    if (!pipeWire_ || !stream_)
-        return nullptr;
-    const pa_timing_info* t = Pulse().pa_stream_get_timing_info(stream_);
-    if (!t || !t->playing || t->read_index_corrupt || ReportNs(t->timestamp) < resyncNs_)
-        return nullptr;
-    cycle_.Take(t->read_index / static_cast<std::int64_t>(FrameBytes));
-    return t;
+    if (!stream_)
+        return;
+    if (const std::optional<TTimingReport> report = ReportOf(Pulse().pa_stream_get_timing_info(stream_)))
+        heard_.Reported(*report, atWrite);
 }
 
 void TPulseOutput::AskSoon(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self)
@@ -261,7 +260,7 @@ void TPulseOutput::AskSoon(pa_mainloop_api* api, pa_time_event* event, const tim
 
 void TPulseOutput::Timed(pa_stream* stream, int, void* self)
 {
-    static_cast<TPulseOutput*>(self)->NoteCycle();
+    static_cast<TPulseOutput*>(self)->NoteReport(false);
     // Tops the buffer up with the time known, if there is room.
     const std::size_t room = Pulse().pa_stream_writable_size(stream);
     if (room != static_cast<std::size_t>(-1) && room > 0)
@@ -275,7 +274,6 @@ void TPulseOutput::Write(pa_stream*, std::size_t bytes, void* self)
 
 void TPulseOutput::OnWrite(std::size_t bytes)
 {
-    const auto& pa = Pulse();
     if (!prioritySet_) {
         prioritySet_ = true;
         // Real-time scheduling where the user may have it (as sound
@@ -285,19 +283,34 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         param.sched_priority = RealtimePriority;
         pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
     }
-    bool keep = true;
+    AskTiming();
     bool timed = false;
-    // PipeWire is asked at each write, so that some of its reports come one
-    // cycle apart.
+    const bool keep = WriteFrames(bytes, timed);
+    if (timed) {
+        std::lock_guard lock(startMutex_);
+        if (!timedWrite_) {
+            timedWrite_ = true;
+            started_.notify_all();
+        }
+    }
+    if (!keep && !corked_.load())
+        RestIfIdle();
+}
+
+void TPulseOutput::AskTiming()
+{
+    const auto& pa = Pulse();
+    const bool atWrites = heard_.Rule().ReportsAtWrites;
+    // Each report is off by a little, so the time line is taken from many:
+    // a few at once when the stream starts, then one now and then (where
+    // the rule says so, at each write, so that some come one cycle apart).
     if (const std::int64_t now = SteadyNs();
-        now - lastAskNs_ >= (settling_ > 0 || pipeWire_ ? SettleAskNs : std::int64_t{TimingEveryMs} * 1000000)) {
-        // Each report is off by a little, so the time line is taken from
-        // many: a few at once when the stream starts, then one now and then.
+        now - lastAskNs_ >= (settling_ > 0 || atWrites ? SettleAskNs : std::int64_t{TimingEveryMs} * 1000000)) {
         lastAskNs_ = now;
         if (pa_operation* op = pa.pa_stream_update_timing_info(stream_, &TPulseOutput::ReportedAtWrite, this))
             pa.pa_operation_unref(op);
     }
-    if (pipeWire_ && settling_ > 0 && !askTimer_) {
+    if (atWrites && settling_ > 0 && !askTimer_) {
         // Asked between writes too while the time is not known, so that
         // the read index is seen to move by one cycle before the first note
         // (writes may come only every other cycle).
@@ -305,6 +318,12 @@ void TPulseOutput::OnWrite(std::size_t bytes)
         pa_mainloop_api* api = pa.pa_threaded_mainloop_get_api(loop_);
         askTimer_ = api->time_new(api, &at, &TPulseOutput::AskSoon, this);
     }
+}
+
+bool TPulseOutput::WriteFrames(std::size_t bytes, bool& timed)
+{
+    const auto& pa = Pulse();
+    bool keep = true;
     while (bytes >= FrameBytes) {
         void* data = nullptr;
         std::size_t n = bytes;
@@ -315,68 +334,45 @@ void TPulseOutput::OnWrite(std::size_t bytes)
             pa.pa_stream_cancel_write(stream_);
             break;
         }
-        std::int64_t heard = IAudioSource::UnknownTime;
-        const pa_timing_info* t = pa.pa_stream_get_timing_info(stream_);
         // The server's last report, not the client library's interpolation
-        // between reports (which wanders by milliseconds for seconds): the
-        // frame at the read index is heard the sink's latency after the
-        // report's time (on PipeWire a cycle later), and what is written now
-        // (the client library keeps the write index) that much later.
-        std::optional<TReport> report;
-        if (pipeWire_) {
-            // Only a report asked at a write, which the server answers
-            // right after the cycle that asked for the frames: one asked
-            // between writes is stamped anywhere in its cycle.
-            const std::int64_t cycleNs = cycle_.Frames() * 1000000000 / rate_;
-            if (cycleNs > 0 && cycleReport_) {
-                report = cycleReport_;
-                report->SinkNs += cycleNs;
-            }
-            cycleReport_.reset();
-        } else if (t && t->playing &&
-                   (t->timestamp.tv_sec != lastReport_.tv_sec || t->timestamp.tv_usec != lastReport_.tv_usec) &&
-                   ReportNs(t->timestamp) >= resyncNs_ && !t->read_index_corrupt) {
-            // Each report once, none from before the stream started again,
-            // and none of a stream that is not playing yet (its read index
-            // stands).
-            lastReport_ = t->timestamp;
-            report = TReport{ReportNs(t->timestamp), t->read_index, static_cast<std::int64_t>(t->sink_usec) * 1000};
-        }
-        if (report && t && !t->write_index_corrupt) {
-            const std::int64_t queued = (t->write_index - report->ReadIndex) / static_cast<std::int64_t>(FrameBytes);
-            heard = report->AtNs + report->SinkNs + queued * 1000000000 / rate_;
-            latencyNs_.store(heard - SteadyNs(), std::memory_order_relaxed);
+        // between reports (which wanders by milliseconds for seconds); the
+        // client library keeps the write index.
+        const pa_timing_info* t = pa.pa_stream_get_timing_info(stream_);
+        std::optional<std::int64_t> writeFrames;
+        if (t && !t->write_index_corrupt)
+            writeFrames = t->write_index / static_cast<std::int64_t>(FrameBytes);
+        const std::optional<std::int64_t> heard = heard_.AtWrite(ReportOf(t), writeFrames);
+        if (heard) {
+            latencyNs_.store(*heard - SteadyNs(), std::memory_order_relaxed);
             if (settling_ > 0)
                 --settling_;
             timed = settling_ == 0;
         }
-        keep = source_.Fill(static_cast<float*>(data), n / FrameBytes, heard, resync_) && keep;
-        if (heard != IAudioSource::UnknownTime)
+        keep = source_.Fill(static_cast<float*>(data), n / FrameBytes, heard.value_or(IAudioSource::UnknownTime),
+                            resync_) &&
+               keep;
+        if (heard)
             resync_ = false;
         if (pa.pa_stream_write(stream_, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             break;
         bytes -= n;
     }
-    if (timed) {
-        std::lock_guard lock(startMutex_);
-        if (!timedWrite_) {
-            timedWrite_ = true;
-            started_.notify_all();
-        }
+    return keep;
+}
+
+void TPulseOutput::RestIfIdle()
+{
+    // Marked resting before the source is asked once more, so that a
+    // message sent meanwhile either sees the mark (and wakes the stream) or
+    // is seen here.
+    corked_.store(true);
+    if (source_.Pending()) {
+        corked_.store(false);
+        return;
     }
-    if (!keep && !corked_.load()) {
-        // Marked resting before the source is asked once more, so that a
-        // message sent meanwhile either sees the mark (and wakes the
-        // stream) or is seen here.
-        corked_.store(true);
-        if (source_.Pending())
-            corked_.store(false);
-        else {
-            if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
-                pa.pa_operation_unref(op);
-            ArmClose();
-        }
-    }
+    if (pa_operation* op = Pulse().pa_stream_cork(stream_, 1, nullptr, nullptr))
+        Pulse().pa_operation_unref(op);
+    ArmClose();
 }
 
 void TPulseOutput::ArmClose()
@@ -432,113 +428,13 @@ bool TPulseOutput::Connect()
     error_.clear();
     failed_.store(false, std::memory_order_release);
     corked_.store(true, std::memory_order_release);
-    pipeWire_ = false; // told anew by the server connected to
+    heard_.SetRule(ServerRuleFor("")); // told anew by the server connected to
     {
         std::lock_guard lock(startMutex_);
         timedWrite_ = false;
     }
     Resync();
-    loop_ = pa.pa_threaded_mainloop_new();
-    if (!loop_) {
-        error_ = "no memory for the sound server's connection";
-        return false;
-    }
-    {
-        TLoopLock lock(loop_);
-        context_ = pa.pa_context_new(pa.pa_threaded_mainloop_get_api(loop_), name_.c_str());
-        if (context_) {
-            pa.pa_context_set_state_callback(context_, &TPulseOutput::ContextState, this);
-            // Never start a server of our own: where none runs, ALSA plays.
-            if (pa.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-                error_ = pa.pa_strerror(pa.pa_context_errno(context_));
-        } else {
-            error_ = "no memory for the sound server's connection";
-        }
-    }
-    if (!error_.empty() || pa.pa_threaded_mainloop_start(loop_) < 0) {
-        if (error_.empty())
-            error_ = "the sound server's thread did not start";
-        Disconnect();
-        return false;
-    }
-    auto contextState = [&] {
-        TLoopLock lock(loop_);
-        return pa.pa_context_get_state(context_);
-    };
-    {
-        std::unique_lock lock(startMutex_);
-        started_.wait_for(lock, AnswerTimeout, [&] {
-            lock.unlock();
-            const pa_context_state_t s = contextState();
-            lock.lock();
-            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-        });
-    }
-    {
-        TLoopLock lock(loop_);
-        if (pa.pa_context_get_state(context_) != PA_CONTEXT_READY) {
-            error_ = pa.pa_strerror(pa.pa_context_errno(context_));
-        } else {
-            // Its answer comes before the stream's, which is waited for.
-            if (pa_operation* op = pa.pa_context_get_server_info(context_, &TPulseOutput::ServerInfo, this))
-                pa.pa_operation_unref(op);
-            const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), 2};
-            stream_ = pa.pa_stream_new(context_, name_.c_str(), &format, nullptr);
-            if (!stream_) {
-                error_ = pa.pa_strerror(pa.pa_context_errno(context_));
-            } else {
-                pa.pa_stream_set_state_callback(stream_, &TPulseOutput::StreamState, this);
-                pa.pa_stream_set_write_callback(stream_, &TPulseOutput::Write, this);
-                pa.pa_stream_set_underflow_callback(stream_, &TPulseOutput::Underflow, this);
-                const auto bytesFor = [&](int ms) {
-                    return static_cast<std::uint32_t>(std::int64_t{rate_} * ms / 1000 * FrameBytes);
-                };
-                pa_buffer_attr attr{};
-                attr.maxlength = static_cast<std::uint32_t>(-1);
-                attr.tlength = bytesFor(TargetBufferMs);
-                // No prebuffering: the stream plays the moment it is woken,
-                // and after an underrun its time runs on (what comes too
-                // late is dropped) instead of stopping until it is full.
-                attr.prebuf = 0;
-                attr.minreq = bytesFor(RequestMs);
-                attr.fragsize = static_cast<std::uint32_t>(-1);
-                // The latency asked for is the whole way to the speaker,
-                // the server's own buffer included.
-                // No automatic timing reports: the stream asks for its own
-                // (TimingEveryMs), and PipeWire's automatic ones come a few
-                // milliseconds off the asked ones.
-                const auto flags = PA_STREAM_ADJUST_LATENCY;
-                if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
-                    error_ = pa.pa_strerror(pa.pa_context_errno(context_));
-            }
-        }
-    }
-    if (error_.empty()) {
-        auto streamState = [&] {
-            TLoopLock lock(loop_);
-            return pa.pa_stream_get_state(stream_);
-        };
-        std::unique_lock lock(startMutex_);
-        started_.wait_for(lock, AnswerTimeout, [&] {
-            lock.unlock();
-            const pa_stream_state_t s = streamState();
-            lock.lock();
-            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-        });
-    }
-    if (error_.empty()) {
-        TLoopLock lock(loop_);
-        if (pa.pa_stream_get_state(stream_) != PA_STREAM_READY) {
-            error_ = pa.pa_strerror(pa.pa_context_errno(context_));
-        } else if (const pa_buffer_attr* granted = pa.pa_stream_get_buffer_attr(stream_)) {
-            bufferNs_ = static_cast<std::int64_t>(granted->tlength / FrameBytes) * 1000000000 / rate_;
-            // PipeWire grants the latency asked for as the stream's buffer
-            // and a cycle of at most the rest, which is heard after it.
-            if (pipeWire_)
-                bufferNs_ = std::max<std::int64_t>(bufferNs_, std::int64_t{TargetBufferMs} * 1000000);
-        }
-    }
-    if (!error_.empty()) {
+    if (!ConnectContext() || !MakeStream() || !AwaitStream()) {
         Disconnect();
         return false;
     }
@@ -547,6 +443,119 @@ bool TPulseOutput::Connect()
     // few milliseconds. So it rests only once its source says so.
     corked_.store(false);
     return true;
+}
+
+bool TPulseOutput::ConnectContext()
+{
+    const auto& pa = Pulse();
+    loop_ = pa.pa_threaded_mainloop_new();
+    if (!loop_) {
+        error_ = "no memory for the sound server's connection";
+        return false;
+    }
+    {
+        TLoopLock lock(loop_);
+        context_ = pa.pa_context_new(pa.pa_threaded_mainloop_get_api(loop_), name_.c_str());
+        if (!context_) {
+            error_ = "no memory for the sound server's connection";
+            return false;
+        }
+        pa.pa_context_set_state_callback(context_, &TPulseOutput::ContextState, this);
+        // Never start a server of our own: where none runs, ALSA plays.
+        if (pa.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+            return false;
+        }
+    }
+    if (pa.pa_threaded_mainloop_start(loop_) < 0) {
+        error_ = "the sound server's thread did not start";
+        return false;
+    }
+    AwaitAnswer([&] {
+        const pa_context_state_t s = pa.pa_context_get_state(context_);
+        return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+    });
+    TLoopLock lock(loop_);
+    if (pa.pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+        return false;
+    }
+    // Its answer comes before the stream's, which is waited for.
+    if (pa_operation* op = pa.pa_context_get_server_info(context_, &TPulseOutput::ServerInfo, this))
+        pa.pa_operation_unref(op);
+    return true;
+}
+
+bool TPulseOutput::MakeStream()
+{
+    const auto& pa = Pulse();
+    TLoopLock lock(loop_);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), 2};
+    stream_ = pa.pa_stream_new(context_, name_.c_str(), &format, nullptr);
+    if (!stream_) {
+        error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+        return false;
+    }
+    pa.pa_stream_set_state_callback(stream_, &TPulseOutput::StreamState, this);
+    pa.pa_stream_set_write_callback(stream_, &TPulseOutput::Write, this);
+    pa.pa_stream_set_underflow_callback(stream_, &TPulseOutput::Underflow, this);
+    const auto bytesFor = [&](int ms) {
+        return static_cast<std::uint32_t>(std::int64_t{rate_} * ms / 1000 * FrameBytes);
+    };
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = bytesFor(TargetBufferMs);
+    // No prebuffering: the stream plays the moment it is woken, and after
+    // an underrun its time runs on (what comes too late is dropped) instead
+    // of stopping until it is full.
+    attr.prebuf = 0;
+    attr.minreq = bytesFor(RequestMs);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    // The latency asked for is the whole way to the speaker, the server's
+    // own buffer included. No automatic timing reports: the stream asks
+    // for its own (TimingEveryMs), and PipeWire's automatic ones come a
+    // few milliseconds off the asked ones.
+    const auto flags = PA_STREAM_ADJUST_LATENCY;
+    if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+        return false;
+    }
+    return true;
+}
+
+bool TPulseOutput::AwaitStream()
+{
+    const auto& pa = Pulse();
+    AwaitAnswer([&] {
+        const pa_stream_state_t s = pa.pa_stream_get_state(stream_);
+        return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+    });
+    TLoopLock lock(loop_);
+    if (pa.pa_stream_get_state(stream_) != PA_STREAM_READY) {
+        error_ = pa.pa_strerror(pa.pa_context_errno(context_));
+        return false;
+    }
+    if (const pa_buffer_attr* granted = pa.pa_stream_get_buffer_attr(stream_)) {
+        bufferNs_ = static_cast<std::int64_t>(granted->tlength / FrameBytes) * 1000000000 / rate_;
+        if (heard_.Rule().BufferIsLatency)
+            bufferNs_ = std::max<std::int64_t>(bufferNs_, std::int64_t{TargetBufferMs} * 1000000);
+    }
+    return true;
+}
+
+void TPulseOutput::AwaitAnswer(const std::function<bool()>& answered)
+{
+    std::unique_lock lock(startMutex_);
+    started_.wait_for(lock, AnswerTimeout, [&] {
+        lock.unlock();
+        bool done = false;
+        {
+            TLoopLock loopLock(loop_);
+            done = answered();
+        }
+        lock.lock();
+        return done;
+    });
 }
 
 void TPulseOutput::Disconnect()
@@ -637,6 +646,15 @@ TAudioOutputInfo TPulseOutput::Info()
             info.Device = device;
     info.Closed = !stream_;
     return info;
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+std::unique_ptr<IAudioOutput> MakePulseOutput(const TAudioOutputSetup& setup)
+{
+    return std::make_unique<TPulseOutput>(setup.Source, setup.Rate, setup.ClientName);
 }
 
 } // namespace tirilo

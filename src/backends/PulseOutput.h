@@ -7,13 +7,14 @@
 // The library is opened at run time, as the synthesizer's is: it is loaded
 // with the synthesizer anyway, and linking it would slow every start.
 #include "backends/AudioOutput.h"
-#include "backends/SynthTime.h"
+#include "backends/HeardTime.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,10 +87,15 @@ private:
     static void AskSoon(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
     static void CloseRested(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
     void OnWrite(std::size_t bytes);
-    // The client library's thread, on PipeWire: the latest report's read
-    // index taken for the cycle; the report, or null where it is not of
-    // the playing stream.
-    const pa_timing_info* NoteCycle();
+    // The stream's thread: asks the server for its timing as often as the
+    // rule and the settling want.
+    void AskTiming();
+    // Fills and writes `bytes`; false when the source says it may rest.
+    bool WriteFrames(std::size_t bytes, bool& timed);
+    void RestIfIdle();
+    // The client library's thread: the latest report handed to the
+    // heard-time model; `atWrite`: asked for at a write.
+    void NoteReport(bool atWrite);
     // The client library's thread, its lock held: the rest's end of the
     // stream, armed when it rests and cancelled when it starts.
     void ArmClose();
@@ -98,6 +104,13 @@ private:
     // The next write starts a new time line, from reports made after now.
     void Resync();
     bool Connect();
+    // Connect's steps; false (error_ says why) when one fails.
+    bool ConnectContext();
+    bool MakeStream();
+    bool AwaitStream();
+    // Waits (at most AnswerTimeout) until `answered`, asked with the client
+    // library's lock held, says the server has answered.
+    void AwaitAnswer(const std::function<bool()>& answered);
     void Disconnect();
 
     IAudioSource& source_;
@@ -114,26 +127,14 @@ private:
     std::atomic<bool> corked_{true};
     // Stream thread: the next write starts a new time line.
     bool resync_ = true;
-    // The server is PipeWire's pulse server, whose reports leave out its
-    // cycle (below): told before the stream is ready, read and written with
-    // the client library's lock held.
-    bool pipeWire_ = false;
-    synthtime::TServerCycle cycle_;
-    // What a timing report told: its time (steady_clock nanoseconds), the
-    // read index then (bytes), and after how long that frame is heard.
-    struct TReport {
-        std::int64_t AtNs = 0, ReadIndex = 0, SinkNs = 0;
-    };
-    // Client library's thread, on PipeWire: the latest report asked at a
-    // write, until a write takes it.
-    std::optional<TReport> cycleReport_;
+    // When what is written is heard, by the rule of the server connected
+    // to (told before the stream is ready): read and written with the
+    // client library's lock held.
+    THeardTime heard_;
     bool prioritySet_ = false; // stream thread: tried once
-    // Stream thread: the time of the timing report last used, when one was
-    // last asked for and when the time line last started (steady_clock
+    // Stream thread: when a timing report was last asked for (steady_clock
     // nanoseconds), and the reports still to take before the time is known.
-    timeval lastReport_{};
     std::int64_t lastAskNs_ = 0;
-    std::int64_t resyncNs_ = 0;
     int settling_ = 0;
     std::atomic<unsigned> underruns_{0};
     std::atomic<std::int64_t> latencyNs_{0};

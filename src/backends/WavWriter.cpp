@@ -40,6 +40,41 @@ bool TWavWriter::Open(const std::string& path)
     return ok_;
 }
 
+bool TWavWriter::Append(const std::string& path)
+{
+    Finish();
+    ok_ = true;
+    file_ = std::fopen(path.c_str(), "r+b");
+    if (!file_)
+        return Open(path);
+    const long long data = ExistingDataBytes();
+    if (data < 0 || std::fseek(file_, static_cast<long>(HeaderBytes + data), SEEK_SET) != 0) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return Open(path);
+    }
+    dataBytes_ = static_cast<std::uint64_t>(data);
+    return true;
+}
+
+long long TWavWriter::ExistingDataBytes()
+{
+    std::uint8_t found[HeaderBytes];
+    dataBytes_ = 0;
+    std::uint8_t expected[HeaderBytes];
+    Fill(expected);
+    if (std::fread(found, 1, sizeof found, file_) != sizeof found || std::fseek(file_, 0, SEEK_END) != 0)
+        return -1;
+    // Everything but the two sizes is this writer's own header.
+    if (std::memcmp(found, expected, 4) != 0 || std::memcmp(found + 8, expected + 8, 32) != 0)
+        return -1;
+    const long long data = found[40] | found[41] << 8 | found[42] << 16 | static_cast<long long>(found[43]) << 24;
+    const long size = std::ftell(file_);
+    if (size < 0 || data > size - static_cast<long long>(HeaderBytes))
+        return -1;
+    return data;
+}
+
 void TWavWriter::Write(const std::int16_t* samples, std::size_t frames)
 {
     if (!file_ || !ok_)

@@ -19,6 +19,10 @@ public:
 
     // Creates (or empties) the file and writes a header for no samples.
     bool Open(const std::string& path);
+    // Goes on with a file of this format that a writer left whole (after
+    // a Flush), writing after its samples; creates it as Open does where it
+    // is not there or not of this format.
+    bool Append(const std::string& path);
     bool IsOpen() const { return file_ != nullptr; }
     // Interleaved samples, `frames` of them.
     void Write(const std::int16_t* samples, std::size_t frames);
@@ -37,6 +41,9 @@ public:
 
 private:
     void Fill(std::uint8_t* header) const;
+    // The samples' bytes of the file open for reading and writing, when
+    // its header is of this format; else -1.
+    long long ExistingDataBytes();
 
     int sampleRate_, channels_;
     std::FILE* file_ = nullptr;

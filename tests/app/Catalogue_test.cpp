@@ -65,8 +65,9 @@ TEST(Catalogue, TitleBoxesAreCentredInTheirColumns)
         else
             EXPECT_EQ(centre, 598);
         const int row = entry.Number < 7 ? entry.Number - 1 : entry.Number - 2;
-        if (entry.Number <= 15)
+        if (entry.Number <= 15) {
             EXPECT_EQ(entry.Top, 46 + 27 * row);
+        }
     }
 }
 
@@ -89,8 +90,9 @@ TEST(PanelTexts, EveryLineFitsThePanel)
             const QFontMetrics metrics(FontOf(line));
             const int width = metrics.horizontalAdvance(QString::fromStdString(line.Text));
             EXPECT_LE(line.Left + width, PanelWidth);
-            if (line.Width > 0 && line.Role != TPanelRole::DeviceName)
+            if (line.Width > 0 && line.Role != TPanelRole::DeviceName) {
                 EXPECT_LE(width, line.Width);
+            }
             EXPECT_GE(line.Top, previousBottom - 2); // lines may touch, not cover each other
             previousBottom = line.Top + metrics.height();
             EXPECT_LE(previousBottom, PanelHeight);
@@ -106,8 +108,9 @@ TEST(PanelTexts, DucklingCoversNoAboutLine)
         const QFontMetrics metrics(FontOf(line));
         const bool besideDuckling = line.Top < AboutDucklingTop + AboutDucklingHeight &&
                                     line.Top + metrics.height() > AboutDucklingTop;
-        if (besideDuckling)
+        if (besideDuckling) {
             EXPECT_LE(line.Left + metrics.horizontalAdvance(QString::fromStdString(line.Text)), AboutDucklingLeft);
+        }
     }
 }
 

@@ -6,13 +6,19 @@
 
 #include "app/AddSongDialog.h"
 #include "app/OwnBookPage.h"
+#include "app/OwnSongsDialog.h"
 #include "app/SongAdding.h"
+#include "app/TTirilo.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
 #include "media/Fonts.h"
 #include "support/ChosenFiles.h"
 #include "support/OwnSongDoubles.h"
-#include "support/RecordedDialogs.h"
+#include "singalong/LyricsDisplay.h"
+#include "system/RecordedDialogs.h"
+
+#include "support/ServiceDoubles.h"
+#include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -238,8 +245,7 @@ TEST_F(OwnBookPageTest, ReloadAfterRemovalStaysOnTheLastPageLeft)
 class SongAddingTest : public ::testing::Test {
 protected:
     SongAddingTest()
-        : adding({files, dialogs, songs, {&kar, &mid}, {{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)",
-                                                          {".mid", ".midi", ".kar"}}},
+        : adding({files, dialogs, songs, importers.Table,
                   [this](const TImportedSong& song, const std::string& fileName) {
                       confirmed.push_back(song.Title + " / " + fileName);
                       return choice;
@@ -270,8 +276,9 @@ protected:
     TChosenFiles files;
     TRecordedDialogs dialogs;
     TMemoryOwnSongs songs;
-    TFakeImporter kar{".kar"}, mid{".mid"};
-    std::optional<TAddSongChoice> choice = TAddSongChoice{"Mein Lied", "von Oma", {}};
+    TFakeImporters importers;
+    TFakeImporter& importer = *importers.Importer;
+    std::optional<TAddSongChoice> choice = TAddSongChoice{"Mein Lied", "von Oma", {}, {}};
     std::vector<std::string> confirmed, changed;
     TSongAdding adding;
 };
@@ -285,11 +292,10 @@ TEST_F(SongAddingTest, ChosenFileAddedAsConfirmed)
     EXPECT_EQ(files.asked[0].Caption, "Lied hinzufügen");
     EXPECT_EQ(files.asked[0].Filters,
               (std::vector<std::string>{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)"}));
-    EXPECT_EQ(kar.imports, 1);
-    EXPECT_EQ(mid.imports, 0);
+    EXPECT_EQ(importer.imports, 1);
     EXPECT_EQ(confirmed, (std::vector<std::string>{"Ein Lied / oma.kar"}));
     ASSERT_EQ(songs.songs.size(), 1u);
-    const TNewOwnSong& song = songs.songs.begin()->second;
+    const TNewSong& song = songs.songs.begin()->second;
     EXPECT_EQ(song.Title, "Mein Lied");
     EXPECT_EQ(song.SourceNote, "von Oma");
     EXPECT_EQ(song.FileName, "oma.kar");
@@ -313,13 +319,13 @@ TEST_F(SongAddingTest, RefusedFilesTellOnceAndChangeNothing)
         {folder.path().toStdString(), "", "ist ein Ordner, keine Datei."},
         {big, "", "Die Datei „riesig.mid“ ist zu groß für ein Lied."},
         {Write("brief.txt", "Hallo"), "",
-         "Die Datei „brief.txt“ ist kein Lied, das Tirilo lesen kann (MIDI- und Karaoke-Dateien)."},
+         "„brief.txt“ lässt sich nicht als Lied übernehmen: Tirilo liest MIDI- und Karaoke-Dateien."},
         {Write("stumm.mid", "MThd"), "Die Datei „stumm.mid“ hat keinen Liedtext.",
          "Die Datei „stumm.mid“ hat keinen Liedtext."},
     };
     for (const Case& c : cases) {
         dialogs.boxes.clear();
-        mid.refusal = c.refusal;
+        importer.refusal = c.refusal;
         EXPECT_FALSE(adding.AddFile(c.path)) << c.path;
         ASSERT_EQ(dialogs.boxes.size(), 1u) << c.path;
         EXPECT_NE(dialogs.boxes[0].text.find(c.message), std::string::npos) << dialogs.boxes[0].text;
@@ -333,13 +339,13 @@ TEST_F(SongAddingTest, LeftDialogsAndAFailingBookChangeNothing)
 {
     files.answers = {""};
     EXPECT_FALSE(adding.ChooseAndAdd());
-    EXPECT_EQ(kar.imports + mid.imports, 0);
+    EXPECT_EQ(importer.imports, 0);
 
     choice.reset(); // the add dialog left with "Abbrechen"
     EXPECT_FALSE(adding.AddFile(Write("a.mid", "MThd")));
     EXPECT_EQ(confirmed.size(), 1u);
 
-    choice = TAddSongChoice{"Lied", "", {}};
+    choice = TAddSongChoice{"Lied", "", {}, {}};
     songs.failure = "Auf dem Datenträger ist kein Platz mehr für das Lied „Lied“.";
     EXPECT_FALSE(adding.AddFile(Write("a.mid", "MThd")));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -366,15 +372,63 @@ TEST_F(SongAddingTest, RenameNewPictureAndDeleteIntoTheTrash)
 
     dialogs.boxes.clear();
     dialogs.answer = false;
-    EXPECT_FALSE(adding.Remove("mond", "Der Mond ist aufgegangen"));
+    EXPECT_FALSE(adding.Remove("mond"));
     EXPECT_TRUE(songs.trash.empty());
     dialogs.answer = true;
-    EXPECT_TRUE(adding.Remove("mond", "Der Mond ist aufgegangen"));
+    EXPECT_TRUE(adding.Remove("mond"));
     EXPECT_EQ(songs.trash, (std::vector<std::string>{"mond"}));
     ASSERT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(dialogs.boxes[0].kind, TRecordedDialogs::Box::Question);
+    EXPECT_EQ(dialogs.boxes[1].text,
+              "„Der Mond ist aufgegangen“ aus „Meine Lieder“ löschen? Es wird in den Papierkorb gelegt.\n[Löschen] [Behalten]");
     EXPECT_EQ(dialogs.boxes[2].text, "„Der Mond ist aufgegangen“ wurde in den Papierkorb gelegt.");
     EXPECT_EQ(changed, (std::vector<std::string>{"mond", "mond", ""}));
+
+    // A song the trash does not take stays, and the book says why.
+    songs.songs["sonne"].Title = "Sonne";
+    songs.failure = "Der Papierkorb nimmt „Sonne“ nicht an; das Lied bleibt.";
+    dialogs.boxes.clear();
+    EXPECT_FALSE(adding.Remove("sonne"));
+    EXPECT_EQ(dialogs.boxes.back().text, songs.failure);
+    EXPECT_EQ(songs.songs.count("sonne"), 1u);
+    EXPECT_EQ(changed.size(), 3u);
+}
+
+TEST_F(SongAddingTest, TheGrownUpsListAddsRenamesAndDeletes)
+{
+    songs.songs["zebra"].Title = "Zebra";
+    songs.songs["apfel"].Title = "Äpfel";
+    std::vector<std::string> asked;
+    TOwnSongsDialog dialog(adding, songs, [&](const std::string& title) -> std::optional<std::string> {
+        asked.push_back(title);
+        return "Apfelbaum";
+    });
+    ASSERT_EQ(dialog.List->count(), 2);
+    EXPECT_EQ(dialog.List->item(0)->text(), "Äpfel");
+    EXPECT_EQ(dialog.Chosen(), "apfel");
+
+    files.answers = {Write("oma.kar", "MThd")};
+    dialog.Add();
+    EXPECT_EQ(dialog.List->count(), 3);
+    EXPECT_EQ(dialog.List->currentItem()->text(), "Mein Lied"); // the new song chosen
+
+    dialog.Choose("apfel");
+    dialog.Rename();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Äpfel"}));
+    EXPECT_EQ(songs.songs["apfel"].Title, "Apfelbaum");
+    EXPECT_EQ(dialog.Chosen(), "apfel");
+
+    dialogs.answer = true;
+    dialog.Choose("zebra");
+    dialog.Remove();
+    EXPECT_EQ(songs.trash, (std::vector<std::string>{"zebra"}));
+    EXPECT_EQ(dialog.List->count(), 2);
+    EXPECT_FALSE(dialog.Chosen().empty());
+    dialog.Remove();
+    dialog.Remove();
+    EXPECT_EQ(dialog.List->count(), 0);
+    EXPECT_FALSE(dialog.RemoveButton->isEnabled());
+    EXPECT_FALSE(dialog.RenameButton->isEnabled());
 }
 
 TEST(SongFileFilters, OneRowPerFormatAndOneForAllOfThem)
@@ -392,6 +446,8 @@ TEST_F(SongAddingTest, DialogShowsTheSongAndTakesAPicture)
     static const bool fonts = (RegisterSongbookFonts(), true);
     (void)fonts;
     TImportedSong song{.Title = "",
+                       .Melody = {},
+                       .MelodyChannel = -1,
                        .FirstLines = {"Ich geh mit mei ner La ter ne ", "und mei ne La ter ne mit mir. ",
                                       "Da o ben leuch ten die Ster ne ", "und un ten leuch ten wir. ",
                                       "Mein Licht ist aus "},
@@ -434,6 +490,178 @@ TEST_F(SongAddingTest, DialogShowsTheSongAndTakesAPicture)
     EXPECT_EQ(chosen.SourceNote, "Kindergarten Sonnenschein");
     dialog.UseDefaultPicture();
     EXPECT_TRUE(dialog.Choice().Picture.isEmpty());
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// The own book in the window: reached from the contents page, a file added
+// by the add path, its song opened, sung from the song page and back to
+// its own book; a refused file changes nothing.
+namespace {
+
+// Two verses of two syllables on channel 0, 2.5 s of music after each marker.
+std::string TestMelody()
+{
+    TrackData voice;
+    voice.Raw(0, {0xC0, 0}).Raw(0, {0x90, 60, 90}).Meta(0, 5, "Sin").Raw(96, {0x80, 60, 0});
+    voice.Raw(0, {0x90, 62, 90}).Meta(0, 5, "gen ").Meta(0, 5, "\r").Raw(96, {0x80, 62, 0});
+    voice.Raw(960, {0x90, 64, 90}).Meta(0, 5, "Tan").Raw(96, {0x80, 64, 0});
+    voice.Raw(0, {0x90, 65, 90}).Meta(0, 5, "zen ").Meta(0, 5, "\r").Raw(96, {0x80, 65, 0}).End(960);
+    const Bytes bytes = Concat({Header(0, 1, 192), voice.Chunked()});
+    return {bytes.begin(), bytes.end()};
+}
+
+struct OwnSongbook : TServiceDoubles {
+    QTemporaryDir libraryFolder;
+    TLibrary library{libraryFolder.path().toStdString()};
+    TFakeImporters importers;
+    TFakeImporter& importer = *importers.Importer;
+    TChosenFiles files;
+    std::optional<TAddSongChoice> choice = TAddSongChoice{"Sankt Martin", "Kita", {}, {}};
+    std::unique_ptr<TTirilo> form;
+
+    OwnSongbook() : TServiceDoubles({"Synth"}, 800, 600)
+    {
+        static const bool fonts = (RegisterSongbookFonts(), true);
+        (void)fonts;
+        importer.song.Melody = TestMelody();
+        importer.song.MelodyChannel = 0;
+        TTiriloServices services{midi, settings, screen, dialogs, nullptr, [] {}, timer, clock, priority,
+                                 versePause, tempFiles};
+        services.Library = &library;
+        services.Importers = &importers.Table;
+        services.Files = &files;
+        services.ConfirmAdd = [this](const TImportedSong&, const std::string&) { return choice; };
+        form = std::make_unique<TTirilo>(std::move(services));
+        form->show();
+        QApplication::processEvents();
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const QString path = libraryFolder.filePath("../" + QString::fromStdString(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path.toStdString();
+    }
+};
+
+} // namespace
+
+TEST(OwnBookWindow, AddedSongOpensSingsAndLeadsBackToItsBook)
+{
+    OwnSongbook book;
+    TTirilo& form = *book.form;
+    form.Inhaltsverzeichnis();
+    TMyLabel* way = form.Pages.MyLabelMeineLieder;
+    ASSERT_TRUE(way && way->isVisible());
+    EXPECT_EQ(way->text(), "Meine Lieder ›");
+    way->OnClick(way);
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_FALSE(form.Pages.Inhaltpanel->isVisible());
+    EXPECT_TRUE(form.OwnBook->Leer->isVisible());
+
+    // The empty book's link opens the file dialog with the importers' filter.
+    book.files.answers = {book.Write("martin.mid", "MThd")};
+    form.OwnBook->Hinzufuegen->OnClick(form.OwnBook->Hinzufuegen);
+    ASSERT_EQ(book.files.asked.size(), 1u);
+    EXPECT_EQ(book.files.asked[0].Filters, (std::vector<std::string>{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)"}));
+    ASSERT_EQ(book.library.OwnBook().Songs.size(), 1u);
+    ASSERT_EQ(form.OwnBook->ShownTitles().size(), 1u);
+    auto* title = static_cast<TMyLabel*>(form.OwnBook->ShownTitles()[0]);
+    EXPECT_EQ(title->text(), "Sankt Martin");
+    EXPECT_FALSE(form.OwnBook->Leer->isVisible());
+
+    title->OnClick(title);
+    EXPECT_TRUE(form.Pages.Lied1->isVisible());
+    EXPECT_FALSE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_EQ(form.Song->Current.Title, "Sankt Martin");
+    QCoreApplication::sendPostedEvents(); // the silent pass
+    EXPECT_EQ(form.SongPage->PaintBox1->RowText(0), "Singen ");
+    // Sung as a built-in song is: the first syllable red once its note plays.
+    form.midiplay(nullptr);
+    EXPECT_FALSE(form.SongPage->pauseButton->isHidden());
+    for (int t = 0; t < 100 && form.SongPage->PaintBox1->HighlightedSyllable.empty(); ++t) {
+        book.clock.value += 10;
+        if (form.MidiFile1.Playing())
+            form.MidiFile1.Tick();
+    }
+    EXPECT_EQ(form.SongPage->PaintBox1->HighlightedSyllable, "Sin");
+    form.zurueckinhalt(nullptr);
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_FALSE(form.Pages.Inhaltpanel->isVisible());
+    form.OwnBook->zurueckButton->OnClick(form.OwnBook->zurueckButton);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+
+    // A built-in song still leads back to the built-in contents.
+    form.OpenSong(TSongId(1));
+    form.zurueckinhalt(nullptr);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+    EXPECT_FALSE(form.Pages.EigeneLieder->isVisible());
+
+    // A file no importer reads: one message, the book as it was.
+    form.OpenSongFiles({book.Write("brief.txt", "Hallo")});
+    ASSERT_EQ(book.dialogs.boxes.size(), 1u);
+    EXPECT_NE(book.dialogs.boxes[0].text.find("„brief.txt“ lässt sich nicht als Lied übernehmen"), std::string::npos);
+    EXPECT_EQ(book.library.OwnBook().Songs.size(), 1u);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// Without a mouse: Page Down on the built-in book's last title turns to the
+// own book, its songs are lit one after the other across its double pages,
+// Enter opens one, and Page Up on its first song turns back.
+TEST(OwnBookWindow, KeysLeadThroughTheOwnBookAndBack)
+{
+    OwnSongbook book;
+    for (int i = 1; i <= 20; ++i)
+        book.library.Add({.Imported = book.importer.song, .Original = "MThd", .FileName = "lied.mid", .Picture = {},
+                          .PictureName = {}, .Title = "Lied " + std::to_string(i), .SourceNote = {}});
+    TTirilo& form = *book.form;
+    const auto key = [&](int k) { form.Keys.KeyPress(k, {}); };
+    const auto lit = [&] { return form.OwnBook->IdOf(form.Keys.KeyboardControl()); };
+    const auto litText = [&] {
+        auto* label = qobject_cast<QLabel*>(form.Keys.KeyboardControl());
+        return label ? label->text().toStdString() : std::string();
+    };
+    form.Inhaltsverzeichnis();
+    for (int i = 0; i < 18; ++i)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(19));
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_EQ(litText(), "Lied 1");
+    for (int i = 0; i < 18; ++i)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(form.OwnBook->ShownPage(), 1);
+    EXPECT_EQ(litText(), "Lied 19");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(form.Pages.Lied1->isVisible());
+    EXPECT_EQ(form.Song->Current.Title, "Lied 19");
+    key(Qt::Key_PageDown); // the next own song, round at the end
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form.Song->Current.Title, "Lied 1");
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_EQ(form.OwnBook->ShownPage(), 0);
+    EXPECT_EQ(litText(), "Lied 1");
+    EXPECT_FALSE(lit().empty());
+    key(Qt::Key_PageUp);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(19));
+
+    // Tab reaches the way to the own book; Enter takes it, Escape comes back.
+    key(Qt::Key_Tab); // after the last title
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.MyLabelMeineLieder);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
 }
 
 } // namespace tirilo

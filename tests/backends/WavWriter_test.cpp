@@ -66,6 +66,45 @@ TEST(WavWriter, HeaderMatchesTheSamplesAfterEveryFlush)
     EXPECT_TRUE(wav.Good());
 }
 
+// Appending goes on after the samples of a file of the same format; a file
+// of another rate, a foreign one or none at all is made afresh.
+TEST(WavWriter, AppendGoesOnWithAFileOfItsFormatOnly)
+{
+    const std::int16_t frame[] = {7, -7};
+    const struct {
+        const char* name;
+        int firstRate; // 0: no file before; -1: a file that is not a WAV file
+        std::uint32_t dataBytes;
+    } cases[] = {
+        {"the same format", 44100, 8},
+        {"another rate", 48000, 4},
+        {"a foreign file", -1, 4},
+        {"no file", 0, 4},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("a.wav").toStdString();
+        if (c.firstRate > 0) {
+            TWavWriter first(c.firstRate, 2);
+            ASSERT_TRUE(first.Open(path));
+            first.Write(frame, 1);
+        } else if (c.firstRate < 0) {
+            QFile f(QString::fromStdString(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100, 'x'));
+        }
+        TWavWriter wav(44100, 2);
+        ASSERT_TRUE(wav.Append(path)) << c.name;
+        wav.Write(frame, 1);
+        wav.Finish();
+        const QByteArray b = ReadAll(path);
+        ASSERT_EQ(b.size(), 44 + static_cast<int>(c.dataBytes)) << c.name;
+        EXPECT_EQ(Le32(b, 40), c.dataBytes) << c.name;
+        EXPECT_EQ(Le32(b, 24), 44100u) << c.name;
+        EXPECT_EQ(b.right(4), QByteArray("\x07\x00\xf9\xff", 4)) << c.name;
+    }
+}
+
 TEST(WavWriter, AFileThatCannotBeMadeIsNotGood)
 {
     QTemporaryDir dir;

@@ -28,7 +28,7 @@ std::vector<TPictureSize> Pictures()
         {"BEENDEN2", 162, 49}, {"ZURUECK1", 95, 48}, {"ZURUECK2", 95, 48}, {"PLAY1", 48, 48}, {"PLAY2", 48, 48},
         {"PAUSE1", 48, 48}, {"PAUSE2", 48, 48}, {"STOP1", 48, 48}, {"STOP2", 48, 48}, {"BUCHSEITE", 395, 470},
         {"RAHMEN", 314, 314}, {"BLUME1", 70, 100}, {"BLUME2", 70, 74}, {"ENTCHEN", 70, 63},
-        {"TEXTSTREIFEN", 654, 84},
+        {"TEXTSTREIFEN", 654, 84}, {"NACHTBILD", 780, 470},
     };
     for (int song : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
         list.push_back({std::to_string(song) + "BILD", song == 3 ? 500 : 780, 470});

@@ -1,23 +1,25 @@
 #pragma once
-// Doubles for adding songs: an importer that takes files by their ending and
-// answers with a song set up by the test (or refuses with its message), and
-// the own book kept in memory, every call noted. Header only; builds where
-// tirilo_app is linked.
+// Doubles for adding songs: an importer that takes MIDI and karaoke files by
+// their ending and answers with a song set up by the test (or refuses with
+// its message), as an importer table of one row, and the own book kept in
+// memory, every call noted. Header only; builds where tirilo_app is linked.
 #include "app/SongAdding.h"
 #include "base/Errors.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tirilo {
 
+inline const TImportFormat FakeMidiFormat{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)", {".mid", ".midi", ".kar"}};
+
 class TFakeImporter : public ISongImporter {
 public:
-    explicit TFakeImporter(std::string ending = ".mid") : ending_(std::move(ending)) {}
     bool Accepts(std::string_view fileName, std::span<const std::uint8_t>) const override
     {
-        return fileName.size() >= ending_.size() && fileName.substr(fileName.size() - ending_.size()) == ending_;
+        return HasEnding(fileName, FakeMidiFormat.Endings);
     }
     TImportedSong Import(std::span<const std::uint8_t> bytes, std::string_view fileName) const override
     {
@@ -25,15 +27,26 @@ public:
         if (!refusal.empty())
             throw EImportError(refusal);
         TImportedSong result = song;
-        result.Melody.assign(bytes.begin(), bytes.end());
+        if (result.Melody.empty()) // the file's bytes stand for its melody
+            result.Melody.assign(bytes.begin(), bytes.end());
         return result;
     }
-    TImportedSong song{.Title = "Ein Lied", .FirstLines = {"Ein klei nes Lied "}, .Format = "MIDI-Datei"};
+    TImportedSong song{.Title = "Ein Lied", .Melody = {}, .MelodyChannel = -1, .FirstLines = {"Ein kleines Lied"},
+                       .Notices = {}, .Format = "MIDI-Datei"};
     std::string refusal; // not empty: Import raises it
     mutable int imports = 0;
+};
 
-private:
-    std::string ending_;
+// The table of one fake importer, and the importer to set up.
+struct TFakeImporters {
+    std::vector<TImporter> Table;
+    TFakeImporter* Importer;
+    TFakeImporters()
+    {
+        auto importer = std::make_unique<TFakeImporter>();
+        Importer = importer.get();
+        Table.push_back({FakeMidiFormat, std::move(importer)});
+    }
 };
 
 class TMemoryOwnSongs : public IOwnSongs {
@@ -45,7 +58,7 @@ public:
             titles.push_back({id, song.Title});
         return titles;
     }
-    std::string Add(const TNewOwnSong& song) override
+    std::string Add(const TNewSong& song) override
     {
         if (!failure.empty())
             throw EInOutError(failure);
@@ -59,20 +72,22 @@ public:
             throw EInOutError(failure);
         songs.at(id).Title = title;
     }
-    void SetPicture(const std::string& id, const QByteArray& picture) override
+    void SetPicture(const std::string& id, const QByteArray& picture, const std::string&) override
     {
         if (!failure.empty())
             throw EInOutError(failure);
         songs.at(id).Picture = picture;
     }
-    void Remove(const std::string& id) override
+    TRemoval Remove(const std::string& id) override
     {
         if (!failure.empty())
-            throw EInOutError(failure);
+            return {false, failure};
         trash.push_back(id);
+        const std::string title = songs.at(id).Title;
         songs.erase(id);
+        return {true, "„" + title + "“ wurde in den Papierkorb gelegt."};
     }
-    std::map<std::string, TNewOwnSong> songs;
+    std::map<std::string, TNewSong> songs;
     std::vector<std::string> trash;
     std::string failure; // not empty: every change raises it and changes nothing
     int made = 0;

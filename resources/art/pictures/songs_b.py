@@ -1108,6 +1108,20 @@ def song19(c, preview=False):
     grass_tufts(c, [(60, 450), (200, 440), (380, 452), (520, 446), (700, 452)], "#1e4a40")
 
 
+def night_picture(c):
+    """Gute Nacht: the songbook asleep. A deep night, a few quiet stars, dark
+    houses and the cradle under a veil, only the sleepy moon bright."""
+    sky(c, "night")
+    for x, y, r in [(90, 60, 7), (220, 110, 5), (330, 50, 8), (450, 90, 5), (720, 220, 5), (150, 200, 4)]:
+        star(c, x, y, r, lw=2.2)
+    night_houses(c, 330, lit=False)
+    hill(c, [(0, 350), (260, 334), (520, 348), (780, 330)], "#1e3a40")
+    hill(c, [(0, 420), (260, 404), (520, 416), (780, 402)], "#24483e")
+    cradle(c, 390, 448, 1.15)
+    path(c, "M0 0 L780 0 L780 470 L0 470 Z", "#0a0e2a", 0, opacity=0.5)
+    moon(c, 600, 110, 54)
+
+
 SCENES = {11: song11, 12: song12, 13: song13, 14: song14, 15: song15, 16: song16, 17: song17, 18: song18,
           19: song19}
 
@@ -1122,3 +1136,5 @@ PICTURES = {}
 for _n in sorted(SCENES):
     PICTURES["%dBILD" % _n] = (W, H, _picture(_n, False))
     PICTURES["%dBILD" % (_n + 100)] = (P, P, _picture(_n, True))
+# Shown when the bedtime row has faded out.
+PICTURES["NACHTBILD"] = (W, H, lambda svg: night_picture(Canvas(svg)))
