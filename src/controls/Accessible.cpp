@@ -208,7 +208,6 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.focusable = true;
         if (Traits().Role == TAccessibleRole::CheckBox) {
             state.checkable = true;
             state.checked = Traits().Checked && Traits().Checked();

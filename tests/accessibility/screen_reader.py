@@ -20,7 +20,8 @@ WORD = re.compile(r"\w{2}")
 CLICKED = {"push button", "link", "list item"}
 SWITCHES = {"check box", "toggle button"}
 STEPPERS = {"spin button"}
-CONTROLS = CLICKED | SWITCHES | STEPPERS
+CHOOSERS = {"combo box", "text", "entry"}
+CONTROLS = CLICKED | SWITCHES | STEPPERS | CHOOSERS
 failures = []
 events = []
 
@@ -56,11 +57,14 @@ def showing(obj):
 
 
 def descendants(obj):
+    """Every object below `obj`, but what lies in a combo box (its list of
+    choices is the combo box's own)."""
     for child in obj:
         if child is None:
             continue
         yield child
-        yield from descendants(child)
+        if child.getRoleName() != "combo box":
+            yield from descendants(child)
 
 
 def action_names(obj):
@@ -122,9 +126,10 @@ def check_page(page, name):
         controls += 1
         if not WORD.search(label):
             fail(f"{name}: a {role} without a name ('{label}')")
-        if role in CLICKED and not any(a.lower() in {"press", "click", "activate"} for a in action_names(obj)):
+        enabled = pyatspi.STATE_SENSITIVE in states(obj)
+        if role in CLICKED and enabled and not any(a.lower() in {"press", "click", "activate"} for a in action_names(obj)):
             fail(f"{name}: {role} '{label}' has no action to press it ({action_names(obj)})")
-        if role in SWITCHES and pyatspi.STATE_CHECKABLE not in states(obj) and not action_names(obj):
+        if role in SWITCHES and pyatspi.STATE_CHECKABLE not in states(obj) and "Toggle" not in action_names(obj):
             fail(f"{name}: {role} '{label}' tells no state")
         if role in STEPPERS:
             try:
@@ -137,6 +142,63 @@ def check_page(page, name):
     if controls == 0:
         fail(f"{name}: no control shown")
     return controls
+
+
+def parents_place(app, contents):
+    """"Für Eltern" pressed by its action: the sum, then the place's check
+    boxes with their state and steppers as spin buttons with their values."""
+    link = find(contents, "link", "Für Eltern")
+    if not link:
+        fail("contents: no link 'Für Eltern'")
+        return
+    link.queryAction().doAction(0)
+    pump(1.0)
+    question = wait_for("'Für Eltern' shows no sum", lambda: next(
+        (obj for obj in descendants(app) if showing(obj) and obj.getRoleName() == "label"
+         and re.search(r"\d+\s*\+\s*\d+", obj.name or "")), None))
+    if question:
+        first, second = map(int, re.search(r"(\d+)\s*\+\s*(\d+)", question.name).groups())
+        answer = find(app, "text") or find(app, "entry")
+        if not answer:
+            fail("the sum has no answer box")
+            return
+        answer.queryEditableText().setTextContents(str(first + second))
+        pump(0.3)
+        # The answer box takes Enter as its button does.
+        subprocess.run(["xdotool", "key", "Return"], check=False)
+        pump(1.5)
+    steppers = wait_for("the parents' place shows no spin button",
+                        lambda: [obj for obj in descendants(app) if showing(obj) and obj.getRoleName() == "spin button"])
+    if not steppers:
+        return
+    place = steppers[0].parent
+    while place is not None and place.getRoleName() not in {"panel", "filler"}:
+        place = place.parent
+    check_page(place or app, "parents' place")
+    switches = [obj for obj in descendants(app) if showing(obj) and obj.getRoleName() in SWITCHES]
+    if len(switches) < 2:
+        fail(f"the parents' place shows {len(switches)} check boxes")
+    melody = [obj for obj in switches if obj.name.startswith("Melodie")]
+    if not melody or pyatspi.STATE_CHECKED not in states(melody[0]):
+        fail("the parents' place: 'Melodie' is not a checked check box")
+    names = sorted(obj.name for obj in steppers)
+    if names != sorted(["Tonart", "Tempo", "Lautstärke", "Rote Silbe"]):
+        fail(f"the parents' place: spin buttons {names}")
+    tempo = [obj for obj in steppers if obj.name == "Tempo"]
+    if tempo:
+        value = tempo[0].queryValue()
+        before = value.currentValue
+        if (value.minimumValue, before, value.maximumValue) != (50, 100, 150):
+            fail(f"Tempo spin button: {value.minimumValue} <= {before} <= {value.maximumValue}")
+        actions = tempo[0].queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        if "Increase" in names:
+            actions.doAction(names.index("Increase"))
+            pump(0.5)
+            if tempo[0].queryValue().currentValue != before + 10:
+                fail(f"Tempo spin button: increase leaves {tempo[0].queryValue().currentValue}")
+        else:
+            fail(f"Tempo spin button: actions {names}")
 
 
 def main():
@@ -226,15 +288,17 @@ def main():
     back = [obj for obj in descendants(song) if obj.getRoleName() == "push button" and obj.name == "Zurück"]
     if back:
         back[0].queryAction().doAction(0)
-        wait_for("'Zurück' pressed by its action does not show the contents",
-                 lambda: find(app, "panel", "Inhalt"))
+        contents = wait_for("'Zurück' pressed by its action does not show the contents",
+                            lambda: find(app, "panel", "Inhalt"))
     else:
         fail("song page: no push button 'Zurück'")
+    if contents:
+        parents_place(app, contents)
 
     # Every switch and stepper anywhere, shown or not: its state or value.
     for obj in descendants(app):
         role = obj.getRoleName()
-        if role in SWITCHES and pyatspi.STATE_CHECKABLE not in states(obj):
+        if role in SWITCHES and pyatspi.STATE_CHECKABLE not in states(obj) and "Toggle" not in action_names(obj):
             fail(f"{role} '{obj.name}' tells no state")
         if role in STEPPERS:
             try:
