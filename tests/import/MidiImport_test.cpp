@@ -229,7 +229,7 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
     // Two verses, the second 250 ms after the first ends.
     TrackData tune;
     tune.Tempo(0, 500000);
-    Sing(tune, 0, 5, {{"Sankt ", 67}, {"Mar", 69}, {"tin, ", 67}, {"Sankt ", 65}, {"Mar", 64}, {"tin\n", 62}}, 48);
+    Sing(tune, 0, 5, {{"Sankt ", 67}, {"Mar", 69}, {"tin,\r", 67}, {"Sankt ", 65}, {"Mar", 64}, {"tin\n", 62}}, 48);
     Sing(tune, 0, 5, {{"ritt ", 60}, {"durch ", 62}, {"Schnee ", 64}, {"und ", 65}, {"Wind. ", 67}}, 48);
     tune.End();
     const TImportedSong song = Import(Concat({Header(0, 1, 96), tune.Chunked()}));
@@ -259,6 +259,16 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
     }
     EXPECT_EQ(sung, 11);
     EXPECT_NEAR(check.LengthMs, 11 * 250 + 2 * (TMelodyWriter::RoomAfterVerseMs - 250), 1.0);
+}
+
+TEST(MidiImport, LineFeedsAloneAfterEveryFewWordsEndLinesNotVerses)
+{
+    TrackData tune;
+    Sing(tune, 0, 5, {{"Al", 60}, {"le ", 62}, {"Vö", 64}, {"gel\n", 65}, {"sind ", 67}, {"schon\n", 67},
+                      {"da, ", 69}, {"al", 69}, {"le\n", 69}, {"Vö", 69}, {"gel ", 67}, {"al", 65}, {"le.", 64}});
+    tune.End();
+    const TImportedSong song = Import(Concat({Header(0, 1, 96), tune.Chunked()}));
+    EXPECT_EQ(Lines(Checked(song)), (std::vector<std::string>{"Alle Vögel sind schon da, alle Vögel alle."}));
 }
 
 TEST(MidiImport, TextIsUtf8WhereItIsValidElseCodePage1252)
