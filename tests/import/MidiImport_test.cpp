@@ -346,6 +346,38 @@ TEST(MidiImport, RefusesWithOneMessageNamingTheFileAndTheReason)
     }
 }
 
+// A RIFF file of the given chunks, as RMID files wrap a MIDI file.
+Bytes Riff(std::initializer_list<std::pair<std::string, Bytes>> chunks)
+{
+    Bytes body{'R', 'M', 'I', 'D'};
+    for (const auto& [id, data] : chunks) {
+        body.insert(body.end(), id.begin(), id.end());
+        for (int i = 0; i < 4; ++i)
+            body.push_back(static_cast<std::uint8_t>(data.size() >> (8 * i)));
+        body.insert(body.end(), data.begin(), data.end());
+        if (data.size() % 2)
+            body.push_back(0); // chunks are padded to even lengths
+    }
+    Bytes file{'R', 'I', 'F', 'F'};
+    for (int i = 0; i < 4; ++i)
+        file.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(MidiImport, ARiffWrappedFileIsReadInside)
+{
+    TrackData t;
+    Sing(t, 0, 5, {{"Hop", 60}, {"pe ", 62}, {"Rei", 64}, {"ter ", 65}});
+    t.End();
+    const Bytes smf = Concat({Header(0, 1, 96), t.Chunked()});
+    EXPECT_EQ(Lines(Checked(Import(Riff({{"INFO", {1, 2, 3}}, {"data", smf}})))), (std::vector<std::string>{"Hoppe Reiter"}));
+    // A last chunk whose padding byte is missing.
+    Bytes cut = Riff({{"LIST", {1, 2, 3}}});
+    cut.pop_back();
+    EXPECT_THROW(Import(cut), EImportError);
+}
+
 TEST(MidiImport, OutsideProgramsFiles)
 {
     struct TCase {
