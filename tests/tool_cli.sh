@@ -43,4 +43,16 @@ for c in events lyrics singalong; do
   err=$("$tool" "$c" "$short" 2>&1 >/dev/null | tail -n1)
   case $err in "$short: "?*) ;; *) fail "$c: the error does not name the file: $err" ;; esac
 done
+
+# --key kinder: the key for children's voices, from the song's melody (song 1
+# lies in C, c¹ to a¹, and goes up a tone); a file without one is refused.
+pdf=$(mktemp --suffix .pdf)
+trap 'rm -f "$short" "$pdf"' EXIT
+"$tool" sheet --song 1 --key kinder -o "$pdf" || fail "sheet --song 1 --key kinder exits $?"
+if command -v pdftotext >/dev/null 2>&1; then
+  pdftotext "$pdf" - | grep -q "in D-Dur" || fail "sheet --key kinder does not print song 1 in D-Dur"
+fi
+"$tool" play "$short" --key kinder >/dev/null 2>&1
+rc=$?
+[ "$rc" -eq 2 ] || fail "play --key kinder on a file without a melody exits $rc, not 2"
 echo "tirilo-tool command line is fine"

@@ -3,7 +3,10 @@
 // against its entry in the command table and returns the process exit code.
 #include "singalong/PlaybackFilter.h"
 
+#include <QByteArray>
+
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tirilo {
@@ -34,8 +37,15 @@ int CmdSingalong(const TArgs& args);
 int CmdSheet(const TArgs& args);
 int CmdExport(const TArgs& args);
 
+// The value of --key that asks for the key for children's voices.
+inline constexpr const char* ChildrenKeyWord = "kinder";
+// That key for a melody (Standard MIDI File bytes): inside d¹–e² where one
+// within -7 … 7 can; none when the melody has no notes or cannot be read.
+std::optional<int> ChildrenKeyOf(const QByteArray& melody);
+
 // The options that change how a song sounds (--key N, --tempo PERCENT,
 // --no-melody) into `settings`; false, with `problem` told, for a bad value.
+// "--key kinder" takes the key for children's voices of the melody in FILE.
 bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::string& problem);
 
 } // namespace tirilo
