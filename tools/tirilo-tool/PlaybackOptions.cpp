@@ -47,6 +47,9 @@ bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::s
             continue;
         int value = 0;
         if (std::string(option) == "--key" && args.Text(option) == ChildrenKeyWord) {
+            // A song of the library: its caller finds the key (ChildrenKeyOf).
+            if (args.file.empty())
+                continue;
             QFile file(QString::fromStdString(args.file));
             const std::optional<int> key = file.open(QIODevice::ReadOnly) ? ChildrenKeyOf(file.readAll()) : std::nullopt;
             if (!key) {

@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Resources.h"
 #include "library/Catalogue.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
 #include "print/PrintSource.h"
 #include "print/SheetIndex.h"
@@ -81,6 +82,25 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
     return r;
 }
 
+// A wrong or missing option: exit 2.
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
+    return 2;
+}
+
+// An own song of the library named by --song: printed matter is engraved
+// for the built-in songs only so far.
+std::optional<std::string> OwnSongTitle(const TArgs& args)
+{
+    const TSongId id(args.Text("--song"));
+    if (!args.Has("--song") || id.Empty() || id.BuiltInNumber())
+        return std::nullopt;
+    const TLibrary library(TLibrary::DefaultFolder());
+    const TSong* song = library.Find(id);
+    return song ? std::optional<std::string>(song->Title) : std::nullopt;
+}
+
 int ReportProblems(const QStringList& problems)
 {
     for (const QString& p : problems)
@@ -104,10 +124,12 @@ int CmdSheet(const TArgs& args)
         const TSongSheets sheets(source);
         const bool all = args.Has("--all");
         if (all == Option(args, "--song").has_value())
-            return Fail("sheet needs either --song N or --all");
+            return Usage("sheet needs either --song N or --all");
+        if (const auto own = OwnSongTitle(args))
+            return Fail("tirilo-tool: " + *own + " is an own song; sheets are printed for the built-in songs only");
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
-            return Fail(c.problem);
+            return Usage(c.problem);
         const QString out = QString::fromStdString(c.output);
         if (all) {
             std::vector<TSheetChoice> songs = sheets.AllSongs();
@@ -127,10 +149,12 @@ int CmdExport(const TArgs& args)
         const TResourcePrintSource source;
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
-            return Fail("export writes MusicXML: give --musicxml");
+            return Usage("export writes MusicXML: give --musicxml");
+        if (const auto own = OwnSongTitle(args))
+            return Fail("tirilo-tool: " + *own + " is an own song; MusicXML is written for the built-in songs only");
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())
-            return Fail(c.problem);
+            return Usage(c.problem);
         const QByteArray xml = source.Load(MusicXmlName(c.choice.Number, c.choice.Shift));
         QFile file(QString::fromStdString(c.output));
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())
