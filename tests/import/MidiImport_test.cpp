@@ -10,7 +10,7 @@
 #include "singalong/PlaybackFilter.h"
 #include "singalong/SongControl.h"
 #include "support/CollectLyricLines.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 #include "support/MelodyDialect.h"
 #include "support/MidiOutTestDouble.h"
 #include "support/SmfWriter.h"
