@@ -26,18 +26,18 @@ bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::s
             continue;
         int value = 0;
         if (!WholeNumber(args.Text(option), value)) {
-            problem = std::string(option) + " needs a whole number";
+            problem = std::string(option) + " braucht eine ganze Zahl";
             return false;
         }
         if (std::string(option) == "--key") {
             if (value < TPlaybackSettings::MinKey || value > TPlaybackSettings::MaxKey) {
-                problem = "--key lies between -7 and 7";
+                problem = "--key liegt zwischen -7 und 7";
                 return false;
             }
             settings.Key = value;
         } else {
             if (value < TPlaybackSettings::MinTempo || value > TPlaybackSettings::MaxTempo) {
-                problem = "--tempo lies between 50 and 150";
+                problem = "--tempo liegt zwischen 50 und 150";
                 return false;
             }
             settings.TempoPercent = value;

@@ -49,18 +49,18 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
     TChoiceArgs r;
     r.output = Option(args, "-o").value_or("");
     if (r.output.empty())
-        r.problem = "-o FILE is needed";
+        r.problem = "-o DATEI fehlt";
     if (songNeeded) {
         const std::optional<int> song = Number(Option(args, "--song"), 1, 99);
         if (!song || !index.Find(*song))
-            r.problem = "--song N is needed, N the number of one of the songbook's songs";
+            r.problem = "--song N fehlt, N die Nummer eines Lieds des Liederbuchs";
         else
             r.choice.Number = *song;
     }
     if (Option(args, "--key")) {
         const std::optional<int> key = Number(Option(args, "--key"), index.MinShift, index.MaxShift);
         if (!key)
-            r.problem = "--key K: semitones from " + std::to_string(index.MinShift) + " to "
+            r.problem = "--key K: Halbtöne von " + std::to_string(index.MinShift) + " bis "
                         + std::to_string(index.MaxShift);
         else
             r.choice.Shift = *key;
@@ -91,10 +91,10 @@ int CmdSheet(const TArgs& args)
         const TSongSheets sheets(source);
         const bool all = args.Has("--all");
         if (all == Option(args, "--song").has_value())
-            return Fail("sheet needs either --song N or --all");
+            return UsageError("sheet braucht entweder --song N oder --all");
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
-            return Fail(c.problem);
+            return UsageError(c.problem);
         const QString out = QString::fromStdString(c.output);
         if (all) {
             std::vector<TSheetChoice> songs = sheets.AllSongs();
@@ -114,10 +114,10 @@ int CmdExport(const TArgs& args)
         const TResourcePrintSource source;
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
-            return Fail("export writes MusicXML: give --musicxml");
+            return UsageError("export schreibt MusicXML: --musicxml fehlt");
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())
-            return Fail(c.problem);
+            return UsageError(c.problem);
         const QByteArray xml = source.Load(MusicXmlName(c.choice.Number, c.choice.Shift));
         QFile file(QString::fromStdString(c.output));
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())

@@ -38,12 +38,11 @@ int CmdSingalong(const TArgs& args)
     TPlaybackSettings settings;
     std::string problem;
     if (!PlaybackSettingsFrom(args, settings, problem)) {
-        Fail("tirilo-tool: " + problem);
-        return 2;
+        return UsageError(problem);
     }
     const std::string& path = args.file;
     if (number < 1)
-        return Fail("usage: tirilo-tool singalong FILE [--song N]");
+        return UsageError("--song braucht eine Nummer ab 1");
     QFile file(QString::fromStdString(args.file));
     if (!file.open(QIODevice::ReadOnly))
         return Fail(path + ": Datei nicht gefunden");
