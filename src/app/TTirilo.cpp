@@ -378,12 +378,6 @@ void TTirilo::beimstart()
     }
 }
 
-void TTirilo::OpenDevice()
-{
-    if (Devices)
-        Devices->OpenDevice();
-}
-
 void TTirilo::CloseDevice()
 {
     if (Devices)
@@ -451,18 +445,6 @@ void TTirilo::OpenSong(const TSongId& id)
     Song->Liedstart(song);
 }
 
-void TTirilo::midievent(PMidiEvent event)
-{
-    if (Song)
-        Song->midievent(event);
-}
-
-void TTirilo::updateevent(void*)
-{
-    if (Song)
-        Song->updateevent();
-}
-
 void TTirilo::midiplay(QObject*)
 {
     if (Song)
@@ -479,12 +461,6 @@ void TTirilo::zurueckinhalt(QObject*)
 {
     if (Song)
         Song->zurueckinhalt();
-}
-
-void TTirilo::zwischenstrofe()
-{
-    if (Song)
-        Song->zwischenstrofe();
 }
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)

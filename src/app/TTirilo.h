@@ -119,23 +119,20 @@ public:
     void FormClose();
     // Asks the window to close.
     void beenden();
-    void OpenDevice();
     void CloseDevice();
     // A key press with its virtual key code and shift state (TShiftFlag).
     void FormKeyDown(std::uint16_t key, unsigned shift);
 
-    // The song page's handlers; they forward to the song playback control.
+    // The song page's buttons' handlers; they forward to the song playback
+    // control, which handles the clock's events and the verse pause itself.
     // `Sender` of Liedstart is the clicked title, its Tag the built-in song's number.
     void Liedstart(QObject* Sender);
     // Opens a song of the library on the song page; an id the library does
     // not know opens nothing.
     void OpenSong(const TSongId& id);
-    void midievent(PMidiEvent event);
-    void updateevent(void* Sender);
     void midiplay(QObject* Sender);
     void midistop(QObject* Sender);
     void zurueckinhalt(QObject* Sender);
-    void zwischenstrofe();
 
     // Cover to contents and back; each first lets pending events be handled.
     void Inhaltsverzeichnis();

@@ -1,9 +1,14 @@
 #pragma once
 // The sub-commands of tirilo-tool; each gets its arguments already checked
 // against its entry in the command table and returns the process exit code.
+#include "import/Importers.h"
+#include "library/Song.h"
 #include "singalong/PlaybackFilter.h"
 
+#include <QByteArray>
+
 #include <map>
+#include <vector>
 #include <string>
 
 namespace tirilo {
@@ -23,7 +28,7 @@ struct TArgs {
     int Number(const std::string& option, int fallback) const;
 };
 
-// Prints `message` after "tirilo-tool: " on stderr and returns exit code 1.
+// Prints `message` on stderr and returns exit code 1.
 int Fail(const std::string& message);
 // A command line that does not fit: prints `problem` after "tirilo-tool: "
 // and the usage on stderr, and returns exit code 2.
@@ -36,6 +41,24 @@ int CmdPlay(const TArgs& args);
 int CmdSingalong(const TArgs& args);
 int CmdSheet(const TArgs& args);
 int CmdExport(const TArgs& args);
+int CmdImport(const TArgs& args);
+int CmdLibrary(const TArgs& args);
+int CmdRemove(const TArgs& args);
+
+// The songbook's importers of outside song files, made once.
+const std::vector<TImporter>& ToolImporters();
+
+// The song a command works on and its melody: with --song ID the library's
+// song (FILE, if given too, is its melody instead, in the songbook's
+// dialect); without, FILE: an outside song file, imported in memory and not
+// stored, or a melody in the songbook's dialect (a name without an
+// importer's ending). Returns 0, or the exit code after the problem was told.
+struct TToolSong {
+    TSong Song;
+    QByteArray Melody;
+    std::string Name; // for messages
+};
+int ChooseSong(const TArgs& args, TToolSong& chosen);
 
 // The options that change how a song sounds (--key N, --tempo PERCENT,
 // --no-melody) into `settings`; false, with `problem` told, for a bad value.

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "base/Errors.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
 #include "print/PrintSource.h"
 #include "print/SheetIndex.h"
@@ -53,7 +54,7 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
     if (songNeeded) {
         const std::optional<int> song = Number(Option(args, "--song"), 1, 99);
         if (!song || !index.Find(*song))
-            r.problem = "--song N fehlt, N die Nummer eines Lieds des Liederbuchs";
+            r.problem = "--song N fehlt, N die Nummer eines eingebauten Lieds";
         else
             r.choice.Number = *song;
     }
@@ -66,6 +67,25 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
             r.choice.Shift = *key;
     }
     return r;
+}
+
+// A wrong or missing option: exit 2.
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
+    return 2;
+}
+
+// An own song of the library named by --song: printed matter is engraved
+// for the built-in songs only so far.
+std::optional<std::string> OwnSongTitle(const TArgs& args)
+{
+    const TSongId id(args.Text("--song"));
+    if (!args.Has("--song") || id.Empty() || id.BuiltInNumber())
+        return std::nullopt;
+    const TLibrary library(TLibrary::DefaultFolder());
+    const TSong* song = library.Find(id);
+    return song ? std::optional<std::string>(song->Title) : std::nullopt;
 }
 
 int ReportProblems(const QStringList& problems)
@@ -91,10 +111,12 @@ int CmdSheet(const TArgs& args)
         const TSongSheets sheets(source);
         const bool all = args.Has("--all");
         if (all == Option(args, "--song").has_value())
-            return UsageError("sheet braucht entweder --song N oder --all");
+            return Usage("sheet braucht entweder --song N oder --all");
+        if (const auto own = OwnSongTitle(args))
+            return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; Liedblätter gibt es nur für die eingebauten Lieder");
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
-            return UsageError(c.problem);
+            return Usage(c.problem);
         const QString out = QString::fromStdString(c.output);
         if (all) {
             std::vector<TSheetChoice> songs = sheets.AllSongs();
@@ -114,10 +136,12 @@ int CmdExport(const TArgs& args)
         const TResourcePrintSource source;
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
-            return UsageError("export schreibt MusicXML: --musicxml fehlt");
+            return Usage("export schreibt MusicXML: --musicxml fehlt");
+        if (const auto own = OwnSongTitle(args))
+            return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; MusicXML gibt es nur für die eingebauten Lieder");
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())
-            return UsageError(c.problem);
+            return Usage(c.problem);
         const QByteArray xml = source.Load(MusicXmlName(c.choice.Number, c.choice.Shift));
         QFile file(QString::fromStdString(c.output));
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())

@@ -34,19 +34,15 @@ std::string Json(const std::string& cp1252)
 
 int CmdSingalong(const TArgs& args)
 {
-    const int number = args.Number("--song", 1);
     TPlaybackSettings settings;
     std::string problem;
     if (!PlaybackSettingsFrom(args, settings, problem)) {
         return UsageError(problem);
     }
-    const std::string& path = args.file;
-    if (number < 1)
-        return UsageError("--song braucht eine Nummer ab 1");
-    QFile file(QString::fromStdString(args.file));
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail(path + ": Datei nicht gefunden");
-    const QByteArray melody = file.readAll();
+    TToolSong chosen;
+    if (const int failed = ChooseSong(args, chosen))
+        return failed;
+    const std::string& path = chosen.Name;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,12 +57,6 @@ int CmdSingalong(const TArgs& args)
     d.out.Open();
     TSilentSongPage page;
     TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page});
-    TSong chosen = BuiltInSong(number, [&](const std::string& resource) {
-        if (resource == SongMelodyName(number))
-            return melody;
-        // The picture is not what the tool looks at; any song's will do.
-        return HasResource(resource) ? LoadResource(resource) : LoadResource("1BILD");
-    });
 
     uint32_t playedAt = 0;
     bool ready = false, ended = false;
@@ -100,7 +90,7 @@ int CmdSingalong(const TArgs& args)
     };
     try {
         song.SetPlayback(settings);
-        song.Liedstart(chosen);
+        song.Liedstart(chosen.Song);
         // Ten milliseconds a tick, as the real timer runs, for at most an hour.
         for (int tick = 0; tick < 360000 && !ended; ++tick) {
             if (!d.clock.dialogs.boxes.empty())

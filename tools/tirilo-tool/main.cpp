@@ -18,7 +18,7 @@ int TArgs::Number(const std::string& option, int fallback) const
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "tirilo-tool: %s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
 }
 
@@ -35,7 +35,7 @@ using Words = std::vector<std::string>;
 struct TSubcommand {
     const char* name;
     int (*run)(const TArgs&);
-    int files;                        // file arguments, exactly this many
+    int files;                        // file arguments, exactly this many (-1: none or one)
     std::vector<std::string> options; // options, each followed by a value
     const char* synopsis;             // the usage line after "tirilo-tool "
     const char* summary;              // one line for the command list
@@ -47,47 +47,55 @@ struct TSubcommand {
 const std::vector<TSubcommand>& Subcommands()
 {
     static const std::vector<TSubcommand> table = {
-        {"events", CmdEvents, 1, {}, "events DATEI",
+        {"events", CmdEvents, -1, {"--song"}, "events (DATEI | --song ID)",
          "die Ereignisse einer Melodie als JSON ausgeben",
-         "Liest eine Standard-MIDI-Datei, wie das Liederbuch sie liest, und gibt\n"
-         "ihren Kopf und die Ereignisse jeder Spur als JSON aus (Status, Daten,\n"
-         "Text, Ticks, Zeit).",
-         "tirilo-tool events resources/compiled/1SOUND"},
-        {"lyrics", CmdLyrics, 1, {"--song"}, "lyrics DATEI [--song N]",
-         "die Liedzeilen ausgeben, die das Liederbuch zu einer Melodie zeigt",
-         "Spielt eine Melodie stumm in Echtzeit ab und gibt die Liedzeilen, die\n"
-         "das Liederbuch zeigen würde, als JSON-Liste aus.\n"
-         "  --song N  die Nummer des Lieds, für Lieder mit eigener Strophenfolge",
-         "tirilo-tool lyrics resources/compiled/6SOUND --song 6"},
+         "Liest eine Standard-MIDI-Datei, wie das Liederbuch sie liest, oder die\n"
+         "Melodie eines Lieds der Bibliothek, und gibt ihren Kopf und die\n"
+         "Ereignisse jeder Spur als JSON aus (Status, Daten, Text, Ticks, Zeit).\n"
+         "  DATEI      eine Melodie, so gelesen, wie sie ist\n"
+         "  --song ID  ein Lied der Bibliothek, wie bei lyrics",
+         "tirilo-tool events --song 1"},
+        {"lyrics", CmdLyrics, -1, {"--song"}, "lyrics (DATEI | --song ID | DATEI --song ID)",
+         "die Liedzeilen ausgeben, die das Liederbuch zu einem Lied zeigt",
+         "Lässt den stummen Durchgang des Liederbuchs über ein Lied laufen (so\n"
+         "schnell es geht, nicht in Echtzeit) und gibt die Liedzeilen, die das\n"
+         "Liederbuch zeigen würde, als JSON-Liste aus.\n"
+         "  DATEI      eine Lieddatei (.mid, .kar, ...: im Speicher aufgenommen,\n"
+         "             nicht gespeichert) oder eine Melodie in der eigenen Form des\n"
+         "             Liederbuchs\n"
+         "  --song ID  ein Lied der Bibliothek (siehe library): die Nummer eines\n"
+         "             eingebauten Lieds oder die ID eines eigenen; mit DATEI ist\n"
+         "             DATEI seine Melodie, und das Lied gibt die Strophenfolge",
+         "tirilo-tool lyrics --song 6"},
         {"devices", CmdDevices, 0, {}, "devices",
          "die MIDI-Ausgabegeräte auflisten",
          "Listet die MIDI-Ausgabegeräte mit ihren Nummern auf: -1 der Mapper, 0 der\n"
          "eingebaute Synthesizer, dann die Anschlüsse des ALSA-Sequencers.",
          "tirilo-tool devices"},
-        {"play", CmdPlay, 1, {"--device", "--key", "--tempo"},
-         "play DATEI [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
-         "eine Melodie auf einem MIDI-Ausgabegerät spielen",
-         "Spielt eine Melodie in Echtzeit und zeigt jede Sekunde, wo sie steht.\n"
-         "  --device NAME    der Produktname des Ausgabegeräts (sonst der\n"
-         "                   eingebaute Synthesizer)\n"
-         "  --key N          jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7)\n"
-         "  --tempo PROZENT  das eigene Tempo des Lieds mal PROZENT/100 (50 bis 150)\n"
-         "  --no-melody      die Melodiestimme stumm, alles andere spielt",
-         "TIRILO_SYNTH_WAV=lied.wav tirilo-tool play resources/compiled/1SOUND", {"--no-melody"}},
-        {"singalong", CmdSingalong, 1, {"--song", "--key", "--tempo"},
-         "singalong DATEI [--song N] [--key N] [--tempo PROZENT] [--no-melody]",
+        {"play", CmdPlay, -1, {"--song", "--device", "--key", "--tempo"},
+         "play (DATEI | --song ID) [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
+         "ein Lied auf einem MIDI-Ausgabegerät spielen",
+         "Spielt ein Lied in Echtzeit und zeigt jede Sekunde, wo es steht.\n"
+         "  DATEI, --song ID  das Lied, wie bei lyrics\n"
+         "  --device NAME     der Produktname des Ausgabegeräts (sonst der\n"
+         "                    eingebaute Synthesizer)\n"
+         "  --key N           jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7)\n"
+         "  --tempo PROZENT   das eigene Tempo des Lieds mal PROZENT/100 (50 bis 150)\n"
+         "  --no-melody       die Melodiestimme stumm, alles andere spielt",
+         "TIRILO_SYNTH_WAV=lied.wav tirilo-tool play --song 1", {"--no-melody"}},
+        {"singalong", CmdSingalong, -1, {"--song", "--key", "--tempo"},
+         "singalong (DATEI | --song ID | DATEI --song ID) [--key N] [--tempo PROZENT] [--no-melody]",
          "ein ganzes Mitsingen Schritt für Schritt als JSON-Zeilen verfolgen",
-         "Lässt die Liedsteuerung des Liederbuchs eine Melodie abspielen (statt\n"
-         "der des Lieds), mit einer von Hand weitergestellten Uhr, einem Testgerät\n"
-         "und einer unsichtbaren Liedtextanzeige: der stumme Durchgang, Abspielen\n"
-         "sobald er fertig ist, der hörbare Durchgang mit seinen Strophenpausen,\n"
-         "bis zum Ende. Gibt je Schritt ein JSON-Objekt aus: ready, syllable (mit\n"
-         "Zeile und linkem Rand der Hervorhebung und den Texten beider Zeilen),\n"
-         "versepause, verseend, end; \"t\" sind die Millisekunden Liedzeit seit\n"
-         "dem Abspielen.\n"
-         "  --song N  die Nummer des Lieds (sonst 1; Lied 6 hat keine Strophenpausen)\n"
+         "Lässt die Liedsteuerung des Liederbuchs ein Lied abspielen, mit einer\n"
+         "von Hand weitergestellten Uhr, einem Testgerät und einer unsichtbaren\n"
+         "Liedtextanzeige: der stumme Durchgang, Abspielen sobald er fertig ist,\n"
+         "der hörbare Durchgang mit seinen Strophenpausen, bis zum Ende. Gibt je\n"
+         "Schritt ein JSON-Objekt aus: ready, syllable (mit Zeile und linkem Rand\n"
+         "der Hervorhebung und den Texten beider Zeilen), versepause, verseend,\n"
+         "end; \"t\" sind die Millisekunden Liedzeit seit dem Abspielen.\n"
+         "  DATEI, --song ID  das Lied, wie bei lyrics (Lied 6 hat keine Strophenpausen)\n"
          "  --key N, --tempo PROZENT, --no-melody  wie bei play",
-         "tirilo-tool singalong resources/compiled/1SOUND --song 1", {"--no-melody"}},
+         "tirilo-tool singalong --song 1", {"--no-melody"}},
         {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o DATEI.pdf",
          "ein Liedblatt oder das ganze Liederbuch als PDF drucken",
          "Schreibt ein Liedblatt in A4 als PDF: Titel, Tonart, Bild, die Melodie der\n"
@@ -95,21 +103,50 @@ const std::vector<TSubcommand>& Subcommands()
          "--all das ganze Liederbuch: Titelseite, Inhalt mit Seitenzahlen und das\n"
          "Liedblatt jedes Lieds. Ein fehlendes Bild oder Notenbild wird auf stderr\n"
          "genannt (Rückgabewert 1), und das Übrige wird trotzdem gedruckt.\n"
-         "  --song N  die Nummer des Lieds\n"
-         "  --all     jedes Lied\n"
+         "  --song N  die Nummer eines eingebauten Lieds\n"
+         "  --all     jedes eingebaute Lied\n"
          "  --key K   Halbtöne höher (negativ: tiefer), -7 bis 7; sonst 0, die\n"
          "            eigene Tonart des Lieds\n"
          "  -o DATEI  die PDF-Datei, die geschrieben wird",
          "tirilo-tool sheet --song 19 --key 2 -o weisst-du.pdf", {"--all"}},
         {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o DATEI",
          "die erste Strophe eines Lieds als MusicXML schreiben",
-         "Schreibt die Melodie der ersten Strophe eines Lieds mit ihren Silben und\n"
-         "Akkordsymbolen als MusicXML 4.0 (partwise), für Notensatzprogramme.\n"
-         "  --song N    die Nummer des Lieds\n"
+         "Schreibt die Melodie der ersten Strophe eines eingebauten Lieds mit ihren\n"
+         "Silben und Akkordsymbolen als MusicXML 4.0 (partwise), für\n"
+         "Notensatzprogramme.\n"
+         "  --song N    die Nummer eines eingebauten Lieds\n"
          "  --musicxml  das Format (das einzige)\n"
          "  --key K     Halbtöne höher (negativ: tiefer), -7 bis 7\n"
          "  -o DATEI    die Datei, die geschrieben wird",
          "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
+        {"import", CmdImport, 1, {"--title", "--picture", "--source"},
+         "import DATEI [--title T] [--picture P] [--source Q]",
+         "eine Lieddatei in das eigene Buch (\"Meine Lieder\") aufnehmen",
+         "Liest eine Lieddatei (MIDI, Karaoke), wie es der Dialog \"Lied\n"
+         "hinzufügen\" des Liederbuchs tut, macht daraus eine Melodie des\n"
+         "Liederbuchs und legt sie mit der unveränderten Datei, einem Bild und\n"
+         "seiner Vorschau im eigenen Buch ab. Gibt die ID und den Titel des neuen\n"
+         "Lieds aus; eine Datei, die nicht genommen werden kann, wird auf stderr\n"
+         "genannt (Rückgabewert 1), und nichts wird gespeichert.\n"
+         "  --title T    der Titel des Lieds (sonst der aus der Datei, sonst ihr Name)\n"
+         "  --picture P  ein Bild, JPEG oder PNG (sonst eines mit dem Titel)\n"
+         "  --source Q   woher das Lied kommt, etwa der Name eines Liederbuchs",
+         "tirilo-tool import /usr/share/doc/tirilo/examples/entchen.mid --title \"Meine Entchen\""},
+        {"library", CmdLibrary, 0, {}, "library [--json]",
+         "die Lieder der Bibliothek auflisten",
+         "Listet die Lieder des eingebauten Buchs und des eigenen Buchs (\"Meine\n"
+         "Lieder\") auf, eines je Zeile: ID, Buch, Titel. Mit --json eine Liste\n"
+         "von Objekten mit ID, Titel und Buch, und bei einem eigenen Lied, woher\n"
+         "es kam (Format, Datei, Quelle, Datum), und seine Melodiestimme. Ein\n"
+         "Liedordner, der nicht gelesen werden kann, wird auf stderr genannt.\n"
+         "  --json  als JSON",
+         "tirilo-tool library --json", {"--json"}},
+        {"remove", CmdRemove, 1, {}, "remove ID",
+         "ein eigenes Lied in den Papierkorb legen",
+         "Legt den Ordner des eigenen Lieds ID in den Papierkorb des Desktops und\n"
+         "sagt es; Rückgabewert 1, und das Lied bleibt, wo es keinen Papierkorb\n"
+         "oder kein solches Lied gibt.",
+         "tirilo-tool remove meine-entchen"},
     };
     return table;
 }
@@ -126,6 +163,8 @@ constexpr TEnvironmentEntry EnvironmentEntries[] = {
                          "wo er installiert ist, sonst TimGM6mb)"},
     {"TIRILO_VERBOSE", "bei 1 sagt der eingebaute Synthesizer auf stderr, über welche\n"
                        "Ausgabe er spielt"},
+    {"TIRILO_LIBRARY_DIR", "der Ordner der eigenen Lieder (sonst $XDG_DATA_HOME/tirilo/lieder,\n"
+                           "meist ~/.local/share/tirilo/lieder)"},
 };
 
 constexpr const char* ExitStatusText =
@@ -173,7 +212,7 @@ void PrintHelp()
     for (const TEnvironmentEntry& e : EnvironmentEntries)
         std::printf("  %-*s  %s\n", width, e.name, Indented(e.text, width + 4).c_str());
     std::printf("\nRückgabewert: %s\n\n", ExitStatusText);
-    std::puts("Beispiel: tirilo-tool lyrics resources/compiled/1SOUND --song 1\n"
+    std::puts("Beispiel: tirilo-tool lyrics --song 1\n"
               "Jeder Befehl sagt mit --help mehr.");
 }
 
@@ -264,6 +303,11 @@ void PrintManPage()
     std::puts(".SH UMGEBUNG");
     for (const TEnvironmentEntry& e : EnvironmentEntries)
         std::printf(".TP\n.B %s\n%s\n", e.name, Roff(e.text).c_str());
+    std::puts(".SH DATEIEN\n"
+              ".TP\n.I ~/.local/share/tirilo/lieder/\n"
+              "Die eigenen Lieder (\\(BqMeine Lieder\\(lq), jedes in einem Ordner.\n"
+              ".TP\n.I /usr/share/doc/tirilo/examples/entchen.mid\n"
+              "Eine Melodie zum Ausprobieren von\n.BR import .");
     std::printf(".SH RÜCKGABEWERT\n%s\n", Roff(ExitStatusText).c_str());
     std::puts(".SH BEISPIELE");
     for (const TSubcommand& c : Subcommands())
@@ -298,8 +342,8 @@ std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args
             args.file = a;
         }
     }
-    if (files != c.files)
-        return std::string(c.name) + (c.files == 0 ? " nimmt keine Datei" : " nimmt eine Datei");
+    if (c.files < 0 ? files > 1 : files != c.files)
+        return std::string(c.name) + (c.files == 0 ? " nimmt keine Datei" : c.files < 0 ? " nimmt höchstens eine Datei" : " nimmt eine Datei");
     return {};
 }
 
