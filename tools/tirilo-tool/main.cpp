@@ -79,7 +79,8 @@ const std::vector<TSubcommand>& Subcommands()
          "  DATEI, --song ID  das Lied, wie bei lyrics\n"
          "  --device NAME     der Produktname des Ausgabegeräts (sonst der\n"
          "                    eingebaute Synthesizer)\n"
-         "  --key N           jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7)\n"
+         "  --key N           jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7);\n"
+         "                    kinder: die Tonart, in der die Melodie in d¹-e² liegt\n"
          "  --tempo PROZENT   das eigene Tempo des Lieds mal PROZENT/100 (50 bis 150)\n"
          "  --no-melody       die Melodiestimme stumm, alles andere spielt",
          "TIRILO_SYNTH_WAV=lied.wav tirilo-tool play --song 1", {"--no-melody"}},
@@ -106,7 +107,8 @@ const std::vector<TSubcommand>& Subcommands()
          "  --song N  die Nummer eines eingebauten Lieds\n"
          "  --all     jedes eingebaute Lied\n"
          "  --key K   Halbtöne höher (negativ: tiefer), -7 bis 7; sonst 0, die\n"
-         "            eigene Tonart des Lieds\n"
+         "            eigene Tonart des Lieds; kinder: jedes Lied in der Tonart für\n"
+         "            Kinderstimmen (in d¹-e²)\n"
          "  -o DATEI  die PDF-Datei, die geschrieben wird",
          "tirilo-tool sheet --song 19 --key 2 -o weisst-du.pdf", {"--all"}},
         {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o DATEI",
@@ -116,7 +118,7 @@ const std::vector<TSubcommand>& Subcommands()
          "Notensatzprogramme.\n"
          "  --song N    die Nummer eines eingebauten Lieds\n"
          "  --musicxml  das Format (das einzige)\n"
-         "  --key K     Halbtöne höher (negativ: tiefer), -7 bis 7\n"
+         "  --key K     Halbtöne höher (negativ: tiefer), -7 bis 7, oder kinder (in d¹-e²)\n"
          "  -o DATEI    die Datei, die geschrieben wird",
          "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
         {"import", CmdImport, 1, {"--title", "--picture", "--source"},
