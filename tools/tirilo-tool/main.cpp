@@ -26,6 +26,9 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+// A command that takes any number of words besides its options.
+constexpr int AnyFiles = -2;
+
 // One entry per subcommand: the table is the dispatch, the usage, the help
 // and the manual page (--man). Arguments are checked against `files` and
 // `options` before `run` sees them, so every subcommand rejects a stray
@@ -35,7 +38,7 @@ using Words = std::vector<std::string>;
 struct TSubcommand {
     const char* name;
     int (*run)(const TArgs&);
-    int files;                        // file arguments, exactly this many (-1: none or one)
+    int files;                        // file arguments, exactly this many (-1: none or one; AnyFiles: any number)
     std::vector<std::string> options; // options, each followed by a value
     const char* synopsis;             // the usage line after "tirilo-tool "
     const char* summary;              // one line for the command list
@@ -84,8 +87,8 @@ const std::vector<TSubcommand>& Subcommands()
          "  --tempo PROZENT   das eigene Tempo des Lieds mal PROZENT/100 (50 bis 150)\n"
          "  --no-melody       die Melodiestimme stumm, alles andere spielt",
          "TIRILO_SYNTH_WAV=lied.wav tirilo-tool play --song 1", {"--no-melody"}},
-        {"singalong", CmdSingalong, -1, {"--song", "--key", "--tempo"},
-         "singalong (DATEI | --song ID | DATEI --song ID) [--key N] [--tempo PROZENT] [--no-melody]",
+        {"singalong", CmdSingalong, -1, {"--song", "--list", "--key", "--tempo"},
+         "singalong (DATEI | --song ID | DATEI --song ID | --list NAME) [--key N] [--tempo PROZENT] [--no-melody]",
          "ein ganzes Mitsingen Schritt für Schritt als JSON-Zeilen verfolgen",
          "Lässt die Liedsteuerung des Liederbuchs ein Lied abspielen, mit einer\n"
          "von Hand weitergestellten Uhr, einem Testgerät und einer unsichtbaren\n"
@@ -95,6 +98,10 @@ const std::vector<TSubcommand>& Subcommands()
          "der Hervorhebung und den Texten beider Zeilen), versepause, verseend,\n"
          "end; \"t\" sind die Millisekunden Liedzeit seit dem Abspielen.\n"
          "  DATEI, --song ID  das Lied, wie bei lyrics (Lied 6 hat keine Strophenpausen)\n"
+         "  --list NAME       jedes Lied des Singkreises NAME (siehe list) der Reihe\n"
+         "                    nach: ein Ereignis song, wenn ein Lied beginnt, und\n"
+         "                    pause mit dem nächsten Lied; \"t\" zählt dann vom\n"
+         "                    ersten Lied an, mit den Pausen\n"
          "  --key N, --tempo PROZENT, --no-melody  wie bei play",
          "tirilo-tool singalong --song 1", {"--no-melody"}},
         {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o DATEI.pdf",
@@ -149,6 +156,15 @@ const std::vector<TSubcommand>& Subcommands()
          "sagt es; Rückgabewert 1, und das Lied bleibt, wo es keinen Papierkorb\n"
          "oder kein solches Lied gibt.",
          "tirilo-tool remove meine-entchen"},
+        {"list", CmdList, AnyFiles, {}, "list [NAME ID...] [--wait]",
+         "die Singkreise zeigen, einen anlegen oder ersetzen",
+         "Ohne NAME zeigt list jeden Singkreis mit seinen Liedern (ID und Titel).\n"
+         "Mit NAME und IDs legt es den Singkreis NAME mit diesen Liedern der\n"
+         "Bibliothek in dieser Reihenfolge an oder ersetzt einen gleichen Namens.\n"
+         "Ein beschädigter Singkreis wird auf stderr genannt und übersprungen.\n"
+         "  NAME ID...  der Name des Singkreises und seine Lieder (siehe library)\n"
+         "  --wait      nach der Pause wartet das nächste Lied auf einen Klick",
+         "tirilo-tool list Morgenkreis 1 18 16", {"--wait"}},
     };
     return table;
 }
@@ -342,8 +358,11 @@ std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args
         } else {
             ++files;
             args.file = a;
+            args.files.push_back(a);
         }
     }
+    if (c.files == AnyFiles)
+        return {};
     if (c.files < 0 ? files > 1 : files != c.files)
         return std::string(c.name) + (c.files == 0 ? " nimmt keine Datei" : c.files < 0 ? " nimmt höchstens eine Datei" : " nimmt eine Datei");
     return {};
