@@ -75,11 +75,16 @@ const std::vector<TSubcommand>& Subcommands()
          "Listet die MIDI-Ausgabegeräte mit ihren Nummern auf: -1 der Mapper, 0 der\n"
          "eingebaute Synthesizer, dann die Anschlüsse des ALSA-Sequencers.",
          "tirilo-tool devices"},
-        {"play", CmdPlay, -1, {"--song", "--device", "--key", "--tempo"},
-         "play (DATEI | --song ID) [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
+        {"play", CmdPlay, -1, {"--song", "--list", "--goodnight", "--device", "--key", "--tempo"},
+         "play (DATEI | --song ID | --list NAME [--goodnight MINUTEN]) [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
          "ein Lied auf einem MIDI-Ausgabegerät spielen",
          "Spielt ein Lied in Echtzeit und zeigt jede Sekunde, wo es steht.\n"
          "  DATEI, --song ID  das Lied, wie bei lyrics\n"
+         "  --list NAME       jedes Lied des Singkreises NAME der Reihe nach, mit der\n"
+         "                    Pause des Liederbuchs dazwischen (siehe list)\n"
+         "  --goodnight MINUTEN  Gute Nacht: jedes Lied etwas leiser als das vorige;\n"
+         "                    nach dem letzten oder nach MINUTEN (0: ohne Uhr) klingt\n"
+         "                    es am Ende einer Zeile in 30 Sekunden leise aus\n"
          "  --device NAME     der Produktname des Ausgabegeräts (sonst der\n"
          "                    eingebaute Synthesizer)\n"
          "  --key N           jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7);\n"
