@@ -92,4 +92,15 @@ out=$("$tool" remove mein-lied) || fail "remove exits $?"
 [ "$out" = "„Mein Lied“ liegt jetzt im Papierkorb." ] || fail "remove says: $out"
 [ ! -e "$work/lieder/mein-lied" ] && [ -e "$work/daten/Trash/files/mein-lied/melodie.mid" ] || fail "remove: not in the trash"
 [ -e "$work/lieder/kaputt" ] || fail "the damaged folder is gone"
+
+# --key kinder: the key for children's voices, from the song's melody (song 1
+# lies in C, c¹ to a¹, and goes up a tone); a file without one is refused.
+pdf=$work/kinder.pdf
+"$tool" sheet --song 1 --key kinder -o "$pdf" || fail "sheet --song 1 --key kinder exits $?"
+if command -v pdftotext >/dev/null 2>&1; then
+  pdftotext "$pdf" - | grep -q "in D-Dur" || fail "sheet --key kinder does not print song 1 in D-Dur"
+fi
+"$tool" play "$short" --key kinder >/dev/null 2>&1
+rc=$?
+[ "$rc" -eq 2 ] || fail "play --key kinder on a file without a melody exits $rc, not 2"
 echo "tirilo-tool command line is fine"

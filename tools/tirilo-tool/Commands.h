@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <map>
+#include <optional>
 #include <vector>
 #include <string>
 
@@ -57,8 +58,16 @@ struct TToolSong {
 };
 int ChooseSong(const TArgs& args, TToolSong& chosen);
 
+// The value of --key that asks for the key for children's voices.
+inline constexpr const char* ChildrenKeyWord = "kinder";
+// That key for a melody (Standard MIDI File bytes): inside d¹–e² where one
+// within -7 … 7 can; none when the melody has no notes or cannot be read.
+std::optional<int> ChildrenKeyOf(const QByteArray& melody);
+
 // The options that change how a song sounds (--key N, --tempo PERCENT,
 // --no-melody) into `settings`; false, with `problem` told, for a bad value.
+// "--key kinder" takes the key for children's voices of the melody in FILE;
+// without FILE the caller sets it from the song's melody.
 bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::string& problem);
 
 } // namespace tirilo

@@ -2,6 +2,8 @@
 #include "Commands.h"
 
 #include "base/Errors.h"
+#include "base/Resources.h"
+#include "library/Catalogue.h"
 #include "library/Library.h"
 #include "media/Fonts.h"
 #include "print/PrintSource.h"
@@ -41,9 +43,16 @@ std::optional<int> Number(const std::optional<std::string>& text, int low, int h
 
 struct TChoiceArgs {
     TSheetChoice choice;
+    bool childrensKey = false; // --key kinder: each song in the key for children's voices
     std::string output;
     std::string problem;
 };
+
+// The key "Kinderstimme" gives a built-in song, from its melody.
+int ChildrensKey(int song)
+{
+    return ChildrenKeyOf(LoadResource(SongMelodyName(song))).value_or(0);
+}
 
 TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNeeded)
 {
@@ -58,11 +67,15 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
         else
             r.choice.Number = *song;
     }
-    if (Option(args, "--key")) {
+    if (Option(args, "--key") == ChildrenKeyWord) {
+        r.childrensKey = true;
+        if (r.choice.Number)
+            r.choice.Shift = ChildrensKey(r.choice.Number);
+    } else if (Option(args, "--key")) {
         const std::optional<int> key = Number(Option(args, "--key"), index.MinShift, index.MaxShift);
         if (!key)
             r.problem = "--key K: semitones from " + std::to_string(index.MinShift) + " to "
-                        + std::to_string(index.MaxShift);
+                        + std::to_string(index.MaxShift) + ", or kinder";
         else
             r.choice.Shift = *key;
     }
@@ -121,7 +134,7 @@ int CmdSheet(const TArgs& args)
         if (all) {
             std::vector<TSheetChoice> songs = sheets.AllSongs();
             for (TSheetChoice& s : songs)
-                s.Shift = c.choice.Shift;
+                s.Shift = c.childrensKey ? ChildrensKey(s.Number) : c.choice.Shift;
             return ReportProblems(WriteSongbookPdf(sheets, out, songs));
         }
         return ReportProblems(WriteSheetPdf(sheets, out, c.choice));

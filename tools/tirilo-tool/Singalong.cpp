@@ -43,6 +43,12 @@ int CmdSingalong(const TArgs& args)
     TToolSong chosen;
     if (const int failed = ChooseSong(args, chosen))
         return failed;
+    if (args.file.empty() && args.Text("--key") == ChildrenKeyWord) {
+        const std::optional<int> key = ChildrenKeyOf(chosen.Melody);
+        if (!key)
+            return Fail("tirilo-tool: " + chosen.Name + ": --key kinder needs a melody with notes");
+        settings.Key = *key;
+    }
     const std::string& path = chosen.Name;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

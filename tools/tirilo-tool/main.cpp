@@ -72,7 +72,8 @@ const std::vector<TSubcommand>& Subcommands()
          "  FILE, --song ID  the song, as for lyrics\n"
          "  --device NAME    the output device's product name (default: the\n"
          "                   built-in synthesizer)\n"
-         "  --key N          every note but the drums' N semitones up (-7 to 7)\n"
+         "  --key N          every note but the drums' N semitones up (-7 to 7);\n"
+         "                   kinder: the key that puts the melody inside d¹-e²\n"
          "  --tempo PERCENT  the song's own tempo times PERCENT/100 (50 to 150)\n"
          "  --no-melody      the melody's channel silent, all else playing",
          "TIRILO_SYNTH_WAV=song.wav tirilo-tool play resources/compiled/1SOUND", {"--no-melody"}},
@@ -98,7 +99,8 @@ const std::vector<TSubcommand>& Subcommands()
          "is printed all the same.\n"
          "  --song N  the song's number\n"
          "  --all     every song\n"
-         "  --key K   semitones up (negative: down), -7 to 7; default 0, the song's own key",
+         "  --key K   semitones up (negative: down), -7 to 7; default 0, the song's own key;\n"
+         "            kinder: each song in the key for children's voices (inside d¹-e²)",
          "tirilo-tool sheet --song 19 --key 2 -o weisst-du.pdf", {"--all"}},
         {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o FILE",
          "write a song's first verse as MusicXML",
@@ -106,7 +108,7 @@ const std::vector<TSubcommand>& Subcommands()
          "symbols as MusicXML 4.0 (partwise), for notation programs.\n"
          "  --song N    the song's number\n"
          "  --musicxml  the format (the only one)\n"
-         "  --key K     semitones up (negative: down), -7 to 7",
+         "  --key K     semitones up (negative: down), -7 to 7, or kinder (inside d¹-e²)",
          "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
         {"import", CmdImport, 1, {"--title", "--picture", "--source"},
          "import FILE [--title T] [--picture P] [--source S]",
