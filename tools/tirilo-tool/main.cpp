@@ -110,17 +110,18 @@ const std::vector<TSubcommand>& Subcommands()
          "  --musicxml  the format (the only one)\n"
          "  --key K     semitones up (negative: down), -7 to 7, or kinder (inside d¹-e²)",
          "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
-        {"import", CmdImport, 1, {"--title", "--picture", "--source"},
-         "import FILE [--title T] [--picture P] [--source S]",
+        {"import", CmdImport, 1, {"--title", "--picture", "--source", "--tune"},
+         "import FILE [--title T] [--picture P] [--source S] [--tune N]",
          "add a song file to the own book (\"Meine Lieder\")",
-         "Reads a song file (MIDI, karaoke) as the songbook's add-song dialog\n"
+         "Reads a song file (MIDI, karaoke, MusicXML, ABC) as the songbook's add-song dialog\n"
          "does, converts it into the songbook's melody and stores it in the own\n"
          "book with the file unchanged, a picture and its preview. Prints the\n"
          "new song's id and title; a file that cannot be taken is told on stderr\n"
          "(exit 1) and nothing is stored.\n"
          "  --title T    the song's title (default: the file's, else its name)\n"
          "  --picture P  a JPEG or PNG picture (default: one drawn with the title)\n"
-         "  --source S   where the song is from, e.g. a songbook's name",
+         "  --source S   where the song is from, e.g. a songbook's name\n"
+         "  --tune N     of an ABC file with several tunes, the one with X:N (default: the first)",
          "tirilo-tool import laterne.kar --title \"Laterne, Laterne\" --picture laterne.jpg"},
         {"library", CmdLibrary, 0, {}, "library [--json]",
          "list the songs of the library",
