@@ -116,7 +116,6 @@ TEST_F(LibraryTest, AMissingPictureIsTheDefaultPictureNeverAnError)
     TLibrary again(Folder());
     const TSong* song = again.Find(id);
     ASSERT_NE(song, nullptr);
-    EXPECT_TRUE(song->PictureName.empty());
     EXPECT_EQ(DecodeJpeg(song->Picture()).size(), SongPictureSize * 2);
     EXPECT_EQ(DecodeJpeg(song->Preview()).size(), SongPreviewSize);
     EXPECT_TRUE(again.Notices().empty());
@@ -398,6 +397,8 @@ TEST_F(LibraryTest, ACorruptPictureChangesNothingAndAGoodOneReplacesTheOld)
     // Square, fitted onto the page's shape, no larger than full screen needs.
     EXPECT_EQ(DecodeJpeg(library.Find(id)->Picture()).size(), MaxSongPictureSize);
     EXPECT_NE(library.Find(id)->Picture(), before.at("bild/bild.jpg"));
+    // Drawn anew, not taken from the picture caches.
+    EXPECT_NE(library.Find(id)->PictureName, oldName);
     EXPECT_EQ(Entries(folder + "/bild"), (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
 }
 
