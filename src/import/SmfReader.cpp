@@ -153,12 +153,15 @@ public:
         }
     }
 
-private:
+    // Counts an event (a track chunk counts as one, so that a file of empty
+    // tracks stays within the limit too).
     void Count()
     {
         if (++smf_.Events > maxEvents_)
             throw ESmfError("die Datei enthält mehr als " + Grouped(maxEvents_) + " Noten und Steuerbefehle");
     }
+
+private:
     void Damaged() { smf_.Damaged = true; }
 
     TSmf& smf_;
@@ -289,6 +292,7 @@ TSmf ReadSmf(std::span<const std::uint8_t> bytes, std::size_t maxEvents)
             smf.Damaged = true;
         }
         if (std::memcmp(head, "MTrk", 4) == 0) {
+            parser.Count();
             smf.Tracks.emplace_back();
             raw.emplace_back();
             parser.Parse(bytes.subspan(pos, length), smf.Tracks.back(), raw.back());

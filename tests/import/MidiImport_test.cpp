@@ -132,7 +132,9 @@ TEST(MidiImport, SoftKaraokeTextEventsWithHeadersParagraphsAndLines)
     head.Meta(0, 1, "@KMIDI KARAOKE FILE").Tempo(0, 500000).End();
     words.Meta(0, 3, "Words").Meta(0, 1, "@V0100").Meta(0, 1, "@LGERM").Meta(0, 1, "@TBruder Jakob");
     words.Meta(0, 1, "@TVolkslied").Meta(0, 1, "@IAus dem Liederbuch");
-    const char* syllables[] = {"\\Bru", "der ", "Ja", "kob, ", "/Bru", "der ", "Ja", "kob,",
+    // A label of the track, then the words: the first without a paragraph mark.
+    words.Meta(0, 1, "words of the song");
+    const char* syllables[] = {"Bru", "der ", "Ja", "kob, ", "/Bru", "der ", "Ja", "kob,",
                                "\\Schläfst", " du", " noch?", "/Schläfst", " du", " noch?"};
     std::uint32_t delta = 0;
     for (const char* s : syllables) {
@@ -312,6 +314,9 @@ TEST(MidiImport, RefusesWithOneMessageNamingTheFileAndTheReason)
     for (std::size_t i = 0; i < TMidiImporter::MostEvents / 2 + 1; ++i)
         tooMany.Raw(0, {0x90, 60, 100}).Raw(1, {0x80, 60, 0});
     tooMany.End();
+    Bytes manyTracks = Concat({Header(1, 0, 96), tooLong.Chunked()});
+    for (std::size_t i = 0; i < TMidiImporter::MostEvents; ++i)
+        manyTracks.insert(manyTracks.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
     TrackData silent;
     silent.Meta(0, 5, "La ").Meta(96, 5, "la ").End();
     struct TCase {
@@ -331,6 +336,9 @@ TEST(MidiImport, RefusesWithOneMessageNamingTheFileAndTheReason)
         {"too long", Concat({Header(0, 1, 96), tooLong.Chunked()}),
          "„lied.mid“ lässt sich nicht als Lied übernehmen: das Lied dauert länger als 30 Minuten."},
         {"too many events", Concat({Header(0, 1, 96), tooMany.Chunked()}),
+         "„lied.mid“ lässt sich nicht als Lied übernehmen: die Datei enthält mehr als 200 000 Noten und "
+         "Steuerbefehle."},
+        {"too many tracks", manyTracks,
          "„lied.mid“ lässt sich nicht als Lied übernehmen: die Datei enthält mehr als 200 000 Noten und "
          "Steuerbefehle."},
         {"too big", Bytes(TMidiImporter::MostBytes + 1, 0),
