@@ -81,6 +81,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export TIRILO_REGISTRY_DIR="$work/registry"
+# Own songs of the run's own, never the user's "Meine Lieder".
+export TIRILO_LIBRARY_DIR="$work/lieder"
 # The machine's settings for every user: the parents' place without its sum.
 printf 'elternfrage = nein\n' >"$work/tirilo.conf"
 export TIRILO_SYSTEM_CONF="$work/tirilo.conf"

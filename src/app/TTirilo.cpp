@@ -30,6 +30,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace tirilo {
@@ -521,6 +522,14 @@ void TTirilo::MeineLieder()
     OwnBook->Turn(OwnBook->ShownPage());
     Pages.Inhaltpanel->hide();
     Pages.EigeneLieder->show();
+    // Song folders that could not be read: told once, the first time the
+    // book opens, one sentence each naming the folder.
+    if (!std::exchange(skippedSongsTold_, true) && !Library().Notices().empty()) {
+        std::string text;
+        for (const std::string& notice : Library().Notices())
+            text += (text.empty() ? "" : "\r") + notice;
+        services_.Dialogs.ShowNotice(OwnBookTitle, text);
+    }
 }
 
 void TTirilo::MeineLiederZurueck()
@@ -671,8 +680,13 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     keyAt_ = widget;
     auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
-    // While the parents' place is open its controls take the keys; Escape closes it.
+    // While the parents' place is open its controls take the keys, Tab goes
+    // round them, Escape closes it.
     if (ParentsPlace && ParentsPlace->IsOpen()) {
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            ParentsPlace->MoveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
             return false;
         ParentsPlace->Close();
