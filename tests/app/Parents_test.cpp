@@ -447,7 +447,7 @@ TEST(ParentsPlace, ASumGuardsThePlaceUnlessSwitchedOffOrFixed)
 TEST(ParentsPlace, AClassroomHasNeitherClosingNorTheParentsPlace)
 {
     Book book;
-    book.Start(TSystemConfig{.Kiosk = true}, "Die Einstellungen für alle Benutzer sind beschädigt");
+    book.Start(TSystemConfig{.Kiosk = true, .AskSum = std::nullopt}, "Die Einstellungen für alle Benutzer sind beschädigt");
     book.form->BuildPages();
     EXPECT_TRUE(book.form->Pages.beendenButton->isHidden());
     EXPECT_TRUE(book.form->Pages.MyLabel21->isHidden());
@@ -526,9 +526,10 @@ TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)
                 }
             }
             for (QWidget* other : shown) {
-                if (other != w && !w->isAncestorOf(other))
+                if (other != w && !w->isAncestorOf(other)) {
                     EXPECT_FALSE(at.intersects(QRect(other->mapTo(place.Card, QPoint(0, 0)), other->size())))
                         << name << " and " << other->objectName().toStdString();
+                }
             }
         }
         // The steppers' values and buttons line up, one column each.
