@@ -16,6 +16,7 @@
 #include "system/Application.h"
 #include "system/Dialogs.h"
 #include "system/FileChooser.h"
+#include "system/IntervalTimer.h"
 #include "system/LinkOpener.h"
 #include "system/Screen.h"
 
@@ -213,6 +214,56 @@ void TTirilo::BuildPages()
                              }});
     OwnBook->ShowPicture = showPicture;
     Keys.OwnBook = OwnBook.get();
+    if (!services_.ListPause) {
+        ownListPause_ = std::make_unique<TQtIntervalTimer>();
+        services_.ListPause = ownListPause_.get();
+    }
+    Singkreis = std::make_unique<TSingkreis>(
+        Pages.Inhaltpanel, Pages.Lied1,
+        TSingkreisServices{
+            .Settings = services_.Settings,
+            .Pause = *services_.ListPause,
+            .Hover = services_.Hover,
+            .Exists = [this](const std::string& id) { return Library().Find(TSongId(id)) != nullptr; },
+            .Preview =
+                [this](const std::string& id) {
+                    const TSong* song = Library().Find(TSongId(id));
+                    if (!song)
+                        return QImage();
+                    try {
+                        return DecodeJpeg(song->Preview(), TJpegLayout::Rgb32);
+                    } catch (const std::exception&) {
+                        return DrawDefaultPicture(song->Title, SongPreviewSize);
+                    }
+                },
+            .PreviewName =
+                [this](const std::string& id) {
+                    const TSong* song = Library().Find(TSongId(id));
+                    return song && !song->PreviewName.empty() ? song->PreviewName : "#" + id;
+                },
+            .Sing =
+                [this](const std::string& id) {
+                    listRounds_ = 0;
+                    midistop(nullptr);
+                    OpenSong(TSongId(id));
+                    // Back leads to the contents page the list was chosen on,
+                    // which an own song's page would leave showing.
+                    SongPage->Inhaltpanel = Pages.Inhaltpanel;
+                    Pages.Inhaltpanel->hide();
+                    if (Song->SongStarted())
+                        Song->midiplay();
+                },
+            .Silence = [this] { midistop(nullptr); },
+            .Leave = [this] { zurueckinhalt(nullptr); },
+            .Notice = [this](const std::string& text) { services_.Dialogs.ShowNotice(SingkreisTitle, text); },
+            .ShowPicture = showPicture,
+        });
+    Song->OnStep = [this](TSongStep step) {
+        // After the step the control goes on with the song's end; the list
+        // moves on once it has.
+        if (step == TSongStep::End && Singkreis->Phase() == TListPhase::Singing)
+            QMetaObject::invokeMethod(this, [this] { ListSongEnded(); }, Qt::QueuedConnection);
+    };
     Adding = std::make_unique<TSongAdding>(TSongAddingServices{
         .Files = *services_.Files,
         .Dialogs = services_.Dialogs,
@@ -247,6 +298,14 @@ TKeyActions TTirilo::KeyActions()
         .ChangeSong = [this](int step) {
             if (!Song)
                 return;
+            // While a list runs the remote moves within the list.
+            if (Singkreis->Running()) {
+                if (step > 0)
+                    Singkreis->Next();
+                else
+                    Singkreis->Previous();
+                return;
+            }
             const TSong& shown = Song->Current;
             TSongId next;
             if (shown.BuiltIn()) {
@@ -303,6 +362,11 @@ TPageHandlers TTirilo::Handlers()
         .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
         .Elternaufrufen = [this](QObject*) { Elternaufrufen(); },
         .MeineLieder = [this](QObject*) { MeineLieder(); },
+        .Singkreis =
+            [this](QObject*) {
+                BuildPages();
+                Singkreis->ToggleChooser();
+            },
     };
 }
 
@@ -450,6 +514,9 @@ void TTirilo::OpenSong(const TSongId& id)
 
 void TTirilo::midiplay(QObject*)
 {
+    // Between two songs of a list, play starts the next one.
+    if (Singkreis && Singkreis->Running() && Singkreis->Phase() != TListPhase::Singing)
+        return Singkreis->Continue();
     if (Song)
         Song->midiplay();
 }
@@ -462,6 +529,8 @@ void TTirilo::midistop(QObject*)
 
 void TTirilo::zurueckinhalt(QObject*)
 {
+    if (Singkreis)
+        Singkreis->Stop();
     if (Song)
         Song->zurueckinhalt();
 }
@@ -495,6 +564,8 @@ void TTirilo::Inhaltsverzeichnis()
 void TTirilo::Deckblattaufrufen()
 {
     QCoreApplication::processEvents();
+    if (Singkreis)
+        Singkreis->HideChooser();
     Pages.Inhaltpanel->hide();
     Pages.Deckblatt->show();
 }
@@ -502,6 +573,9 @@ void TTirilo::Deckblattaufrufen()
 void TTirilo::mousedrueber(QObject* Sender)
 {
     if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
+        // A title's preview or a panel shows instead of the lists.
+        if (Singkreis && label->Tag() != SingkreisTag)
+            Singkreis->HideChooser();
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
         // A title's song picture is drawn ahead while the pointer or the keys rest on it.
         if (const TSong* song = SongPage ? Library().Find(label->Tag()) : nullptr)
@@ -544,6 +618,16 @@ void TTirilo::OwnBookChanged(const std::string& id)
     OwnBook->Reload();
     if (!id.empty())
         OwnBook->TurnTo(id);
+}
+
+void TTirilo::ListSongEnded()
+{
+    if (Singkreis->Phase() != TListPhase::Singing)
+        return;
+    // With once-more the song is sung twice before the list goes on.
+    if (Song->Playback().Repeat && ++listRounds_ < 2)
+        return;
+    Singkreis->SongEnded();
 }
 
 void TTirilo::OpenSongFiles(const std::vector<std::string>& paths)

@@ -11,6 +11,7 @@
 #include "app/OwnBookPage.h"
 #include "app/Pages.h"
 #include "app/SheetPrinting.h"
+#include "app/Singkreis.h"
 #include "app/ParentsControls.h"
 #include "app/ParentsView.h"
 #include "app/SongSettings.h"
@@ -98,6 +99,8 @@ struct TTiriloServices {
     std::string ClassroomProblem = {};
     // The parents' place's sum; by default random.
     std::function<int(int bound)> Random = {};
+    // The pause between two songs of a Singkreis; null: the window's own.
+    IIntervalTimer* ListPause = nullptr;
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -176,6 +179,9 @@ public:
     // songs; null until BuildPages.
     std::unique_ptr<TOwnBookPage> OwnBook;
     std::unique_ptr<TSongAdding> Adding;
+    // The song lists: the contents page's chooser and a list sung in a
+    // row; null until BuildPages.
+    std::unique_ptr<TSingkreis> Singkreis;
 
     // Set by the start-up, read by the lyrics display and the hover labels.
     // The lyrics display keeps its own copies (SongPage->PaintBox1).
@@ -230,6 +236,12 @@ private:
 
     // The own book was changed: its pages read again, at the song `id` (if any).
     void OwnBookChanged(const std::string& id);
+    // The song of a running list has been sung to its end (with once-more, its second round).
+    void ListSongEnded();
+
+    std::unique_ptr<IIntervalTimer> ownListPause_;
+    // The rounds the list's current song has been sung to its end.
+    int listRounds_ = 0;
 
     TTiriloServices services_;
     std::unique_ptr<TLibrary> ownLibrary_;
