@@ -102,7 +102,7 @@ void TSongAdding::Tell(const std::string& caption, const std::string& text)
 
 bool TSongAdding::ChooseAndAdd()
 {
-    const std::string path = services_.Files.OpenFile(AddCaption, Filters());
+    const std::string path = services_.Files.OpenFile("Lied-Datei wählen", Filters());
     return !path.empty() && AddFile(path);
 }
 
