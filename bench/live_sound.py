@@ -52,10 +52,10 @@ Usage:
                       [--runs N] [--seconds S] [--busy] [--keep DIR]
                       [--idle SECONDS] [--tool PATH] [--program PATH]
 Needs pulseaudio (or pipewire, pipewire-pulse, wireplumber, dbus) and
-fluidsynth; --idle needs Xvfb. Standard library only.
+fluidsynth; --idle needs Xvfb. Standard library only (with Python 3.13,
+as on Debian 13, its audioop from python3-audioop-lts).
 """
 import argparse
-import audioop
 import bisect
 import atexit
 import ctypes
@@ -75,6 +75,11 @@ import time
 import wave
 
 import note_timing as nt
+
+try:
+    import audioop  # Python 3.13 dropped it: Debian 13's python3-audioop-lts brings it back
+except ImportError:
+    sys.exit("live_sound.py needs Python's audioop: on Debian 13 apt-get install python3-audioop-lts")
 
 RATE = nt.RATE
 READ_FRAMES = 441  # 10 ms per read of the monitor

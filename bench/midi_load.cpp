@@ -4,7 +4,7 @@
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
 
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 #include "support/SmfWriter.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include "system/TickClock.h"
 
 #include "support/MidiOutTestDouble.h"
-#include "support/RecordedDialogs.h"
+#include "system/RecordedDialogs.h"
 #include "support/SmfWriter.h"
 
 #include <QCoreApplication>

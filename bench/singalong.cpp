@@ -12,8 +12,8 @@
 #include "support/CollectLyricLines.h"
 #include "support/CountingAllocator.h"
 #include "support/GuiApplication.h"
-#include "support/ManualClock.h"
-#include "support/SilentSongPage.h"
+#include "midi/ManualClock.h"
+#include "singalong/HeadlessSong.h"
 #include "support/SongDoubles.h"
 
 #include <QCoreApplication>

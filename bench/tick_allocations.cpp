@@ -22,9 +22,9 @@
 #include "system/TickClock.h"
 
 #include "support/CountingAllocator.h"
-#include "support/ManualClock.h"
-#include "support/RecordedDialogs.h"
-#include "support/RecordedPriority.h"
+#include "midi/ManualClock.h"
+#include "system/RecordedDialogs.h"
+#include "system/RecordedPriority.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

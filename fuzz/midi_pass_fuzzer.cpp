@@ -8,7 +8,7 @@
 #include "midi/MidiFile.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // wrap it backwards), and only note events carry a note length.
 #include "base/Errors.h"
 #include "midi/MidiFile.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,13 @@
 // The MusicXML reader, also inside an .mxl container: any bytes give a song
 // or one German refusal naming the file, and what is accepted is singable:
 // syllables in time order with text, a verse end on the last, channel
-// messages only, every note that starts also stops, nothing past 30 minutes.
+// messages only, every note that starts also stops, nothing past 30 minutes;
+// and its melody, as the melody writer writes it, is read by the songbook's
+// own reader and line builder and keeps every convention of the dialect.
 #include "import/MusicXmlReader.h"
+#include "import/MelodyWriter.h"
 #include "import/SongImport.h"
+#include "support/MelodyDialect.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (count != 0)
             std::abort();
     if (song.MelodyChannel < 0 || song.MelodyChannel > 15 || !(song.QuarterMs > 0))
+        std::abort();
+    const TWrittenMelody melody = TMelodyWriter::Write(song);
+    if (melody.Bytes.empty() || !CheckMelodyDialect(melody.Bytes).Fault.empty())
         std::abort();
     return 0;
 }

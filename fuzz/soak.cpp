@@ -16,10 +16,10 @@
 #include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
-#include "support/ManualClock.h"
-#include "support/ManualIntervalTimer.h"
+#include "midi/ManualClock.h"
+#include "system/ManualIntervalTimer.h"
 #include "support/MidiOutTestDouble.h"
-#include "support/SilentSongPage.h"
+#include "singalong/HeadlessSong.h"
 #include "system/PrivateTempDir.h"
 
 #include <QApplication>

@@ -40,8 +40,21 @@ share/man/man1/tirilo-tool.1.gz
 share/man/man1/tirilo.1.gz
 share/metainfo/$id.metainfo.xml
 EOF
+# The README's pictures (share/doc/tirilo/docs/) are checked by its links below.
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/found"
-diff -u "$work/expected" "$work/found" || fail "installed tree differs from the expected list"
+grep -v '^share/doc/tirilo/docs/' "$work/found" >"$work/found-files" || true
+diff -u "$work/expected" "$work/found-files" || fail "installed tree differs from the expected list"
+
+# The installed README links only to what is installed beside it, and every
+# picture installed beside it is one it shows.
+doc=$prefix/share/doc/tirilo
+grep -o '](\([^):]*\))' "$doc/README.md" | sed 's/^](//; s/)$//' | LC_ALL=C sort -u >"$work/linked"
+while read -r target; do
+  [ -f "$doc/$target" ] || fail "the installed README links to $target, which is not installed"
+done <"$work/linked"
+(cd "$doc" && find docs -type f 2>/dev/null | LC_ALL=C sort) >"$work/pictures"
+[ -s "$work/pictures" ] || fail "the installed README has none of its pictures"
+comm -13 "$work/linked" "$work/pictures" | grep . && fail "pictures installed that the README does not show"
 
 for size in 32 48 64 128 256; do
   got=$(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png")
@@ -60,7 +73,15 @@ done
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
+# AppStream 1.0 (Debian 13) wants a homepage, which a build without
+# TIRILO_HOMEPAGE has none of (a release names one): there that one tag is
+# told as a note. AppStream 0.16 (Debian 12) knows no such tag, and wants
+# no homepage.
+homepage_missing=""
+grep -q '<url type="homepage">' "$metainfo" ||
+  appstreamcli validate --no-net --override=url-homepage-missing=info "$metainfo" 2>&1 | grep -q 'not recognized' ||
+  homepage_missing=--override=url-homepage-missing=info
+appstreamcli validate --no-net --pedantic $homepage_missing "$metainfo" || fail "appstreamcli validate"
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ -x "$prefix/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec names no installed program"
 # Song files open from the file manager: the files are handed to the program.
@@ -97,13 +118,14 @@ deb=$work/package/tirilo_${version}-1_amd64.deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
+# Debian 13 renamed libraries for its 64-bit time (libqt6core6t64, libasound2t64).
 for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjpeg62-turbo qt6-qpa-plugins qt6-translations-l10n \
     fonts-freefont-ttf timgm6mb-soundfont; do
-  echo "$depends" | grep -Eq "(^|, )$pkg( |,|$)" || fail "Depends lacks $pkg"
+  echo "$depends" | grep -Eq "(^|, )$pkg(t64)?( |,|$)" || fail "Depends lacks $pkg"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = "fluid-soundfont-gm" ] || fail "Recommends is not fluid-soundfont-gm"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/packaged"
-diff -u "$work/expected" "$work/packaged" || fail "package files differ from the installed tree"
+diff -u "$work/found" "$work/packaged" || fail "package files differ from the installed tree"
 
 # Debian's package checker: no error and no warning. Its overrides, each
 # with its reason, travel in the package (packaging/lintian-overrides).

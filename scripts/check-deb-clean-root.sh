@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs the package into a clean Debian 12 root (debootstrap, minbase) with
+# Installs the package into a clean Debian 12 or 13 root (debootstrap, minbase) with
 # apt, as a parent's machine would: first without its recommends (the small
 # sound font), then with them (the full one). Each way it starts the program
 # there under Xvfb, opens song 1 with the pointer and sings it for a while,
@@ -7,14 +7,16 @@
 # printed, the peak of the WAV, and leaves a screenshot beside the root.
 # Slow (fetches a base system once) and needs root, so it is not one of the
 # tests.
-# usage: scripts/check-deb-clean-root.sh [DEB [ROOT]]
-#   DEB   default: the newest build/tirilo_*_amd64.deb (scripts/package.sh)
-#   ROOT  default: $TMPDIR/tirilo-clean-root; made by debootstrap when empty
+# usage: scripts/check-deb-clean-root.sh [RELEASE] [DEB [ROOT]]
+#   RELEASE  bookworm (12, the default) or trixie (13)
+#   DEB      default: the newest build/tirilo_*_amd64.deb (scripts/package.sh)
+#   ROOT     default: $TMPDIR/tirilo-clean-root-RELEASE; made by debootstrap when empty
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/release-arg.sh
 deb=${1:-$(ls -t build/tirilo_*_amd64.deb | head -n 1)}
 deb=$(realpath "$deb")
-root=${2:-${TMPDIR:-/tmp}/tirilo-clean-root}
+root=${2:-${TMPDIR:-/tmp}/tirilo-clean-root-$release}
 . scripts/debian-root.sh
 
 cp "$deb" "$root/tmp/"

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Measures the songbook's live sound through PipeWire, as a Debian 12 desktop
-# routes it, in a Debian 12 root of its own: Debian's pipewire-alsa replaces
+# Measures the songbook's live sound through PipeWire, as a Debian desktop
+# routes it, in a Debian 12 or 13 root of its own: Debian's pipewire-alsa replaces
 # pulseaudio, so PipeWire cannot be measured beside the PulseAudio the tests
 # use. Installs pipewire, pipewire-pulse, wireplumber and pipewire-alsa with
 # the songbook's package into the root (debootstrap, minbase, made when
@@ -13,15 +13,17 @@
 # Xvfb, on each route.
 # The load average is printed with each set. Slow (fetches a base system
 # once) and needs root, so it is run by hand, not by the tests.
-# usage: scripts/check-pipewire-routes.sh [DEB [ROOT]]
-#   DEB   default: the newest build/tirilo_*_amd64.deb (scripts/package.sh)
-#   ROOT  default: $TMPDIR/tirilo-pipewire-root; made by debootstrap when empty
+# usage: scripts/check-pipewire-routes.sh [RELEASE] [DEB [ROOT]]
+#   RELEASE  bookworm (12, the default: PipeWire 0.3) or trixie (13: PipeWire 1.x)
+#   DEB      default: the newest build/tirilo_*_amd64.deb (scripts/package.sh)
+#   ROOT     default: $TMPDIR/tirilo-pipewire-root-RELEASE; made by debootstrap when empty
 #   RUNS  (environment) runs per set, default 10; SECONDS_PLAYED default 60
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/release-arg.sh
 deb=${1:-$(ls -t build/tirilo_*_amd64.deb | head -n 1)}
 deb=$(realpath "$deb")
-root=${2:-${TMPDIR:-/tmp}/tirilo-pipewire-root}
+root=${2:-${TMPDIR:-/tmp}/tirilo-pipewire-root-$release}
 runs=${RUNS:-10}
 played=${SECONDS_PLAYED:-60}
 . scripts/debian-root.sh
@@ -34,8 +36,11 @@ in_root apt-get update -qq
 in_root apt-get purge -y -qq tirilo >/dev/null 2>&1 || true
 # pulseaudio-utils: pactl and the client library the benchmark records
 # with (it does not replace PipeWire); fluidsynth: the offline render.
+# python3-audioop-lts: Python 3.13's audioop, which the benchmark uses (Debian 13).
+extra=""
+[ "$release" = bookworm ] || extra=python3-audioop-lts
 in_root apt-get install -y -qq --no-install-recommends "./tmp/$name" pipewire pipewire-pulse wireplumber \
-  pipewire-alsa pulseaudio-utils dbus fluidsynth python3 xvfb xauth >"$root/tmp/apt.log" 2>&1 ||
+  pipewire-alsa pulseaudio-utils dbus fluidsynth python3 $extra xvfb xauth >"$root/tmp/apt.log" 2>&1 ||
   { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 in_root dpkg-query -W -f '${Package} ${Version}\n' pipewire pipewire-pulse wireplumber pipewire-alsa tirilo
 if in_root dpkg-query -W -f '${Status}\n' pulseaudio 2>/dev/null | grep -q '^install ok installed'; then

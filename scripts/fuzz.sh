@@ -8,14 +8,14 @@
 # Seeds: the songbook's own melodies and pictures, fuzz/seeds/, and the outside
 # melodies in ../shared/corpus/smf beside the repository (or $TIRILO_SMF_CORPUS)
 # when that exists; the MusicXML test suite in ../shared/corpus/musicxml (or
-# $TIRILO_MUSICXML_CORPUS) and the fixtures of tests/import. The growing
-# corpus stays in build-fuzz/corpus/ for the next run.
+# $TIRILO_MUSICXML_CORPUS) and the fixtures of tests/import (MIDI files as
+# melodies). The growing corpus stays in build-fuzz/corpus/ for the next run.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer system_config_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -23,7 +23,7 @@ if [ ! -f $build/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTIRILO_BUILD_FUZZERS=ON -DTIRILO_BUILD_TESTS=OFF -DTIRILO_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build $build --parallel "$(nproc)" --target fuzzers
+cmake --build $build --parallel "${JOBS:-$(nproc)}" --target fuzzers
 
 # Seed folders by kind, refilled at every run.
 seeds=$build/seeds
@@ -37,6 +37,7 @@ for f in resources/compiled/*; do
 done
 smf=${TIRILO_SMF_CORPUS:-$root/../shared/corpus/smf}
 [ -d "$smf" ] && find "$smf" -maxdepth 1 -type f -name '*.mid' -exec cp {} "$seeds/midi/" \;
+find tests/import/fixtures -maxdepth 1 -type f \( -name '*.mid' -o -name '*.midi' \) -exec cp {} "$seeds/midi/" \;
 musicxml=${TIRILO_MUSICXML_CORPUS:-$root/../shared/corpus/musicxml}
 [ -d "$musicxml" ] && find "$musicxml" -maxdepth 1 -type f \( -name '*.xml' -o -name '*.mxl' \) -exec cp {} "$seeds/musicxml/" \;
 find tests/import/fixtures -maxdepth 1 -type f \( -name '*.musicxml' -o -name '*.mxl' \) -exec cp {} "$seeds/musicxml/" \; 2>/dev/null || true
@@ -55,14 +56,16 @@ for h in $harnesses; do
   maxlen=0
   dict=""
   case $h in
-    midi_*) dirs="$seeds/midi"; maxlen=8192 ;;
+    midi_* | import_midi_*) dirs="$seeds/midi"; maxlen=8192 ;;
     jpeg_*) dirs="$seeds/jpeg" ;;
     settings_*) dirs="fuzz/seeds/settings" ;;
+    system_config_*) dirs="fuzz/seeds/system_config" ;;
     # Scores are cut to 16 KB (nine in ten of the test suite's are smaller);
     # the dictionary's MusicXML words let mutations stay well-formed.
     musicxml_*) dirs="$seeds/musicxml"; maxlen=16384; dict="-dict=fuzz/musicxml.dict" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
   esac
+  echo "fuzz: $h for $seconds s ..."
   corpus=$build/corpus/$h
   mkdir -p "$corpus"
   log=$build/$h.log

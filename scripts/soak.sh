@@ -13,5 +13,5 @@ if [ ! -f $build/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTIRILO_BUILD_FUZZERS=ON -DTIRILO_BUILD_TESTS=OFF -DTIRILO_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build $build --parallel "$(nproc)" --target soak
+cmake --build $build --parallel "${JOBS:-$(nproc)}" --target soak
 QT_QPA_PLATFORM=offscreen "$build/fuzz/soak" "$cycles"

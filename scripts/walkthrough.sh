@@ -5,7 +5,8 @@
 # page's and panels' edges checked and saved zoomed), song 1 played, paused,
 # played and stopped, fast clicks on play counting as slow ones, a grown-up's
 # keys on song 1 (key, tempo, melody: notice and markers), back, song 19
-# played, back, "Für Eltern", "zurück"; then the same without the mouse:
+# played, back, "Für Eltern" clicked and its controls reached in straight
+# lines, "zurück"; then the same without the mouse:
 # Enter on the cover, the arrow keys to title 5, Enter, Space plays and
 # pauses, Escape back, Enter and Page Down to the next song, F11 into full
 # screen and out, Escape twice back to the cover; "schliessen"; started
@@ -20,7 +21,7 @@
 # --docs refreshes the README's pictures in docs/screenshots (or DIR): the
 # cover, contents and song pages cut to the page (cover.png, contents.png,
 # song.png), the lyrics while sung, twice their size (lyrics-crop.png), and
-# the notice and the "Für Eltern" panel (notice.png, parents.png).
+# the notice and the parents' place (notice.png, parents.png).
 # Exit code 77: Xvfb, xdotool, ImageMagick or sox is missing (skipped).
 set -u
 
@@ -83,6 +84,9 @@ export TIRILO_REGISTRY_DIR="$work/registry"
 # The own songs and the trash they are deleted into: this run's own.
 export TIRILO_LIBRARY_DIR="$work/library"
 export XDG_DATA_HOME="$work/data"
+# The machine's settings for every user: the parents' place without its sum.
+printf 'elternfrage = nein\n' >"$work/tirilo.conf"
+export TIRILO_SYSTEM_CONF="$work/tirilo.conf"
 export TIRILO_SYNTH_WAV="$work/synth.wav"
 wav=$TIRILO_SYNTH_WAV
 
@@ -359,11 +363,40 @@ click $BACK_SONG
 await back19 '[ "$(count 45,397,300,20:text)" -ge 40 ]' "the contents page is not shown again"
 
 step="Für Eltern"
-point 760 518
-# The panel: page colour over the info area, its values in red.
-await parents '[ "$(count $PREVIEW:page)" -ge 40000 ] && [ "$(count 479,67,242,16:red)" -ge 20 ] && [ "$(count 639,56,65,49:yellow)" -lt 50 ]' \
-  "the Für Eltern panel is not shown"
+# A click opens the parents' place over the darkened page (this machine's
+# settings leave out the sum); it stays when the pointer goes.
+[ "$(count 0,480,300,80:page)" -ge 20000 ] || fail "the page below the book is not in the page colour"
+click 760 518
+PLACE_FREE="420,290,300,40"      # room inside the place, right of its song's rows
+await parents '[ "$(count $PLACE_FREE:page)" -ge 10000 ] && [ "$(count 0,480,300,80:page)" -lt 100 ]' \
+  "the parents' place does not open on a click"
 [ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/parents.png"
+song_row=$(look "300,180,100,20:hash")
+
+# Straight from the link to a control, across the titles and the links
+# beneath: the place stays and keeps its song; the control takes the click.
+straight() {
+  local x0=760 y0=518 x1=$1 y1=$2 i
+  for i in $(seq 1 25); do
+    point $(( x0 + (x1 - x0) * i / 25 )) $(( y0 + (y1 - y0) * i / 25 ))
+    sleep 0.02
+  done
+}
+step="Für Eltern: straight to Tonart +"
+key_row=$(look "180,207,130,20:hash")
+straight 329 217
+sleep 0.3
+snap
+[ "$(count $PLACE_FREE:page)" -ge 10000 ] || { keep place-crossed; fail "the place went as the pointer crossed the page"; }
+[ "$(look 300,180,100,20:hash)" = "$song_row" ] || { keep place-crossed; fail "the place changed its song"; }
+xdotool click 1
+await place-key '[ "$(look 180,207,130,20:hash)" != "$key_row" ] && [ "$(count $PLACE_FREE:page)" -ge 10000 ]' \
+  "Tonart + does not change the key in the place"
+step="Für Eltern: straight to schließen"
+straight 696 137
+sleep 0.3
+xdotool click 1
+await place-closed '[ "$(count 0,480,300,80:page)" -ge 20000 ]' "✕ schließen does not close the place"
 
 step="zurück"
 click 394 514
@@ -381,12 +414,10 @@ await keys-contents '[ "$(count 100,60,150,100:dark)" -lt 500 ] && [ "$(count 45
 before=$(look "$PREVIEW:hash")
 
 step="keys: first arrow"
-# The "Für Eltern" panel the pointer left open goes at the first arrow: the
-# first title lit, its preview in the info area.
-[ "$(count $PREVIEW:page)" -ge 40000 ] || fail "the Für Eltern panel is not left open on the contents page"
+# The first arrow lights the first title, its preview in the info area.
 xdotool key Down
 await keys-title1 '[ "$(count 45,46,300,20:red)" -ge 40 ] && [ "$(count $PREVIEW:page)" -lt 20000 ]' \
-  "the first arrow key does not close the panel and light title 1 with its preview"
+  "the first arrow key does not light title 1 with its preview"
 
 step="keys: arrows to title 5"
 xdotool key Down Down Down Down

@@ -42,17 +42,7 @@ void THoverPreview::MouseEnter(QLabel& label, int tag, int highlightColor)
     } else if (SongNumber == HelpLabelNumber) {
         HilfePanel->show();
         Hinweis->hide();
-    } else if (SongNumber == ParentsNumber && ElternPanel) {
-        ElternPanel->show();
-        ElternPanel->raise();
-        Hinweis->hide();
-        HilfePanel->hide();
-        return;
-    } else {
-        return;
     }
-    if (ElternPanel)
-        ElternPanel->hide();
 }
 
 void THoverPreview::Show(const std::string& name, const QImage& picture)
@@ -81,8 +71,6 @@ void THoverPreview::MouseEnterSong(QLabel& label, const TSong& song, int highlig
     }
     Hinweis->hide();
     HilfePanel->hide();
-    if (ElternPanel)
-        ElternPanel->hide();
 }
 
 void THoverPreview::MouseLeave(QLabel& label, int textColor)

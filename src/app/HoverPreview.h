@@ -28,7 +28,6 @@ QImage DecodeResourcePicture(const std::string& resourceName);
 inline constexpr int AboutLabelNumber = 200; // "über Tirilo"
 inline constexpr int HelpLabelNumber = 201;  // "Hilfe"
 inline constexpr int FirstNonTitleNumber = 120;
-inline constexpr int ParentsNumber = 203;    // "Für Eltern"
 
 class THoverPreview {
 public:
@@ -58,8 +57,6 @@ public:
     // The number (title number plus 100) of the preview last loaded; 0 at
     // first, though the info area starts with the preview of song 1.
     int PreviewNumber = 0;
-    // The "Für Eltern" panel, over the info area like the other two; may be null.
-    QWidget* ElternPanel = nullptr;
 
 private:
     QLabel* Image4;

@@ -1,8 +1,8 @@
 #pragma once
-// The key commands of the main window: Alt+T, Alt+minus and Alt+plus and
-// the grown-ups' song keys. Qt's
-// keys are first turned into the classic virtual key codes and shift state
-// (here, in one place), so the commands read the same on every layout.
+// The key commands of the main window held with Alt (TKeyCommand lists
+// them). Qt's keys are first turned into the classic virtual key codes and
+// shift state (here, in one place), so the commands read the same on every
+// layout.
 #include <Qt>
 #include <cstdint>
 

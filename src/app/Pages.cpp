@@ -107,15 +107,13 @@ TPageTable ContentsTable(const TPageHandlers& h)
     table.push_back({.Name = "MyLabel20", .Kind = K::HoverLabel, .Left = 777, .Top = 496, .Text = "Hilfe",
                      .Tag = 101, .Box = TTextBox::RightEdge, .Align = AlignRightTop, .Opaque = true,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
-    table.push_back({.Name = "MyLabel21", .Kind = K::HoverLabel, .Left = 777, .Top = 512, .Text = "Für Eltern",
-                     .Tag = 103, .Box = TTextBox::RightEdge, .Align = AlignRightTop, .Opaque = true,
-                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    table.push_back({.Name = "MyLabel21", .Kind = K::HoverLabel, .Left = 777, .Top = 512,
+                     .Click = h.Elternaufrufen, .Text = "Für Eltern", .Tag = 103, .Box = TTextBox::RightEdge,
+                     .Align = AlignRightTop, .Opaque = true, .Enter = h.mousedrueber, .Leave = h.mouserunter});
     // Each panel covers the preview exactly, leaving none of it showing.
     table.push_back({.Name = "HilfePanel", .Kind = K::Panel, .Left = PreviewLeft, .Top = PreviewTop,
                      .Width = PanelWidth, .Height = PanelHeight, .Hidden = true});
     table.push_back({.Name = "Hinweis", .Kind = K::Panel, .Left = PreviewLeft, .Top = PreviewTop,
-                     .Width = PanelWidth, .Height = PanelHeight, .Hidden = true});
-    table.push_back({.Name = "ElternPanel", .Kind = K::Panel, .Left = PreviewLeft, .Top = PreviewTop,
                      .Width = PanelWidth, .Height = PanelHeight, .Hidden = true});
     return table;
 }
@@ -185,7 +183,6 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     Hinweis = Contents.Widget("Hinweis");
     MyLabel21 = Contents.HoverLabel("MyLabel21");
     MyLabelMeineLieder = Contents.HoverLabel("MyLabelMeineLieder");
-    ElternPanel = Contents.Widget("ElternPanel");
 
     LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
     Label11 = Help.Label("Label11");

@@ -43,6 +43,7 @@ struct TPageHandlers {
     TNotifyEvent mouserunter;        // and left it
     TNotifyEvent MyLabelhpClick;     // about panel: the maker's web page
     TNotifyEvent MyLabelemailClick;  // about panel: a mail to the support address
+    TNotifyEvent Elternaufrufen;     // contents: the parents' place
     TNotifyEvent MeineLieder;        // contents: to the own book's contents
 };
 
@@ -87,8 +88,7 @@ public:
     TMyLabel* MyLabel20 = nullptr;  // "Hilfe"
     QWidget* HilfePanel = nullptr;
     QWidget* Hinweis = nullptr;
-    TMyLabel* MyLabel21 = nullptr;  // "Für Eltern"
-    QWidget* ElternPanel = nullptr; // laid out by the grown-ups' controls (ParentsView.h)
+    TMyLabel* MyLabel21 = nullptr;  // "Für Eltern": the parents' place (ParentsView.h)
     QLabel* Label11 = nullptr;      // the device line of the help panel
     TMyLabel* MyLabelhp = nullptr;
     TMyLabel* MyLabelemail = nullptr;

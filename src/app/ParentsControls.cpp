@@ -1,6 +1,7 @@
 #include "ParentsControls.h"
 
 #include "midiout/MidiOutput.h"
+#include "midiout/MidiOutSystem.h"
 #include "singalong/SongControl.h"
 
 #include <algorithm>
@@ -50,12 +51,56 @@ std::string VolumeNotice(std::uint32_t volume)
 
 std::string OffsetValue(int ms)
 {
-    return "+" + std::to_string(ms) + " ms";
+    return ms == 0 ? "genau mit dem Ton" : "+" + std::to_string(ms) + " ms später";
 }
 
 std::string OffsetNotice(int ms)
 {
-    return "Rote Silbe " + OffsetValue(ms);
+    return "Rote Silbe: " + OffsetValue(ms);
+}
+
+std::string KeyValue(int key)
+{
+    return key == 0 ? "wie im Lied" : KeyNotice(key);
+}
+
+std::string GermanNoteName(int note)
+{
+    static const char* const names[12] = {"c", "cis", "d", "es", "e", "f", "fis", "g", "gis", "a", "b", "h"};
+    static const char* const marks[] = {"¹", "²", "³", "⁴", "⁵", "⁶"};
+    const int octave = note / 12 - 1; // 4: from the middle c up
+    std::string name = names[note % 12];
+    if (octave >= 4)
+        return name + marks[std::min(octave - 4, 5)];
+    if (octave == 3)
+        return name;
+    // The great octave and below: capitals, the contra octave with a ₁.
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return octave == 2 ? name : name + "₁";
+}
+
+std::string RangeValue(TNoteRange melody, int key)
+{
+    const TNoteRange moved = melody.Moved(key);
+    return GermanNoteName(moved.Lowest) + " bis " + GermanNoteName(moved.Highest);
+}
+
+std::string FitWords(TVoiceFit fit)
+{
+    if (fit.Comfortable())
+        return {};
+    return std::string("für Kinderstimmen ") + (fit.High && fit.Low ? "hoch und tief" : fit.High ? "hoch" : "tief");
+}
+
+std::string RangeNotice(TNoteRange melody, int key)
+{
+    const std::string fit = FitWords(ChildrenFit(melody, key));
+    return "Tonumfang " + RangeValue(melody, key) + (fit.empty() ? "" : " · " + fit);
+}
+
+std::string DeviceShown(const std::string& device)
+{
+    return device == BuiltInSynthesizerName ? "Eingebauter Synthesizer" : device;
 }
 
 int SteppedOffset(int ms, bool later)
@@ -171,14 +216,14 @@ void TParentsControls::Change(const TSongId& song, const TPlaybackSettings& sett
     Store(error);
 }
 
-void TParentsControls::ResetAllSongs()
+void TParentsControls::ResetAllSongs(bool notice)
 {
     const std::string error = settings_.ResetAll();
     if (song_) {
         song_->SetPlayback({});
         ShowMarkers();
     }
-    if (view_.ShowNotice)
+    if (notice && view_.ShowNotice)
         view_.ShowNotice("Alle Lieder wie geschrieben");
     if (view_.Changed)
         view_.Changed();
@@ -200,8 +245,13 @@ bool TParentsControls::Command(TKeyCommand command, bool songPageShown)
     const std::optional<TPlaybackSettings> next = CommandedPlayback(command, song_->Playback());
     if (!next)
         return false;
-    if (songPageShown)
-        Change(song_->Current.Id, *next, PlaybackNotice(command, *next));
+    if (!songPageShown)
+        return true;
+    std::string notice = PlaybackNotice(command, *next);
+    if (command == TKeyCommand::KeyUp || command == TKeyCommand::KeyDown)
+        if (const auto range = view_.MelodyRange ? view_.MelodyRange(song_->Current.Id) : std::nullopt)
+            notice += "\n" + RangeNotice(*range, next->Key);
+    Change(song_->Current.Id, *next, notice);
     return true;
 }
 
@@ -216,7 +266,17 @@ void TParentsControls::RestoreVolume()
     }
 }
 
-void TParentsControls::StepVolume(bool up)
+bool TParentsControls::AskSum()
+{
+    return settings_.AskSum();
+}
+
+void TParentsControls::SetAskSum(bool ask)
+{
+    Store(settings_.SetAskSum(ask));
+}
+
+void TParentsControls::StepVolume(bool up, bool notice)
 {
     RestoreVolume();
     const std::uint32_t before = device_.Volume();
@@ -224,7 +284,7 @@ void TParentsControls::StepVolume(bool up)
     // At an end nothing is written; the notice tells where the volume stands.
     if (volume != before)
         device_.SetVolume(volume);
-    if (view_.ShowNotice)
+    if (notice && view_.ShowNotice)
         view_.ShowNotice(VolumeNotice(volume));
     if (volume == before)
         return;
@@ -264,11 +324,11 @@ int TParentsControls::OffsetShown()
     return static_cast<int>(std::lround(device_.OffsetMs));
 }
 
-void TParentsControls::StepOffset(bool later)
+void TParentsControls::StepOffset(bool later, bool notice)
 {
     const int before = OffsetShown();
     const int ms = SteppedOffset(before, later);
-    if (view_.ShowNotice)
+    if (notice && view_.ShowNotice)
         view_.ShowNotice(OffsetNotice(ms));
     if (ms == before)
         return;

@@ -8,6 +8,7 @@
 #include "app/KeyCommands.h"
 #include "app/SongSettings.h"
 #include "singalong/PlaybackFilter.h"
+#include "singalong/VoiceRange.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +29,22 @@ std::string SongsOwnNotice();
 // The volume in percent of full, the mean of both channels, rounded.
 int VolumePercent(std::uint32_t volume);
 std::string VolumeNotice(std::uint32_t volume);
-// The red syllable's wait on top of the device's own delay, in milliseconds.
+// The red syllable's wait on top of the device's own delay, in
+// milliseconds: "genau mit dem Ton", "+40 ms später".
 std::string OffsetValue(int ms);
 std::string OffsetNotice(int ms);
+// A key as the parents' place shows it: "wie im Lied", "2 Halbtöne höher".
+std::string KeyValue(int key);
+// A note's German name with its octave: 60 "c¹", 76 "e²", 57 "a", 47 "H".
+std::string GermanNoteName(int note);
+// "d¹ bis e²" for the melody in a key, and where that lies for children:
+// "" or "für Kinderstimmen hoch" (tief, hoch und tief).
+std::string RangeValue(TNoteRange melody, int key);
+std::string FitWords(TVoiceFit fit);
+// "Tonumfang d¹ bis e²", with " · für Kinderstimmen hoch" where it leaves them.
+std::string RangeNotice(TNoteRange melody, int key);
+// A device's name as grown-ups read it: the built-in synthesizer in German.
+std::string DeviceShown(const std::string& device);
 // A wait one step (TSongSettings::OffsetStepMs) longer or shorter, within
 // 0 … TSongSettings::MaxOffsetMs.
 int SteppedOffset(int ms, bool later);
@@ -54,6 +68,8 @@ struct TParentsView {
     std::function<void()> Changed;
     // A setting could not be stored: told once per run.
     std::function<void(const std::string&)> StoreFailed;
+    // The melody's range of a song, where it can be read: the key's notice names it.
+    std::function<std::optional<TNoteRange>(const TSongId& song)> MelodyRange;
 };
 
 class TParentsControls {
@@ -78,7 +94,11 @@ public:
     // when it is the song in the control), with a notice when `notice` is
     // not empty.
     void Change(const TSongId& song, const TPlaybackSettings& settings, const std::string& notice = {});
-    void ResetAllSongs();
+    // Every song as written; `notice` tells it over the picture.
+    void ResetAllSongs(bool notice = true);
+    // Whether a small sum is asked before the parents' place opens.
+    bool AskSum();
+    void SetAskSum(bool ask);
 
     // The remembered volume goes to the device in use before the volume is
     // first used (a song opened, a volume key, the panel), so that the
@@ -88,11 +108,12 @@ public:
     // Another device is in use: it gets its offset at once and the
     // remembered volume in turn.
     void DeviceChanged();
-    void StepVolume(bool up);
+    // One step louder or quieter; `notice` tells the volume over the picture.
+    void StepVolume(bool up, bool notice = true);
     // The device in use gets its remembered offset once (a song singing
     // holds its next syllables back by it).
     void RestoreOffset();
-    void StepOffset(bool later);
+    void StepOffset(bool later, bool notice = true);
     // The offset of the device in use, in milliseconds.
     int OffsetShown();
     // The device's volume in percent, or -1 when it cannot be read.

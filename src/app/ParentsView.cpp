@@ -1,17 +1,29 @@
 #include "ParentsView.h"
 
-#include "library/Library.h"
 #include "app/PageScaler.h"
+#include "app/Pages.h"
 #include "app/ParentsControls.h"
-#include "app/PanelTexts.h"
 #include "controls/Color.h"
-#include "controls/MyLabel.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
+#include "system/Dialogs.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QRect>
-#include <QWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +39,19 @@ constexpr int MarkersFontHeight = -11;
 constexpr int MarkersPadding = 3; // pixels around the text
 // The pictures of the song page as the notice and the markers lie over them.
 constexpr int PictureLeft = 5, PictureTop = 4, PictureWidth = 780;
-// The panel's columns: names at the left, then "−", the value and "+".
-constexpr int NameLeft = 8;
-constexpr int MinusLeft = 128;
-constexpr int ValueLeft = 146, ValueWidth = 70;
-constexpr int PlusLeft = 220;
-constexpr int StepWidth = 16;
-constexpr int RowHeight = 16;
-// Tag of the panel's links: the hover look without switching the info area.
-constexpr int LinkTag = 102;
+// The parents' place: its text, at least the size of the help panel's (11),
+// its heading, the room around and between its rows, all in page pixels.
+constexpr int PlaceFontHeight = 15;
+constexpr int HeadingFontHeight = 20;
+constexpr int CardMargin = 14;
+constexpr int RowSpacing = 6;
+constexpr int ColumnGap = 28;
+constexpr int CardFrame = 2;
+// The sum's numbers lie from SumLeast to SumLeast + SumSpread − 1.
+constexpr int SumLeast = 4, SumSpread = 6;
+// The widest values a stepper shows, so that every stepper's box is alike
+// and holds each of them.
+constexpr const char* WidestValues[] = {"7 Halbtöne tiefer", "genau mit dem Ton", "+500 ms später"};
 
 void StyleText(QLabel& label, int height, bool bold, TColor color)
 {
@@ -47,25 +63,8 @@ void StyleText(QLabel& label, int height, bool bold, TColor color)
     label.setPalette(palette);
 }
 
-std::string OnOff(bool on)
+std::string Trimmed(std::string title)
 {
-    return on ? "an" : "aus";
-}
-
-std::string KeyValue(int key)
-{
-    if (key == 0)
-        return "wie im Lied";
-    return (key > 0 ? "+" : "−") + std::to_string(std::abs(key));
-}
-
-std::string SongTitle(const TLibrary* library, const TSongId& song)
-{
-    const TSong* found = library ? library->Find(song) : nullptr;
-    const TCatalogueEntry* entry = song.BuiltInNumber() ? FindCatalogueEntry(*song.BuiltInNumber()) : nullptr;
-    if (!found && !entry)
-        return {};
-    std::string title = found ? found->Title : std::string(entry->Caption);
     const auto first = title.find_first_not_of(' ');
     const auto last = title.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
@@ -132,142 +131,541 @@ void ShowMarkers(QLabel& markers, const std::string& text, double scale)
     markers.raise();
 }
 
-TParentsPanel::TParentsPanel(QWidget* panel, THoverTracker* hover, TParentsControls& controls, TNotifyEvent enter,
-                             TNotifyEvent leave, std::function<std::string()> deviceName, TParentsPrinting printing)
-    : controls_(controls), deviceName_(std::move(deviceName)), printing_(std::move(printing))
+namespace {
+
+// Lies over the page and darkens it a little; a press beside the cards on
+// it (a press on a card's own background comes here too) closes the place.
+class TVeil : public QWidget {
+public:
+    TVeil(QWidget* page, std::function<void(QPoint)> pressed) : QWidget(page), pressed_(std::move(pressed))
+    {
+        setObjectName("ElternSchleier");
+        setAttribute(Qt::WA_NoMousePropagation);
+        setMouseTracking(true);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(40, 30, 0, 70));
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        pressed_(event->position().toPoint());
+    }
+
+private:
+    std::function<void(QPoint)> pressed_;
+};
+
+QString Q(const std::string& text)
 {
-    LayOutPage(panel, Table(std::move(enter), std::move(leave)), hover, Layout);
-    panel_ = panel;
+    return QString::fromStdString(text);
 }
 
-TPageTable TParentsPanel::Table(TNotifyEvent enter, TNotifyEvent leave)
+// The look of the place's buttons, boxes and list at the pages' scale:
+// the songbook's colours on white, a frame that shows the keyboard's focus.
+QString PlaceStyle(double scale)
 {
-    using K = TElementKind;
-    TPageTable t;
-    auto text = [&t](const std::string& name, int left, int top, const std::string& caption, TColor color,
-                     int width = 0, bool bold = false, int height = -11) {
-        TPageElement row{.Name = name, .Kind = K::Text, .Left = left, .Top = top, .Width = width,
-                         .Height = RowHeight};
-        row.Text = caption;
-        row.Color = color;
-        row.Bold = bold;
-        row.FontHeight = height;
-        row.Box = width > 0 ? TTextBox::Fixed : TTextBox::FollowText;
-        row.Align = width > 0 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignTop);
-        t.push_back(row);
+    const auto px = [scale](double n) { return QString::number(std::max(1L, std::lround(n * scale))) + "px"; };
+    const QString text = ToQColor(clText).name(), page = ToQColor(clPage).name();
+    return QString("QPushButton { color: %1; background: white; border: %2 solid %1; border-radius: %3;"
+                   " padding: %4 %5; }"
+                   "QPushButton:hover { background: %6; }"
+                   "QPushButton:focus { border: %7 solid %8; }"
+                   "QPushButton:disabled { color: #9a9a9a; border-color: #b8b8b8; }"
+                   "QCheckBox, QLabel { color: %1; }"
+                   "QCheckBox::indicator { width: %10; height: %10; }"
+                   "QCheckBox:focus { border-bottom: %2 solid %8; }"
+                   "QLineEdit { color: %1; background: white; border: %2 solid %1; padding: %4; }"
+                   "QFrame#ElternKarte, QFrame#ElternFrage { background: %9; border: %7 solid %1;"
+                   " border-radius: %3; }")
+        .arg(text, px(1), px(6), px(3), px(10), "#fff6c8", px(2), ToQColor(clHighlight).name(), page)
+        .arg(px(16));
+}
+
+} // namespace
+
+TStepper::TStepper(QWidget* parent, const QString& setting, const QString& less, const QString& more,
+                   std::function<void(bool up)> step)
+    : QWidget(parent), Less(new QPushButton("−", this)), Value(new QLabel(this)), More(new QPushButton("+", this)),
+      setting_(setting)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Less);
+    row->addWidget(Value);
+    row->addWidget(More);
+    Value->setAlignment(Qt::AlignCenter);
+    Value->setTextFormat(Qt::PlainText);
+    QPalette palette = Value->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(clHighlight));
+    Value->setPalette(palette);
+    Less->setAccessibleName(setting + " " + less);
+    More->setAccessibleName(setting + " " + more);
+    QObject::connect(Less, &QPushButton::clicked, [step] { step(false); });
+    QObject::connect(More, &QPushButton::clicked, [step] { step(true); });
+}
+
+void TStepper::Show(const QString& text, bool canLess, bool canMore)
+{
+    Value->setText(text);
+    Value->setAccessibleName(setting_ + ": " + text);
+    Less->setEnabled(canLess);
+    More->setEnabled(canMore);
+}
+
+void TStepper::SetValueWidth(int width)
+{
+    Value->setFixedWidth(width);
+}
+
+TParentsPlace::TParentsPlace(QWidget* page, TParentsControls& controls, TParentsPlaceServices services)
+    : controls_(controls), services_(std::move(services))
+{
+    if (!services_.Random)
+        services_.Random = [](int bound) { return static_cast<int>(QRandomGenerator::global()->bounded(bound)); };
+    Build(page);
+    Rescale(1.0);
+}
+
+TParentsPlace::~TParentsPlace() = default;
+
+QFrame* TParentsPlace::MakeCard(QWidget* parent, const char* name)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setAttribute(Qt::WA_StyledBackground);
+    return card;
+}
+
+void TParentsPlace::Build(QWidget* page)
+{
+    Veil = new TVeil(page, [this](QPoint at) {
+        const QFrame* shown = GateCard->isVisible() ? GateCard : Card;
+        if (!shown->geometry().contains(at))
+            Close();
+    });
+
+    auto name = [this](QWidget* parent, const char* text) {
+        auto* label = new QLabel(QString::fromUtf8(text), parent);
+        names_.push_back(label);
+        return label;
     };
-    // A setting's name, in the middle of its row like the value beside it.
-    auto name = [&t](const std::string& rowName, int top, const std::string& caption, TColor color) {
-        TPageElement row{.Name = rowName, .Kind = K::Text, .Left = NameLeft, .Top = top,
-                         .Width = MinusLeft - NameLeft, .Height = RowHeight};
-        row.Text = caption;
-        row.Color = color;
-        row.Align = int(Qt::AlignLeft | Qt::AlignVCenter);
-        t.push_back(row);
+    auto button = [](QWidget* parent, const char* object, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), parent);
+        b->setObjectName(object);
+        b->setAccessibleName(QString::fromUtf8(text));
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
     };
-    auto link = [&](const std::string& name, int left, int top, int width, const std::string& caption,
-                    TNotifyEvent click) {
-        TPageElement row{.Name = name, .Kind = K::HoverLabel, .Left = left, .Top = top, .Width = width,
-                         .Height = RowHeight, .Click = std::move(click)};
-        row.Text = caption;
-        row.Tag = LinkTag;
-        row.FontHeight = -13;
-        row.Align = int(Qt::AlignCenter);
-        row.Enter = enter;
-        row.Leave = leave;
-        t.push_back(row);
-    };
-    auto stepper = [&](const std::string& name, int top, std::function<void(bool up)> step) {
-        link(name + "Minus", MinusLeft, top, StepWidth, "−", [step](QObject*) { step(false); });
-        text(name + "Wert", ValueLeft, top, "", clHighlight, ValueWidth);
-        link(name + "Plus", PlusLeft, top, StepWidth, "+", [step](QObject*) { step(true); });
+    auto heading = [](QWidget* parent, const char* object, const char* text) {
+        auto* label = new QLabel(QString::fromUtf8(text), parent);
+        label->setObjectName(object);
+        return label;
     };
 
-    // The song's rows with its sheet below them; then what concerns every
-    // song; the keys last.
-    text("ElternTitel", NameLeft, 6, "Für Eltern :", clText, 0, true, -13);
-    text("ElternGeraetName", NameLeft, 22, "Gerät:", clText);
-    text("ElternGeraet", 50, 21, "", clHighlight, 192);
-    name("ElternLautstaerkeName", 38, "Lautstärke", clText);
-    stepper("ElternLautstaerke", 38, [this](bool up) { controls_.StepVolume(up); });
-    // How much longer the red syllable waits for this device's sound.
-    name("ElternSilbeName", 54, "Rote Silbe", clText);
-    stepper("ElternSilbe", 54, [this](bool later) { controls_.StepOffset(later); });
-    text("ElternLied", NameLeft, 72, "", clText, 234, true);
-    name("ElternTonartName", 88, "Tonart", clAnswer);
-    stepper("ElternTonart", 88, [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
-    name("ElternTempoName", 104, "Tempo", clAnswer);
-    stepper("ElternTempo", 104, [this](bool up) {
+    // The sum first.
+    GateCard = MakeCard(Veil, "ElternFrage");
+    {
+        auto* column = new QVBoxLayout(GateCard);
+        auto* top = new QHBoxLayout;
+        top->addWidget(heading(GateCard, "ElternFrageTitel", "Für Eltern"));
+        top->addStretch();
+        auto* close = button(GateCard, "ElternFrageSchliessen", "✕ schließen");
+        close->setAccessibleName("Für Eltern schließen");
+        QObject::connect(close, &QPushButton::clicked, [this] { Close(); });
+        top->addWidget(close);
+        column->addLayout(top);
+        column->addWidget(new QLabel("Bitte rechnen Sie kurz, damit nur Erwachsene hierher kommen:", GateCard));
+        auto* sum = new QHBoxLayout;
+        GateQuestion = new QLabel(GateCard);
+        GateQuestion->setObjectName("ElternAufgabe");
+        GateAnswer = new QLineEdit(GateCard);
+        GateAnswer->setObjectName("ElternAntwort");
+        GateAnswer->setValidator(new QIntValidator(0, 99, GateAnswer));
+        GateAnswer->setMaxLength(2);
+        GateQuestion->setBuddy(GateAnswer);
+        GateGo = button(GateCard, "ElternWeiter", "Weiter");
+        sum->addWidget(GateQuestion);
+        sum->addWidget(GateAnswer);
+        sum->addWidget(GateGo);
+        sum->addStretch();
+        column->addLayout(sum);
+        GateSaid = new QLabel(GateCard);
+        GateSaid->setObjectName("ElternFrageAntwort");
+        GateSaid->hide();
+        column->addWidget(GateSaid);
+        QObject::connect(GateGo, &QPushButton::clicked, [this] { Answer(GateAnswer->text()); });
+        QObject::connect(GateAnswer, &QLineEdit::returnPressed, [this] { Answer(GateAnswer->text()); });
+    }
+
+    Card = MakeCard(Veil, "ElternKarte");
+    auto* column = new QVBoxLayout(Card);
+    auto* top = new QHBoxLayout;
+    Heading = heading(Card, "ElternTitel", "Für Eltern");
+    top->addWidget(Heading);
+    top->addStretch();
+    CloseButton = button(Card, "ElternSchliessen", "✕ schließen");
+    CloseButton->setAccessibleName("Für Eltern schließen");
+    QObject::connect(CloseButton, &QPushButton::clicked, [this] { Close(); });
+    top->addWidget(CloseButton);
+    column->addLayout(top);
+
+    // Left the song's settings, right those of every song; further
+    // sections go below them.
+    auto* sections = new QHBoxLayout;
+    auto* song = new QGridLayout;
+    auto* all = new QGridLayout;
+    sections->addLayout(song);
+    sections->addLayout(all);
+    column->addLayout(sections);
+    auto section = [&](QGridLayout* grid, const char* object, const char* text) {
+        grid->addWidget(heading(Card, object, text), grid->rowCount(), 0, 1, 2);
+    };
+    section(song, "ElternDiesesLied", "Dieses Lied");
+    section(all, "ElternAlleLieder", "Alle Lieder");
+    auto row = [&](QGridLayout* grid, QLabel* label, QWidget* value) {
+        const int at = grid->rowCount();
+        if (label) {
+            label->setBuddy(value);
+            grid->addWidget(label, at, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        grid->addWidget(value, at, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    };
+
+    SongChooser = new QComboBox(Card);
+    SongChooser->setObjectName("ElternLied");
+    SongChooser->setAccessibleName("Lied");
+    ListSongs();
+    QObject::connect(SongChooser, &QComboBox::activated, [this](int index) {
+        ChooseSong(TSongId(SongChooser->itemData(index).toString().toStdString()));
+    });
+    row(song, name(Card, "Lied"), SongChooser);
+    Key = new TStepper(Card, "Tonart", "tiefer", "höher",
+                       [this](bool up) { ChangeSong([up](TPlaybackSettings& s) { s.Key += up ? 1 : -1; }); });
+    Key->setObjectName("ElternTonart");
+    row(song, name(Card, "Tonart"), Key);
+    auto* range = new QWidget(Card);
+    auto* rangeRow = new QHBoxLayout(range);
+    rangeRow->setContentsMargins(0, 0, 0, 0);
+    Range = new QLabel(range);
+    Range->setObjectName("ElternTonumfang");
+    ChildVoice = button(range, "ElternKinderstimme", "Kinderstimme");
+    ChildVoice->setAccessibleName("Kinderstimme: die Tonart für Kinderstimmen");
+    QObject::connect(ChildVoice, &QPushButton::clicked, [this] {
+        const auto melody = services_.MelodyRange ? services_.MelodyRange(song_) : std::nullopt;
+        if (melody)
+            ChangeSong([key = ChildrenKey(*melody)](TPlaybackSettings& s) { s.Key = key; });
+    });
+    rangeRow->addWidget(Range);
+    rangeRow->addStretch();
+    row(song, name(Card, "Tonumfang"), range);
+    row(song, nullptr, ChildVoice);
+    Tempo = new TStepper(Card, "Tempo", "langsamer", "schneller", [this](bool up) {
         ChangeSong([up](TPlaybackSettings& s) {
             s.TempoPercent += up ? TPlaybackSettings::TempoStep : -TPlaybackSettings::TempoStep;
         });
     });
-    name("ElternMelodieName", 120, "Melodie", clAnswer);
-    link("ElternMelodie", ValueLeft, 120, ValueWidth, "", [this](QObject*) {
-        ChangeSong([](TPlaybackSettings& s) { s.Melody = !s.Melody; });
+    Tempo->setObjectName("ElternTempo");
+    row(song, name(Card, "Tempo"), Tempo);
+    Melody = new QCheckBox("spielt mit", Card);
+    Melody->setObjectName("ElternMelodie");
+    Melody->setAccessibleName("Melodie spielt mit");
+    QObject::connect(Melody, &QCheckBox::toggled, [this](bool on) {
+        if (!filling_)
+            ChangeSong([on](TPlaybackSettings& s) { s.Melody = on; });
     });
-    name("ElternNochEinmalName", 136, "Noch einmal", clAnswer);
-    link("ElternNochEinmal", ValueLeft, 136, ValueWidth, "", [this](QObject*) {
-        ChangeSong([](TPlaybackSettings& s) { s.Repeat = !s.Repeat; });
+    row(song, name(Card, "Melodie"), Melody);
+    Repeat = new QCheckBox("am Ende von vorn", Card);
+    Repeat->setObjectName("ElternNochEinmal");
+    Repeat->setAccessibleName("Noch einmal: am Ende von vorn");
+    QObject::connect(Repeat, &QCheckBox::toggled, [this](bool on) {
+        if (!filling_)
+            ChangeSong([on](TPlaybackSettings& s) { s.Repeat = on; });
     });
-    link("ElternLiedblatt", NameLeft, 153, 234, "Liedblatt drucken …", [this](QObject*) {
-        if (printing_.Sheet)
-            printing_.Sheet(song_);
+    row(song, name(Card, "Noch einmal"), Repeat);
+    song->setRowStretch(song->rowCount(), 1);
+
+    Device = new QLabel(Card);
+    Device->setObjectName("ElternGeraet");
+    Device->setTextFormat(Qt::PlainText);
+    row(all, name(Card, "Gerät"), Device);
+    Volume = new TStepper(Card, "Lautstärke", "leiser", "lauter", [this](bool up) {
+        controls_.StepVolume(up, false);
     });
-    link("ElternZuruecksetzen", NameLeft, 172, 234, "alle Lieder zurücksetzen", [this](QObject*) {
-        controls_.ResetAllSongs();
+    Volume->setObjectName("ElternLautstaerke");
+    row(all, name(Card, "Lautstärke"), Volume);
+    // How much longer the red syllable waits for this device's sound.
+    Offset = new TStepper(Card, "Rote Silbe", "früher", "später", [this](bool later) {
+        controls_.StepOffset(later, false);
     });
-    link("ElternLiederheft", NameLeft, 188, 234, "Liederheft drucken …", [this](QObject*) {
-        if (printing_.Songbook)
-            printing_.Songbook();
+    Offset->setObjectName("ElternSilbe");
+    row(all, name(Card, "Rote Silbe"), Offset);
+    Gate = new QCheckBox("vor dem Öffnen", Card);
+    Gate->setObjectName("ElternRechenaufgabe");
+    Gate->setAccessibleName("Rechenaufgabe vor dem Öffnen");
+    QObject::connect(Gate, &QCheckBox::toggled, [this](bool on) {
+        if (!filling_)
+            controls_.SetAskSum(on);
     });
-    text("ElternTasten1", NameLeft, 208, "' Alt ' und ' → ' ' ← ' Tonart,  ' ↑ ' ' ↓ ' Tempo,", clAnswer);
-    text("ElternTasten2", NameLeft, 222, "' M ' Melodie,  ' W ' noch einmal,  ' 0 ' wie im Lied", clAnswer);
-    return t;
+    row(all, name(Card, "Rechenaufgabe"), Gate);
+    all->setRowStretch(all->rowCount(), 1);
+
+    // Paper and setting back, apart from the rest.
+    auto* line = new QFrame(Card);
+    line->setFrameShape(QFrame::HLine);
+    line->setObjectName("ElternTrennlinie");
+    column->addWidget(line);
+    auto* actions = new QHBoxLayout;
+    PrintSheet = button(Card, "ElternLiedblatt", "Liedblatt drucken …");
+    PrintSongbook = button(Card, "ElternLiederheft", "Liederheft drucken …");
+    ResetAll = button(Card, "ElternZuruecksetzen", "Alle Lieder zurücksetzen …");
+    QObject::connect(PrintSheet, &QPushButton::clicked, [this] {
+        if (services_.Printing.Sheet)
+            services_.Printing.Sheet(song_);
+    });
+    QObject::connect(PrintSongbook, &QPushButton::clicked, [this] {
+        if (services_.Printing.Songbook)
+            services_.Printing.Songbook();
+    });
+    QObject::connect(ResetAll, &QPushButton::clicked, [this] { AskResetAll(); });
+    actions->addWidget(PrintSheet);
+    actions->addWidget(PrintSongbook);
+    actions->addStretch();
+    actions->addWidget(ResetAll);
+    column->addLayout(actions);
+    Said = new QLabel(Card);
+    Said->setObjectName("ElternGesagt");
+    Said->hide();
+    column->addWidget(Said);
+
+    for (QWidget* widget : Veil->findChildren<QWidget*>())
+        texts_.push_back(widget);
+    GateCard->hide();
+    Card->hide();
 }
 
-void TParentsPanel::SetText(const char* name, const std::string& text)
+void TParentsPlace::ListSongs()
 {
-    if (QLabel* label = Layout.Label(name))
-        label->setText(QString::fromStdString(text));
+    const bool filling = std::exchange(filling_, true);
+    SongChooser->clear();
+    if (services_.Library) {
+        for (const TBook* book : {&services_.Library->BuiltInBook(), &services_.Library->OwnBook()})
+            for (const TSong& song : book->Songs)
+                SongChooser->addItem(Q(Trimmed(song.Title)), Q(song.Id.Text()));
+    } else {
+        for (const TCatalogueEntry& entry : Catalogue)
+            SongChooser->addItem(Q(Trimmed(std::string(entry.Caption))), Q(TSongId(entry.Number).Text()));
+    }
+    filling_ = filling;
 }
 
-void TParentsPanel::SetSong(const TSongId& song)
+bool TParentsPlace::Known(const TSongId& song) const
 {
-    const bool known = Library ? Library->Find(song) != nullptr
-                               : song.BuiltInNumber() && FindCatalogueEntry(*song.BuiltInNumber());
-    if (!known || song == song_)
+    if (services_.Library)
+        return services_.Library->Find(song) != nullptr;
+    return song.BuiltInNumber() && FindCatalogueEntry(*song.BuiltInNumber());
+}
+
+bool TParentsPlace::GateOn() const
+{
+    return services_.FixedGate ? *services_.FixedGate : controls_.AskSum();
+}
+
+void TParentsPlace::Open(const TSongId& song)
+{
+    // The own book may have changed since the place was last open.
+    ListSongs();
+    if (Known(song))
+        song_ = song;
+    Said->hide();
+    Veil->show();
+    Veil->raise();
+    if (GateOn()) {
+        Card->hide();
+        GateCard->show();
+        GateSaid->clear();
+        GateSaid->hide();
+        NewSum();
+        Place();
+        GateAnswer->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ShowForm();
+}
+
+void TParentsPlace::ShowForm()
+{
+    GateCard->hide();
+    Card->show();
+    Refresh();
+    Place();
+    SongChooser->setFocus(Qt::OtherFocusReason);
+}
+
+void TParentsPlace::NewSum()
+{
+    sum_ = {SumLeast + services_.Random(SumSpread), SumLeast + services_.Random(SumSpread)};
+    GateQuestion->setText(QString("%1 + %2 =").arg(sum_.first).arg(sum_.second));
+    GateAnswer->clear();
+}
+
+void TParentsPlace::Answer(const QString& answer)
+{
+    bool number = false;
+    const int given = answer.trimmed().toInt(&number);
+    if (number && given == sum_.first + sum_.second)
+        return ShowForm();
+    GateSaid->setText("Das stimmt leider nicht. Hier ist eine neue Aufgabe.");
+    GateSaid->show();
+    Place();
+    NewSum();
+    GateAnswer->setFocus(Qt::OtherFocusReason);
+}
+
+void TParentsPlace::Close()
+{
+    const bool hadFocus = Veil->isAncestorOf(QApplication::focusWidget());
+    Veil->hide();
+    GateCard->hide();
+    Card->hide();
+    if (hadFocus && Veil->parentWidget())
+        Veil->parentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TParentsPlace::IsOpen() const
+{
+    return !Veil->isHidden();
+}
+
+bool TParentsPlace::FormShown() const
+{
+    return IsOpen() && !Card->isHidden();
+}
+
+void TParentsPlace::ChooseSong(const TSongId& song)
+{
+    if (!Known(song))
         return;
     song_ = song;
-    if (!panel_->isHidden())
-        Refresh();
+    Said->hide();
+    RefreshShown();
 }
 
-void TParentsPanel::ChangeSong(const std::function<void(TPlaybackSettings&)>& change)
+void TParentsPlace::ChangeSong(const std::function<void(TPlaybackSettings&)>& change)
 {
     TPlaybackSettings s = controls_.SettingsOf(song_);
     change(s);
+    Said->hide();
     controls_.Change(song_, s);
 }
 
-void TParentsPanel::RefreshShown()
+void TParentsPlace::AskResetAll()
 {
-    if (!panel_->isHidden())
+    if (!services_.Dialogs
+        || !services_.Dialogs->Ask("Tirilo", "Alle Lieder zurücksetzen?\n\nJedes Lied spielt dann wieder so, wie es "
+                                             "geschrieben ist: Tonart, Tempo, Melodie und „noch einmal“.",
+                                   "Zurücksetzen", "Abbrechen"))
+        return;
+    controls_.ResetAllSongs(false);
+    Said->setText("Alle Lieder spielen wieder so, wie sie geschrieben sind.");
+    Said->show();
+    Place();
+}
+
+void TParentsPlace::RefreshShown()
+{
+    if (FormShown())
         Refresh();
 }
 
-void TParentsPanel::Refresh()
+void TParentsPlace::Refresh()
 {
-    SetText("ElternGeraet", deviceName_ ? deviceName_() : std::string());
-    const int volume = controls_.VolumeShown();
-    SetText("ElternLautstaerkeWert", volume < 0 ? "?" : std::to_string(volume) + " %");
-    SetText("ElternSilbeWert", OffsetValue(controls_.OffsetShown()));
-    SetText("ElternLied", SongTitle(Library, song_));
+    filling_ = true;
+    SongChooser->setCurrentIndex(SongChooser->findData(Q(song_.Text())));
     const TPlaybackSettings s = controls_.SettingsOf(song_);
-    SetText("ElternTonartWert", KeyValue(s.Key));
-    SetText("ElternTempoWert", std::to_string(s.TempoPercent) + " %");
-    SetText("ElternMelodie", OnOff(s.Melody));
-    SetText("ElternNochEinmal", OnOff(s.Repeat));
+    Key->Show(Q(KeyValue(s.Key)), s.Key > TPlaybackSettings::MinKey, s.Key < TPlaybackSettings::MaxKey);
+    const auto melody = services_.MelodyRange ? services_.MelodyRange(song_) : std::nullopt;
+    if (melody) {
+        const std::string fit = FitWords(ChildrenFit(*melody, s.Key));
+        Range->setText(Q(RangeValue(*melody, s.Key) + (fit.empty() ? "" : " – " + fit)));
+        ChildVoice->setEnabled(ChildrenKey(*melody) != s.Key);
+    } else {
+        Range->setText("unbekannt");
+        ChildVoice->setEnabled(false);
+    }
+    Range->setAccessibleName("Tonumfang " + Range->text());
+    Tempo->Show(s.TempoPercent == TPlaybackSettings::OwnTempo ? QString("wie im Lied")
+                                                              : QString("%1 %").arg(s.TempoPercent),
+                s.TempoPercent > TPlaybackSettings::MinTempo, s.TempoPercent < TPlaybackSettings::MaxTempo);
+    Melody->setChecked(s.Melody);
+    Repeat->setChecked(s.Repeat);
+
+    const std::string device = services_.DeviceName ? services_.DeviceName() : std::string();
+    Device->setText(device.empty() ? QString("keines") : Q(DeviceShown(device)));
+    Device->setToolTip(Q(device));
+    Device->setAccessibleName("Gerät: " + Device->text());
+    const int volume = controls_.VolumeShown();
+    Volume->Show(volume < 0 ? QString("unbekannt") : QString("%1 %").arg(volume), volume > 10, volume >= 0 && volume < 100);
+    const int offset = controls_.OffsetShown();
+    Offset->Show(Q(OffsetValue(offset)), offset > 0, offset < TSongSettings::MaxOffsetMs);
+    Gate->setChecked(GateOn());
+    Gate->setEnabled(!services_.FixedGate);
+    Gate->setToolTip(services_.FixedGate ? "Für diesen Rechner festgelegt" : QString());
+    filling_ = false;
+}
+
+void TParentsPlace::Rescale(double scale)
+{
+    scale_ = scale;
+    Veil->setStyleSheet(PlaceStyle(scale));
+    for (QWidget* widget : texts_) {
+        const QString name = widget->objectName();
+        const bool headline = name == "ElternTitel" || name == "ElternFrageTitel";
+        const bool section = name == "ElternDiesesLied" || name == "ElternAlleLieder";
+        const int pixels = headline ? HeadingFontHeight : PlaceFontHeight;
+        widget->setFont(ScaledFont(SongbookFont(-pixels, headline || section), pixels, scale, *widget));
+    }
+    const int margin = int(std::lround(CardMargin * scale)), spacing = int(std::lround(RowSpacing * scale));
+    for (QFrame* card : {GateCard, Card}) {
+        card->layout()->setContentsMargins(margin, margin, margin, margin);
+        card->layout()->setSpacing(spacing);
+        for (QLayout* inner : card->findChildren<QLayout*>())
+            inner->setSpacing(spacing);
+    }
+    if (auto* sections = Card->layout()->itemAt(1)->layout())
+        sections->setSpacing(std::lround(ColumnGap * scale));
+    int valueWidth = 0;
+    for (const char* value : WidestValues)
+        valueWidth = std::max(valueWidth, QFontMetrics(Key->Value->font()).horizontalAdvance(QString::fromUtf8(value)));
+    valueWidth += 2 * spacing;
+    for (TStepper* stepper : {Key, Tempo, Volume, Offset}) {
+        stepper->SetValueWidth(valueWidth);
+        for (QPushButton* b : {stepper->Less, stepper->More})
+            b->setFixedWidth(std::lround(34 * scale));
+    }
+    Device->setMaximumWidth(2 * std::lround(34 * scale) + valueWidth + 2 * spacing);
+    GateAnswer->setFixedWidth(QFontMetrics(GateAnswer->font()).horizontalAdvance("000") + 2 * spacing);
+    Place();
+}
+
+void TParentsPlace::Place()
+{
+    QWidget* page = Veil->parentWidget();
+    Veil->setGeometry(page->rect());
+    for (QFrame* card : {GateCard, Card}) {
+        card->layout()->activate();
+        const QSize size = card->sizeHint().boundedTo(page->size());
+        card->resize(size);
+        // Over the open book, a little above its middle.
+        card->move((page->width() - size.width()) / 2,
+                   std::max(0, int(std::lround(PageHeight * 0.45 * scale_)) - size.height() / 2));
+    }
 }
 
 } // namespace tirilo

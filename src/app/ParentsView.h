@@ -1,26 +1,32 @@
 #pragma once
 // What the grown-ups' controls show: a short notice over the picture, the
-// quiet markers on the song page, and the "Für Eltern" panel of the
-// contents page with the device, the volume and one song's settings, each
-// changeable with the mouse, and the links that print that song's sheet or
-// the whole songbook.
-#include "app/PageTable.h"
-#include "controls/NotifyEvent.h"
+// quiet markers on the song page, and the parents' place over the contents
+// page with one song's settings, those of every song, printing and
+// setting every song back.
 #include "library/SongId.h"
 #include "singalong/PlaybackFilter.h"
+#include "singalong/VoiceRange.h"
 
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QRect;
-class QWidget;
 
 namespace tirilo {
 
-class THoverTracker;
+class IDialogs;
 class TLibrary;
 class TParentsControls;
 
@@ -48,47 +54,131 @@ private:
 QLabel* MakeMarkers(QWidget* page);
 void ShowMarkers(QLabel& markers, const std::string& text, double scale = 1.0);
 
-// What the panel's print links call: the sheet of the panel's song, and the
-// whole songbook.
+// What the place's print buttons call: the sheet of the place's song, and
+// the whole songbook.
 struct TParentsPrinting {
     std::function<void(const TSongId& song)> Sheet;
     std::function<void()> Songbook;
 };
 
-// The "Für Eltern" panel. Its song is the title last under the pointer or
-// the song last opened.
-class TParentsPanel {
+// A setting's "−", its value and "+": two push buttons named after what
+// they do ("Tonart tiefer", "Tonart höher") around the value, which is
+// named after the setting.
+class TStepper : public QWidget {
 public:
-    // Lays the panel out on `panel`; `enter` and `leave` give its links the
-    // hover look; `deviceName` gives the device in use.
-    TParentsPanel(QWidget* panel, THoverTracker* hover, TParentsControls& controls, TNotifyEvent enter,
-                  TNotifyEvent leave, std::function<std::string()> deviceName, TParentsPrinting printing = {});
+    TStepper(QWidget* parent, const QString& setting, const QString& less, const QString& more,
+             std::function<void(bool up)> step);
+    // Shows `text`; a button at its end of the range is switched off.
+    void Show(const QString& text, bool canLess, bool canMore);
+    // The value's box holds `width` pixels of text, so that values line up.
+    void SetValueWidth(int width);
 
-    const TSongId& Song() const { return song_; }
-    // A song of the library; anything else leaves the panel's song as it is.
-    void SetSong(const TSongId& song);
-    // Where the panel finds a song's title; null: the built-in book.
-    const TLibrary* Library = nullptr;
-    // Shows the current values (read when the panel is shown, so that a
-    // start that is refused reads no settings).
-    void Refresh();
-    // The same while the panel is shown.
-    void RefreshShown();
-
-    TPageLayout Layout;
+    QPushButton* Less;
+    QLabel* Value;
+    QPushButton* More;
 
 private:
-    TPageTable Table(TNotifyEvent enter, TNotifyEvent leave);
-    void SetText(const char* name, const std::string& text);
-    // Changes the panel's song by `change`.
-    void ChangeSong(const std::function<void(TPlaybackSettings&)>& change);
-
-    TParentsControls& controls_;
-    std::function<std::string()> deviceName_;
-    TParentsPrinting printing_;
-    TSongId song_ = 1;
-    QWidget* panel_ = nullptr;
+    QString setting_;
 };
 
+// What the place needs beside the controls.
+struct TParentsPlaceServices {
+    std::function<std::string()> DeviceName;
+    TParentsPrinting Printing;
+    // Asks before every song is set back.
+    IDialogs* Dialogs = nullptr;
+    // The songs to choose from; null: the built-in book.
+    const TLibrary* Library = nullptr;
+    // The melody's range of a song, where it can be read.
+    std::function<std::optional<TNoteRange>(const TSongId& song)> MelodyRange;
+    // A whole number from 0 to bound − 1, for the sum; by default random.
+    std::function<int(int bound)> Random;
+    // The sum before the place opens, where an administrator fixed it for
+    // every user of the machine; otherwise the grown-ups choose.
+    std::optional<bool> FixedGate;
+};
+
+// The parents' place, "Für Eltern": opened by a click on its link (or the
+// keyboard), over the contents page until it is closed ("✕ schließen",
+// Escape, a click beside it). It is for one song, named in it, until
+// another is chosen in it. Before it opens a grown-up solves a small sum,
+// unless that is switched off. Made of ordinary push buttons, check boxes
+// and a list, so keyboard and screen reader reach every control.
+class TParentsPlace {
+public:
+    TParentsPlace(QWidget* page, TParentsControls& controls, TParentsPlaceServices services);
+    ~TParentsPlace();
+
+    // Opens for `song`: first the sum, where it is asked.
+    void Open(const TSongId& song);
+    void Close();
+    bool IsOpen() const;
+    // Shown, past the sum.
+    bool FormShown() const;
+    const TSongId& Song() const { return song_; }
+    // Another song chosen in the place; one the library does not know
+    // changes nothing.
+    void ChooseSong(const TSongId& song);
+    // Shows the current values.
+    void Refresh();
+    // The same, where it is open.
+    void RefreshShown();
+    // The place at the pages' scale.
+    void Rescale(double scale);
+
+    // The sum asked, its answer box and what was said on a wrong answer.
+    std::pair<int, int> Sum() const { return sum_; }
+    void Answer(const QString& answer);
+
+    // Lies over the whole page; a click on it beside the cards closes.
+    QWidget* Veil;
+    QFrame* GateCard;
+    QLabel* GateQuestion;
+    QLineEdit* GateAnswer;
+    QPushButton* GateGo;
+    QLabel* GateSaid;
+    QFrame* Card;
+    QLabel* Heading;
+    QPushButton* CloseButton;
+    QComboBox* SongChooser;
+    TStepper* Key;
+    QLabel* Range;
+    QPushButton* ChildVoice;
+    TStepper* Tempo;
+    QCheckBox* Melody;
+    QCheckBox* Repeat;
+    QLabel* Device;
+    TStepper* Volume;
+    TStepper* Offset;
+    QCheckBox* Gate;
+    QPushButton* PrintSheet;
+    QPushButton* PrintSongbook;
+    QPushButton* ResetAll;
+    QLabel* Said;
+
+private:
+    void Build(QWidget* page);
+    QFrame* MakeCard(QWidget* parent, const char* name);
+    void NewSum();
+    void ShowForm();
+    void Place();
+    // Changes the place's song by `change`.
+    void ChangeSong(const std::function<void(TPlaybackSettings&)>& change);
+    void AskResetAll();
+    bool GateOn() const;
+
+    TParentsControls& controls_;
+    TParentsPlaceServices services_;
+    // Fills the song list from the library's books.
+    void ListSongs();
+    bool Known(const TSongId& song) const;
+
+    TSongId song_ = 1;
+    double scale_ = 1.0;
+    std::pair<int, int> sum_{0, 0};
+    bool filling_ = false; // the controls are being filled: their signals change nothing
+    std::vector<QWidget*> texts_;   // every widget with text, for the scale
+    std::vector<QLabel*> names_;    // the labels on the left
+};
 
 } // namespace tirilo

@@ -22,6 +22,8 @@ constexpr const char* VolumeName = "lautstaerke";
 // A device's name may hold any bytes, so it is no value name of its own; the
 // store escapes the text, and a tab or line break in a name reads as a space.
 constexpr const char* OffsetName = "versatz";
+// 0: the parents' place opens without a sum first.
+constexpr const char* AskSumName = "elternfrage";
 
 // The values of the songbook's key, or null when there are none.
 const TRegKeyValues* Values(const TRegRootContent& content)
@@ -190,6 +192,30 @@ std::string TSongSettings::SetVolume(std::uint32_t volume)
         return error;
     return Change(store_, content, [&](TRegKeyValues& values) {
         values[VolumeName] = TRegValue{TRegDataType::Integer, "", AudibleVolume(volume)};
+    });
+}
+
+bool TSongSettings::AskSum() const
+{
+    TRegRootContent content;
+    if (!Load(content))
+        return true;
+    const TRegKeyValues* values = Values(content);
+    const std::optional<std::int32_t> ask = values ? Number(*values, AskSumName) : std::nullopt;
+    return ask.value_or(1) != 0;
+}
+
+std::string TSongSettings::SetAskSum(bool ask)
+{
+    TRegRootContent content;
+    std::string error;
+    if (!Load(content, &error))
+        return error;
+    return Change(store_, content, [&](TRegKeyValues& values) {
+        if (ask)
+            values.erase(AskSumName);
+        else
+            values[AskSumName] = Integer(0);
     });
 }
 

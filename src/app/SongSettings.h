@@ -3,7 +3,9 @@
 // chosen device (HKEY_LOCAL_MACHINE "Software\Fennek"): per song its key,
 // tempo, melody and once-more ("lied<N>_tonart", "_tempo", "_melodie",
 // "_nocheinmal" for built-in song N, "lied_<id>_tonart" … for an own song), for the whole songbook the volume ("lautstaerke"), and per
-// device how much longer the red syllable waits for its sound ("versatz").
+// device how much longer the red syllable waits for its sound ("versatz"),
+// and whether a small sum guards the parents' place ("elternfrage", asked
+// unless 0).
 // A song without values plays as it is written. Values out of range are
 // brought into range when read. Settings that cannot be read give the
 // defaults for the rest of the run and are never written over.
@@ -48,6 +50,10 @@ public:
     int OffsetMs(const std::string& device) const;
     // 0 removes the device's value.
     std::string SetOffsetMs(const std::string& device, int ms);
+
+    // A sum before the parents' place opens: asked unless switched off.
+    bool AskSum() const;
+    std::string SetAskSum(bool ask);
 
     // Value names, for tests and the file's readers.
     static std::string ValueName(const TSongId& song, const char* setting);

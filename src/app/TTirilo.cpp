@@ -5,6 +5,8 @@
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
+#include "base/Resources.h"
+#include "library/Catalogue.h"
 #include "library/SongPictures.h"
 #include "media/JpegDecoder.h"
 #include "controls/LumoMorphButton.h"
@@ -102,10 +104,11 @@ TTirilo::TTirilo(TTiriloServices services)
                          },
                      .Changed =
                          [this] {
-                             if (ParentsPanel)
-                                 ParentsPanel->RefreshShown();
+                             if (ParentsPlace)
+                                 ParentsPlace->RefreshShown();
                          },
-                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); }},
+                     .StoreFailed = [this](const std::string& text) { services_.Dialogs.ShowException(text); },
+                     .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); }},
         [this] { return Devices ? Devices->DeviceName : std::string(); });
     // The notice and the markers lie over the pages and follow their scale.
     BigScreen.Scaler.Rescaled = [this] {
@@ -113,6 +116,8 @@ TTirilo::TTirilo(TTiriloServices services)
             ShowMarkers(*Markers, Markers->text().toStdString(), BigScreen.Scaler.Scale());
         if (Notice->Label->isVisible())
             Notice->Show(Notice->Label->text().toStdString(), NoticeArea(), BigScreen.Scaler.Scale());
+        if (ParentsPlace)
+            ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     };
     if (!services_.Terminate)
         services_.Terminate = [] {
@@ -161,15 +166,22 @@ void TTirilo::BuildPages()
                                                         services_.TempFiles, *SongPage->PaintBox1, *SongPage});
     Parents->SetSong(Song.get());
     Markers = MakeMarkers(Pages.Lied1);
-    ParentsPanel = std::make_unique<TParentsPanel>(
-        Pages.ElternPanel, services_.Hover, *Parents, [this](QObject* sender) { mousedrueber(sender); },
-        [this](QObject* sender) { mouserunter(sender); },
-        [this] { return Devices ? Devices->DeviceName : std::string(); },
-        TParentsPrinting{[this](const TSongId& song) { Printing->PrintSheet(song); },
-                         [this] { Printing->PrintSongbook(); }});
-    ParentsPanel->Library = &Library();
-    NameSettingLinks(ParentsPanel->Layout);
-    Preview->ElternPanel = Pages.ElternPanel;
+    ParentsPlace = std::make_unique<TParentsPlace>(
+        Pages.Inhaltpanel, *Parents,
+        TParentsPlaceServices{
+            .DeviceName = [this] { return Devices ? Devices->DeviceName : std::string(); },
+            .Printing = {[this](const TSongId& song) { Printing->PrintSheet(song); },
+                         [this] { Printing->PrintSongbook(); }},
+            .Dialogs = &services_.Dialogs,
+            .Library = &Library(),
+            .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); },
+            .Random = services_.Random,
+            .FixedGate = services_.Classroom.AskSum,
+        });
+    ParentsPlace->Rescale(BigScreen.Scaler.Scale());
+    // A classroom's songbook has no parents' place.
+    if (services_.Classroom.Kiosk)
+        Pages.MyLabel21->hide();
     const auto showPicture = [this](QLabel& label, const std::string& name, const QImage& picture) {
         BigScreen.Scaler.ShowPicture(label, name, picture);
     };
@@ -194,11 +206,9 @@ void TTirilo::BuildPages()
                          .AddSong = [this] { Adding->ChooseAndAdd(); },
                          .Lit =
                              [this](const std::string& id) {
-                                 // As for a built-in title: its picture drawn ahead, the
-                                 // grown-ups' panel on its song.
+                                 // As for a built-in title: its picture drawn ahead.
                                  if (const TSong* song = Library().Find(TSongId(id)))
                                      BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, song->PictureName);
-                                 ParentsPanel->SetSong(TSongId(id));
                              }});
     OwnBook->ShowPicture = showPicture;
     Keys.OwnBook = OwnBook.get();
@@ -290,6 +300,7 @@ TPageHandlers TTirilo::Handlers()
         .mouserunter = [this](QObject* sender) { mouserunter(sender); },
         .MyLabelhpClick = [this](QObject*) { MyLabelhpClick(); },
         .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
+        .Elternaufrufen = [this](QObject*) { Elternaufrufen(); },
         .MeineLieder = [this](QObject*) { MeineLieder(); },
     };
 }
@@ -334,6 +345,11 @@ void TTirilo::beimstart()
     if (screenWidth < MinScreenWidth || screenHeight < MinScreenHeight)
         BigScreen.SetFitWindow(true);
     Pages.Deckblatt->show();
+    // A classroom's songbook is not closed by the children.
+    if (services_.Classroom.Kiosk)
+        Pages.beendenButton->hide();
+    if (!services_.ClassroomProblem.empty())
+        services_.Dialogs.ShowNotice("Hinweis", services_.ClassroomProblem);
 
     LyricsWidth = PageLyricsWidth;
     LyricsLeft = PageLyricsLeft;
@@ -360,12 +376,6 @@ void TTirilo::beimstart()
         Devices->SettingsFailure.clear();
         Devices->StoreChoice();
     }
-}
-
-void TTirilo::OpenDevice()
-{
-    if (Devices)
-        Devices->OpenDevice();
 }
 
 void TTirilo::CloseDevice()
@@ -430,21 +440,9 @@ void TTirilo::OpenSong(const TSongId& id)
     if (!song.BuiltIn())
         OwnBook->TurnTo(song.Id.Text());
     Parents->SongOpening(song.Id);
-    ParentsPanel->SetSong(song.Id);
+    lastSong_ = song.Id;
     SongPage->PictureName = song.PictureName;
     Song->Liedstart(song);
-}
-
-void TTirilo::midievent(PMidiEvent event)
-{
-    if (Song)
-        Song->midievent(event);
-}
-
-void TTirilo::updateevent(void*)
-{
-    if (Song)
-        Song->updateevent();
 }
 
 void TTirilo::midiplay(QObject*)
@@ -463,12 +461,6 @@ void TTirilo::zurueckinhalt(QObject*)
 {
     if (Song)
         Song->zurueckinhalt();
-}
-
-void TTirilo::zwischenstrofe()
-{
-    if (Song)
-        Song->zwischenstrofe();
 }
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)
@@ -511,10 +503,6 @@ void TTirilo::mousedrueber(QObject* Sender)
         // A title's song picture is drawn ahead while the pointer or the keys rest on it.
         if (const TSong* song = SongPage ? Library().Find(label->Tag()) : nullptr)
             BigScreen.Scaler.PreparePicture(*SongPage->Bildlied1, song->PictureName);
-        if (ParentsPanel)
-            ParentsPanel->SetSong(label->Tag());
-        if (ParentsPanel && label == Pages.MyLabel21)
-            ParentsPanel->Refresh();
     }
 }
 
@@ -590,6 +578,40 @@ void TTirilo::MyLabelhpClick()
         services_.Links->Open(services_.About->LinkTarget());
 }
 
+void TTirilo::Elternaufrufen()
+{
+    BuildPages();
+    if (services_.Classroom.Kiosk)
+        return;
+    TSongId song = lastSong_;
+    if (song.Empty() && Preview && FindCatalogueEntry(Preview->PreviewNumber - 100))
+        song = Preview->PreviewNumber - 100;
+    ParentsPlace->Open(song.Empty() ? TSongId(Catalogue.front().Number) : song);
+}
+
+std::optional<TNoteRange> TTirilo::MelodyRange(const TSongId& id)
+{
+    if (auto known = ranges_.find(id); known != ranges_.end())
+        return known->second;
+    const TSong* song = Library().Find(id);
+    if (!song)
+        return std::nullopt;
+    std::optional<TNoteRange> range;
+    try {
+        const QByteArray melody = song->Melody();
+        TMidiFile reader({services_.Timer, services_.Clock, services_.Priority, services_.Dialogs});
+        reader.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(melody.constData()),
+                             static_cast<std::size_t>(melody.size()));
+        range = MelodyRangeOf(reader, song->MelodyChannel);
+    } catch (const std::exception&) {
+        // A song whose melody cannot be read shows no range.
+    }
+    // An own song may be replaced under its id; the built-in ones never are.
+    if (song->BuiltIn())
+        ranges_[id] = range;
+    return range;
+}
+
 void TTirilo::MyLabelemailClick()
 {
     if (services_.Links)
@@ -640,6 +662,13 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
+    // While the parents' place is open its controls take the keys; Escape closes it.
+    if (ParentsPlace && ParentsPlace->IsOpen()) {
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        ParentsPlace->Close();
+        return true;
+    }
     // The navigation keys are consumed (Tab would move Qt's focus); the
     // key commands' keys are not.
     try {

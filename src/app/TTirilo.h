@@ -19,11 +19,14 @@
 #include "library/Library.h"
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
+#include "settings/SystemConfig.h"
 #include "singalong/SongControl.h"
+#include "singalong/VoiceRange.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +90,13 @@ struct TTiriloServices {
     const std::vector<TImporter>* Importers = nullptr; // null: none
     IFileChooser* Files = nullptr;
     std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> ConfirmAdd = {};
+    // The machine's settings for every user (a classroom's songbook without
+    // closing and parents' place; the parents' place's sum), and what was
+    // wrong with their file: told once the cover shows.
+    TSystemConfig Classroom = {};
+    std::string ClassroomProblem = {};
+    // The parents' place's sum; by default random.
+    std::function<int(int bound)> Random = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -109,23 +119,20 @@ public:
     void FormClose();
     // Asks the window to close.
     void beenden();
-    void OpenDevice();
     void CloseDevice();
     // A key press with its virtual key code and shift state (TShiftFlag).
     void FormKeyDown(std::uint16_t key, unsigned shift);
 
-    // The song page's handlers; they forward to the song playback control.
+    // The song page's buttons' handlers; they forward to the song playback
+    // control, which handles the clock's events and the verse pause itself.
     // `Sender` of Liedstart is the clicked title, its Tag the built-in song's number.
     void Liedstart(QObject* Sender);
     // Opens a song of the library on the song page; an id the library does
     // not know opens nothing.
     void OpenSong(const TSongId& id);
-    void midievent(PMidiEvent event);
-    void updateevent(void* Sender);
     void midiplay(QObject* Sender);
     void midistop(QObject* Sender);
     void zurueckinhalt(QObject* Sender);
-    void zwischenstrofe();
 
     // Cover to contents and back; each first lets pending events be handled.
     void Inhaltsverzeichnis();
@@ -145,6 +152,9 @@ public:
     // own book then shows the last one added. A file no importer reads
     // tells why and adds nothing.
     void OpenSongFiles(const std::vector<std::string>& paths);
+    // "Für Eltern": the parents' place for the song last opened, else the
+    // title last shown in the preview.
+    void Elternaufrufen();
 
     // Builds the contents page with its panels, the song page, the preview
     // and the song control, once; the handlers that need them call it first.
@@ -182,12 +192,14 @@ public:
 
     // The grown-ups' key, tempo, melody, once-more and volume: remembered
     // settings, the controls, their notice, the song page's markers (null
-    // until BuildPages) and the "Für Eltern" panel (null until BuildPages).
+    // until BuildPages) and the parents' place (null until BuildPages).
     TSongSettings SongSettings;
     std::unique_ptr<TNotice> Notice;
     std::unique_ptr<TParentsControls> Parents;
     QLabel* Markers = nullptr;
-    std::unique_ptr<TParentsPanel> ParentsPanel;
+    std::unique_ptr<TParentsPlace> ParentsPlace;
+    // The melody's range of a song, read from its melody once.
+    std::optional<TNoteRange> MelodyRange(const TSongId& song);
     // Full screen and the pages' scale; the keyboard's and remote's way
     // through the pages.
     TFullScreen BigScreen;
@@ -225,6 +237,9 @@ private:
     bool refused_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;
+    // The song last opened; empty before the first.
+    TSongId lastSong_;
+    std::map<TSongId, std::optional<TNoteRange>> ranges_;
     // The last two presses of a mouse button: when, and whether on the
     // song's picture.
     struct TPress {

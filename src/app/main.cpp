@@ -1,7 +1,8 @@
 // The songbook program: takes song files to add and ends with exit code 0, or 1
 // where there is no graphical display to open its window on. Here, and only
 // here, the Linux services are chosen. `--version` and `--help` (`-h`)
-// answer on the terminal before any window; other options are ignored.
+// answer on the terminal before any window; `--kiosk` makes a classroom's
+// songbook; other options are ignored.
 // A second start on the same display with the same settings brings the
 // running songbook to the front and ends.
 #include "app/TTirilo.h"
@@ -11,6 +12,7 @@
 #include "controls/HoverTracker.h"
 #include "media/Fonts.h"
 #include "settings/SettingsFile.h"
+#include "settings/SystemConfig.h"
 #include "system/Application.h"
 #include "system/Dialogs.h"
 #include "system/IntervalTimer.h"
@@ -38,7 +40,7 @@
 namespace tirilo {
 namespace {
 constexpr const char* HelpText =
-    "usage: tirilo [--version | --help | -h | --verbose] [FILE ...]\n"
+    "usage: tirilo [--version | --help | -h | --verbose | --kiosk] [FILE ...]\n"
     "Tirilo, a sing-along songbook of German folk songs for young children.\n"
     "Started without arguments it opens the songbook's window; started\n"
     "again on the same display, it brings that window to the front.\n"
@@ -46,6 +48,9 @@ constexpr const char* HelpText =
     "Lieder\", in the window that runs if there is one.\n"
     "  --verbose            tell on stderr which sound output plays, with\n"
     "                       its buffer, delay and underruns\n"
+    "  --kiosk              for a classroom: no closing button, no \"Für Eltern\"\n"
+    "                       (also \"kiosk = ja\" in /etc/tirilo/tirilo.conf, where\n"
+    "                       \"elternfrage = nein\" drops the parents' sum)\n"
     "\n"
     "Environment:\n"
     "  TIRILO_SYNTH_WAV     the built-in synthesizer writes into this WAV file\n"
@@ -56,6 +61,8 @@ constexpr const char* HelpText =
     "  TIRILO_REGISTRY_DIR  folder of the settings (default: ~/.config/tirilo)\n"
     "  TIRILO_LIBRARY_DIR   folder of the own songs (default:\n"
     "                       ~/.local/share/tirilo/lieder)\n"
+    "  TIRILO_SYSTEM_CONF   the settings for every user (default:\n"
+    "                       /etc/tirilo/tirilo.conf)\n"
     "\n"
     "Example: TIRILO_SYNTH_WAV=/tmp/song.wav tirilo\n";
 
@@ -116,6 +123,9 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && std::strcmp(argv[1], "--verbose") == 0)
         setenv("TIRILO_VERBOSE", "1", 1);
+    bool kiosk = false;
+    for (int i = 1; i < argc; ++i)
+        kiosk = kiosk || std::strcmp(argv[i], "--kiosk") == 0;
     TQtDialogs dialogs;
     TApplication app(argc, argv, dialogs);
     if (!LoadGermanQtTexts(app))
@@ -167,6 +177,9 @@ int main(int argc, char** argv)
     TQtIntervalTimer versePause;
     // Removed with the melody in it when the program ends.
     TPrivateTempDir tempFiles;
+    std::string classroomProblem;
+    TSystemConfig classroom = ReadSystemConfig(SystemConfigPath(), classroomProblem);
+    classroom.Kiosk = classroom.Kiosk || kiosk;
     // The built-in book and the family's own songs (read when first shown).
     TLibrary library(TLibrary::DefaultFolder());
     // What adding a song reads: MIDI and karaoke files.
@@ -191,6 +204,8 @@ int main(int argc, char** argv)
             .RegisterFonts = [] { RegisterSongbookFonts(); },
             .Library = &library,
             .Importers = &importers,
+            .Classroom = classroom,
+            .ClassroomProblem = classroomProblem,
         };
         TTirilo form(std::move(services));
         // The end of the session or a stop from a terminal closes the window

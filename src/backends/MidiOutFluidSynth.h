@@ -20,7 +20,7 @@ namespace tirilo {
 class TMidiOutFluidSynth : public IMidiOutSystem {
 public:
     // Product name of the built-in synthesizer.
-    static constexpr const char* Name = "Built-in Synthesizer (FluidSynth)";
+    static constexpr const char* Name = BuiltInSynthesizerName;
     // SoundFont of Debian's timgm6mb-soundfont package.
     static constexpr const char* DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
     // Synthesizer gain at full volume. FluidSynth's own default (0.2) is

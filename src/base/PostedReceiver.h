@@ -11,10 +11,10 @@ namespace tirilo {
 
 class TPostedReceiver : public QObject {
 public:
-    // Event type number of the notifications, the same for every receiver.
     explicit TPostedReceiver(std::function<void(QEvent*)> handler);
     // Thread-safe: queues one notification carrying an optional word.
     void Post(quintptr word = 0);
+    // Event type number of the notifications, the same for every receiver.
     QEvent::Type Type() const { return type_; }
 
     class Notification : public QEvent {

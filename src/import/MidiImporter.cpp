@@ -169,7 +169,7 @@ std::string CleanTitle(std::string title)
 }
 
 // The channel whose notes start with the syllables: for each channel, the
-// syllables a note of it starts with, within SungNoteMs.
+// syllables a note of it starts with (within SungNoteMs) against all it plays.
 int MelodyChannel(const TSmf& smf, const TSmfTrack& lyrics, const std::vector<TScoreSyllable>& syllables,
                   std::vector<std::string>& notices)
 {
@@ -193,15 +193,16 @@ int MelodyChannel(const TSmf& smf, const TSmfTrack& lyrics, const std::vector<TS
                 ++sung[c];
         }
     }
+    // Most syllables sung and fewest notes besides: an accompaniment that
+    // strikes with every syllable strikes between them too.
+    const auto fit = [&](int c) { return static_cast<double>(sung[c]) * sung[c] / starts[c].size(); };
     int best = -1;
     const auto better = [&](int c, int than) {
         if (than < 0)
             return true;
-        if (sung[c] != sung[than])
-            return sung[c] > sung[than];
-        if (inLyricsTrack[c] != inLyricsTrack[than])
-            return inLyricsTrack[c] > inLyricsTrack[than];
-        return starts[c].size() > starts[than].size();
+        if (fit(c) != fit(than))
+            return fit(c) > fit(than);
+        return inLyricsTrack[c] > inLyricsTrack[than];
     };
     for (int c = 0; c < Midi::Channels; ++c)
         if (c != DrumChannel && !starts[c].empty() && better(c, best))

@@ -1,6 +1,7 @@
 #include "import/MusicXmlReader.h"
 
 #include "import/ChordAccompaniment.h"
+#include "import/Importers.h"
 #include "import/SongImport.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ constexpr int DefaultVelocity = 80;
 
 [[noreturn]] void Refuse(std::string_view fileName, const std::string& reason)
 {
-    throw EImportError("„" + std::string(fileName) + "“ " + reason);
+    throw EImportError(ImportErrorText(fileName, reason));
 }
 
 struct TLyric {
@@ -200,7 +201,7 @@ public:
         while (!xml_.atEnd()) {
             xml_.readNext();
             if (xml_.tokenType() == QXmlStreamReader::DTD && !xml_.entityDeclarations().isEmpty())
-                Refuse(fileName_, "lässt sich nicht lesen: Die Datei erklärt eigene Textbausteine, das tun Notenprogramme nicht.");
+                Refuse(fileName_, "die Datei erklärt eigene Textbausteine, wie es kein Notenprogramm tut");
             if (!xml_.isStartElement())
                 continue;
             if (Is(xml_, "score-partwise")) {
@@ -210,14 +211,14 @@ public:
                 root = true;
                 ReadScore(true);
             } else {
-                Refuse(fileName_, "ist keine MusicXML-Datei: Es sind keine Noten darin.");
+                Refuse(fileName_, "es ist keine MusicXML-Datei mit Noten");
             }
         }
         if (xml_.hasError())
-            Refuse(fileName_, "lässt sich nicht lesen: Die MusicXML-Datei ist beschädigt (Zeile " +
-                                  std::to_string(xml_.lineNumber()) + ").");
+            Refuse(fileName_, "die MusicXML-Datei ist beschädigt (in Zeile " +
+                                  std::to_string(xml_.lineNumber()) + ")");
         if (!root)
-            Refuse(fileName_, "ist keine MusicXML-Datei: Es sind keine Noten darin.");
+            Refuse(fileName_, "es ist keine MusicXML-Datei mit Noten");
     }
 
     std::string Title;
@@ -328,7 +329,7 @@ private:
             if (part.Id == id)
                 return part;
         if (Parts.size() >= 64)
-            Refuse(fileName_, "hat zu viele Stimmen für ein Kinderlied.");
+            Refuse(fileName_, "die Noten haben mehr als 64 Stimmen");
         Parts.push_back({});
         Parts.back().Id = id;
         return Parts.back();
@@ -349,7 +350,7 @@ private:
     void ReadMeasureBody(TPart& part, std::size_t index, bool implicit)
     {
         if (index >= MaxMeasures)
-            Refuse(fileName_, "ist zu lang für ein Lied.");
+            Refuse(fileName_, "das Lied ist länger als 30 Minuten");
         if (part.Measures.size() <= index)
             part.Measures.resize(index + 1);
         MarksAt(index);
@@ -389,7 +390,7 @@ private:
                 xml_.skipCurrentElement();
             }
             if (cursor > 1000)
-                Refuse(fileName_, "ist zu lang für ein Lied.");
+                Refuse(fileName_, "das Lied ist länger als 30 Minuten");
         }
         measure.Beats = part.Beats;
         measure.BeatType = part.BeatType;
@@ -529,7 +530,7 @@ private:
                 note.LengthQ *= normal / actual;
         }
         if (!std::isfinite(note.LengthQ) || note.LengthQ > 1000)
-            Refuse(fileName_, "ist zu lang für ein Lied.");
+            Refuse(fileName_, "das Lied ist länger als 30 Minuten");
         if (chord && !note.Grace) {
             note.OffsetQ = lastStart;
             note.Group = lastGroup;
@@ -556,7 +557,7 @@ private:
         if (cue)
             note.Lyrics.clear();
         if (measure.Notes.size() >= MaxNotes)
-            Refuse(fileName_, "hat zu viele Noten für ein Lied.");
+            Refuse(fileName_, "das Lied hat zu viele Noten");
         measure.Notes.push_back(std::move(note));
     }
 
@@ -897,7 +898,7 @@ public:
         Align();
         played_ = Unfold(score_.Marks);
         if (played_.empty())
-            Refuse(fileName_, "ist keine MusicXML-Datei: Es sind keine Noten darin.");
+            Refuse(fileName_, "es ist keine MusicXML-Datei mit Noten");
         Lay();
         ChooseMelody();
         AssignChannels();
@@ -924,7 +925,7 @@ public:
         double lastSyllable = -1;
         const std::size_t passes = std::max<std::size_t>(1, verses.size());
         if (passes * notes_ > MaxNotes)
-            Refuse(fileName_, "hat zu viele Noten für ein Lied.");
+            Refuse(fileName_, "das Lied hat zu viele Noten");
         for (std::size_t v = 0; v < passes; ++v) {
             if (v > 0) {
                 const double firstSyllable = verses[v].empty() ? 0 : verses[v].front().TimeMs;
@@ -932,7 +933,7 @@ public:
                 passStart += std::max(0.0, InterludeMs - room);
             }
             if (passStart + passMs > MaxSongMs)
-                Refuse(fileName_, "ist zu lang für ein Lied.");
+                Refuse(fileName_, "das Lied ist länger als 30 Minuten");
             Emit(song, tempo, passStart, accompaniment);
             if (v < verses.size()) {
                 for (TScoreSyllable syllable : verses[v]) {
@@ -948,8 +949,6 @@ public:
             passStart = lastSyllable + InterludeMs;
         if (song.MelodyChannel >= 0)
             song.Messages.push_back({passStart, static_cast<std::uint8_t>(0xB0 | song.MelodyChannel), 123, 0});
-        if (song.Syllables.empty())
-            song.Notices.push_back("Die Noten haben keinen Liedtext.");
         return song;
     }
 
@@ -1033,7 +1032,7 @@ private:
             sounding_[p] = !laid.empty();
         }
         if (notes_ > MaxNotes)
-            Refuse(fileName_, "hat zu viele Noten für ein Lied.");
+            Refuse(fileName_, "das Lied hat zu viele Noten");
     }
 
     std::vector<TTempoMark> TemposPlayed() const
@@ -1322,12 +1321,12 @@ TSongScore ReadMusicXml(std::span<const std::uint8_t> bytes, std::string_view fi
                         const TMusicXmlOptions& options)
 {
     if (bytes.size() > MaxScoreBytes)
-        Refuse(fileName, "ist zu groß für ein Lied.");
+        Refuse(fileName, "die Datei ist größer als 32 MB");
     TScoreParser parser(bytes, fileName);
     parser.Parse();
     TSongScore song = TSongBuilder(parser, fileName, options).Build();
     if (song.Syllables.empty())
-        Refuse(fileName, "hat keinen Liedtext: In den Noten stehen keine Silben zum Mitsingen.");
+        Refuse(fileName, "die Datei enthält keinen Liedtext zum Mitsingen");
     return song;
 }
 

@@ -1,6 +1,7 @@
 // The .mxl container: a zip file whose META-INF/container.xml names the
 // score. Read from memory with libzip; nothing is written to disk.
 #include "import/MusicXmlReader.h"
+#include "import/Importers.h"
 #include "import/SongImport.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ constexpr zip_uint64_t MaxContainerXmlBytes = 1u << 20;
 
 [[noreturn]] void Refuse(std::string_view fileName, const std::string& reason)
 {
-    throw EImportError("„" + std::string(fileName) + "“ " + reason);
+    throw EImportError(ImportErrorText(fileName, reason));
 }
 
 struct TZipCloser {
@@ -39,25 +40,25 @@ std::string ReadEntry(zip_t* zip, zip_int64_t index, zip_uint64_t limit, std::st
     zip_stat_init(&stat);
     if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
-        Refuse(fileName, "lässt sich nicht lesen: Das MusicXML-Archiv ist beschädigt.");
+        Refuse(fileName, "das MusicXML-Archiv ist beschädigt");
     if (stat.size > limit ||
         (stat.size > SmallEntryBytes && stat.size / std::max<zip_uint64_t>(1, stat.comp_size) > MaxRatio))
-        Refuse(fileName, "ist zu groß für ein Lied: Das MusicXML-Archiv entpackt sich zu sehr.");
+        Refuse(fileName, "das MusicXML-Archiv würde beim Auspacken viel zu groß");
     std::unique_ptr<zip_file_t, TFileCloser> file(zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0));
     if (!file)
-        Refuse(fileName, "lässt sich nicht lesen: Das MusicXML-Archiv ist beschädigt oder verschlüsselt.");
+        Refuse(fileName, "das MusicXML-Archiv ist beschädigt oder verschlüsselt");
     std::string bytes(static_cast<std::size_t>(stat.size), '\0');
     zip_uint64_t done = 0;
     while (done < stat.size) {
         const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, stat.size - done);
         if (got <= 0)
-            Refuse(fileName, "lässt sich nicht lesen: Das MusicXML-Archiv ist beschädigt.");
+            Refuse(fileName, "das MusicXML-Archiv ist beschädigt");
         done += static_cast<zip_uint64_t>(got);
     }
     // More than the directory said: the entry lies about its size.
     char extra = 0;
     if (zip_fread(file.get(), &extra, 1) != 0)
-        Refuse(fileName, "lässt sich nicht lesen: Das MusicXML-Archiv ist beschädigt.");
+        Refuse(fileName, "das MusicXML-Archiv ist beschädigt");
     return bytes;
 }
 
@@ -90,12 +91,12 @@ std::string UnpackMxl(std::span<const std::uint8_t> bytes, std::string_view file
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (source == nullptr)
-        Refuse(fileName, "lässt sich nicht lesen: Das MusicXML-Archiv ist beschädigt.");
+        Refuse(fileName, "das MusicXML-Archiv ist beschädigt");
     std::unique_ptr<zip_t, TZipCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
     zip_error_fini(&error);
     if (!zip) {
         zip_source_free(source);
-        Refuse(fileName, "lässt sich nicht lesen: Es ist kein MusicXML-Archiv oder es ist beschädigt.");
+        Refuse(fileName, "es ist kein MusicXML-Archiv, oder es ist beschädigt");
     }
     std::string path;
     const zip_int64_t container = zip_name_locate(zip.get(), "META-INF/container.xml", 0);
@@ -113,7 +114,7 @@ std::string UnpackMxl(std::span<const std::uint8_t> bytes, std::string_view file
     }
     const zip_int64_t score = path.empty() ? -1 : zip_name_locate(zip.get(), path.c_str(), 0);
     if (score < 0)
-        Refuse(fileName, "lässt sich nicht lesen: Im MusicXML-Archiv sind keine Noten.");
+        Refuse(fileName, "im MusicXML-Archiv sind keine Noten");
     return ReadEntry(zip.get(), score, MaxEntryBytes, fileName);
 }
 

@@ -2,6 +2,7 @@
 
 #include "import/Importers.h"
 #include "import/MidiImporter.h"
+#include "import/MusicXmlImporter.h"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ std::vector<TImporter> SongImporters()
 {
     std::vector<TImporter> importers;
     importers.push_back({TMidiImporter::Format(), std::make_unique<TMidiImporter>()});
+    importers.push_back({TMusicXmlImporter::Format(), std::make_unique<TMusicXmlImporter>()});
     return importers;
 }
 

@@ -13,6 +13,10 @@ namespace tirilo {
 
 using MidiOutResult = std::uint16_t;
 
+// The product name of the built-in synthesizer, which the settings keep as
+// the chosen device.
+inline constexpr const char* BuiltInSynthesizerName = "Built-in Synthesizer (FluidSynth)";
+
 // Result codes of the MIDI output service. Texts: MidiOutErrorText.
 enum : MidiOutResult {
     MidiOutOk = 0,

@@ -23,7 +23,9 @@ namespace {
 QPointF Translation(QStringView transform)
 {
     static const QRegularExpression re(QStringLiteral(R"(^\s*translate\(\s*([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)\s*\)\s*$)"));
-    const QRegularExpressionMatch m = re.match(transform);
+    // A QString subject, matched the same way on Qt 6.4 and on 6.8, where
+    // match(QStringView) is deprecated for matchView (not in 6.4).
+    const QRegularExpressionMatch m = re.match(transform.toString());
     return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF();
 }
 

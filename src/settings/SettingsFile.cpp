@@ -5,7 +5,6 @@
 #include <QDateTime>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -315,7 +314,6 @@ bool TFileSettingsStore::Load(TRegRoot root, TRegRootContent& content, std::stri
         if (errno == ENOENT)
             return true;
         error = SystemError("Kann nicht gelesen werden:", path);
-        std::fprintf(stderr, "tirilo: %s\n", error.c_str());
         return false;
     }
     std::string text;
@@ -345,8 +343,7 @@ bool TFileSettingsStore::Load(TRegRoot root, TRegRootContent& content, std::stri
         error = "Einstellungsdatei " + path + " ist beschädigt (" + error + ")";
         ok = false;
     }
-    if (!ok)
-        std::fprintf(stderr, "tirilo: %s; sie bleibt unverändert\n", error.c_str());
+    // The caller tells the user; the file stays as it is.
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "midi/MidiFile.h"
 #include "midiout/MidiOutput.h"
+#include "singalong/VoiceRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,6 @@ namespace {
 constexpr std::uint8_t NoteOff = 0x80;
 constexpr std::uint8_t NoteOn = 0x90;
 constexpr std::uint8_t KeyPressure = 0xA0;
-constexpr std::uint8_t MetaStatus = 0xFF;
-
-bool IsLyricType(std::uint8_t type)
-{
-    return type >= 1 && type <= 14;
-}
 
 } // namespace
 
@@ -77,22 +72,7 @@ void TPlaybackFilter::EndHeld(Which which)
 
 void TPlaybackFilter::LearnMelodyChannel(const TMidiFile& song)
 {
-    melodyChannel_ = 0;
-    for (const auto& track : song.Tracks) {
-        bool lyrics = false;
-        int channel = -1;
-        for (const TMidiEvent& e : track->Events) {
-            if (e.Status == MetaStatus) {
-                lyrics = lyrics || IsLyricType(e.Data1);
-            } else if ((e.Status & 0xF0) == NoteOn && e.Data2 > 0 && channel < 0) {
-                channel = e.Status & 0x0F;
-            }
-        }
-        if (lyrics && channel >= 0) {
-            melodyChannel_ = static_cast<std::uint8_t>(channel);
-            return;
-        }
-    }
+    melodyChannel_ = static_cast<std::uint8_t>(MelodyChannelOf(song));
 }
 
 std::uint32_t TPlaybackFilter::QuarterMicroseconds(std::uint32_t ownMicroseconds) const

@@ -1,5 +1,5 @@
 #pragma once
-#include "support/RecordedDialogs.h"
+#include "system/RecordedDialogs.h"
 
 namespace tirilo {
 

@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+
 #include <cmath>
 
 namespace tirilo {
@@ -191,8 +195,7 @@ TEST(KeyNavigator, FirstArrowClosesAPanelThePointerLeftOpen)
     const struct {
         TMyLabel* label;
         QWidget* panel;
-    } cases[] = {{pages.MyLabel7, pages.Hinweis}, {pages.MyLabel20, pages.HilfePanel},
-                 {pages.MyLabel21, pages.ElternPanel}};
+    } cases[] = {{pages.MyLabel7, pages.Hinweis}, {pages.MyLabel20, pages.HilfePanel}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label->objectName().toStdString());
         book.form.Inhaltsverzeichnis();
@@ -210,7 +213,7 @@ TEST(KeyNavigator, FirstArrowClosesAPanelThePointerLeftOpen)
 
         book.Key(Qt::Key_Down);
         tracker.CheckNow();
-        for (QWidget* panel : {pages.Hinweis, pages.HilfePanel, pages.ElternPanel})
+        for (QWidget* panel : {pages.Hinweis, pages.HilfePanel})
             EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
         ASSERT_EQ(book.LitTitles().size(), 1u);
         EXPECT_EQ(book.form.Preview->PreviewNumber, book.LitTitles()[0] + 100);
@@ -402,10 +405,10 @@ TEST(BigScreen, ScalingMovesSizesAndRedrawsEveryElement)
         }
     }
     EXPECT_EQ(book.Pages().Title(1)->font().pointSizeF() * book.Pages().Title(1)->logicalDpiY() / 72.0, 32.0);
-    // A value of the "Für Eltern" panel, empty until the panel first shows.
-    const QLabel* value = form.ParentsPanel->Layout.Label("ElternTonartWert");
-    ASSERT_TRUE(value);
-    EXPECT_EQ(value->font().pointSizeF() * value->logicalDpiY() / 72.0, 22.0);
+    // The parents' place follows the scale though it is not open.
+    const QLabel* value = form.ParentsPlace->Key->Value;
+    EXPECT_EQ(value->font().pointSizeF() * value->logicalDpiY() / 72.0, 30.0);
+    EXPECT_EQ(form.ParentsPlace->Veil->geometry(), book.Pages().Inhaltpanel->rect());
     EXPECT_EQ(book.Pages().Titelbild->pixmap().size(), QSize(1560, 940)) << "drawn anew, not blown up";
     EXPECT_EQ(book.Pages().LiederButton->FaceBitmap().Width(), 324);
     EXPECT_EQ(form.SongPage->PaintBox1->Canvas().size(), QSize(1266, 114));
@@ -574,8 +577,8 @@ TEST(BigScreen, LyricsScaledKeepTheirLinesAndHighlight)
 }
 
 // Every control that takes a click has a name a screen reader can say: a
-// word, never a bare sign or nothing (the values of the "Für Eltern" panel
-// are named after their setting).
+// word, never a bare sign or nothing (the parents' place's "−" and "+" are
+// named after their setting).
 TEST(BigScreen, EveryClickableControlHasAnAccessibleName)
 {
     Book book;
@@ -587,16 +590,16 @@ TEST(BigScreen, EveryClickableControlHasAnAccessibleName)
             clickable.push_back(button);
         for (TMyLabel* label : page->findChildren<TMyLabel*>())
             clickable.push_back(label);
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            clickable.push_back(button);
     }
-    ASSERT_GE(clickable.size(), 30u);
+    ASSERT_GE(clickable.size(), 40u);
     for (QWidget* control : clickable) {
         const QString name = control->accessibleName();
         EXPECT_TRUE(name.contains(QRegularExpression("\\w{2}"))) << control->objectName().toStdString() << ": '"
                                                                    << name.toStdString() << "'";
     }
 
-    const QLabel* panelValue = book.form.ParentsPanel->Layout.Label("ElternTonartWert");
-    ASSERT_TRUE(panelValue);
     const struct {
         const QWidget* control;
         const char* name; // the start of it
@@ -613,9 +616,10 @@ TEST(BigScreen, EveryClickableControlHasAnAccessibleName)
         {book.form.SongPage->pauseButton, "Pause"},
         {book.form.SongPage->stoppButton, "Stop"},
         {book.form.SongPage->zurueckbuttonabspielen, "Zurück"},
-        {book.form.ParentsPanel->Layout.Widget("ElternTonartMinus"), "Tonart weniger"},
-        {book.form.ParentsPanel->Layout.Widget("ElternTempoPlus"), "Tempo mehr"},
-        {book.form.ParentsPanel->Layout.Widget("ElternMelodie"), "Melodie"},
+        {book.form.ParentsPlace->Key->Less, "Tonart tiefer"},
+        {book.form.ParentsPlace->Tempo->More, "Tempo schneller"},
+        {book.form.ParentsPlace->Melody, "Melodie spielt mit"},
+        {book.form.ParentsPlace->CloseButton, "Für Eltern schließen"},
         {book.form.SongPage->PaintBox1, "Liedtext"},
     };
     for (const auto& c : cases) {

@@ -14,10 +14,11 @@
 #include "media/Fonts.h"
 #include "support/ChosenFiles.h"
 #include "support/OwnSongDoubles.h"
-#include "support/RecordedDialogs.h"
+#include "singalong/LyricsDisplay.h"
+#include "system/RecordedDialogs.h"
+
 #include "support/ServiceDoubles.h"
 #include "support/SmfWriter.h"
-#include "singalong/LyricsDisplay.h"
 
 #include <gtest/gtest.h>
 

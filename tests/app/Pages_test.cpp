@@ -18,13 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -450,38 +453,40 @@ TEST_F(PagesTest, BrokenPreviewIsShownOnceAndLeavesTheInfoArea)
 
 } // namespace
 
-TEST_F(PagesTest, ParentsPrintFromTheirPanelEachSongInItsChosenKeyAndTempo)
+TEST_F(PagesTest, ParentsPrintFromTheirPlaceEachSongInItsChosenKeyAndTempo)
 {
     ToContents();
-    // Nothing of printing on the pages the children use: only in the panel.
+    // Nothing of printing on the pages the children use: only in the parents' place.
+    TParentsPlace& place = *form->ParentsPlace;
     for (QWidget* page : {Pages().Deckblatt, Pages().Inhaltpanel, Pages().Lied1}) {
-        for (const QLabel* label : page->findChildren<QLabel*>()) {
-            if (label->text().contains("drucken")) {
-                EXPECT_TRUE(Pages().ElternPanel->isAncestorOf(label)) << label->text().toStdString();
+        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (button->text().contains("drucken")) {
+                EXPECT_TRUE(place.Card->isAncestorOf(button)) << button->text().toStdString();
             }
         }
     }
 
-    // The pointer on a title, then on "Für Eltern": the panel shows that song.
+    // Opened by a click, past the sum, for the title the preview shows.
     PointAt(Pages().Title(19));
     PointAt(Pages().MyLabel21);
-    ASSERT_TRUE(Pages().ElternPanel->isVisible());
-    TPageLayout& panel = form->ParentsPanel->Layout;
-    TMyLabel* sheet = panel.HoverLabel("ElternLiedblatt");
-    TMyLabel* book = panel.HoverLabel("ElternLiederheft");
-    ASSERT_TRUE(sheet && book);
+    QTest::mouseClick(Pages().MyLabel21, Qt::LeftButton, {}, Pages().MyLabel21->rect().center());
+    ASSERT_TRUE(place.IsOpen());
+    place.Answer(QString::number(place.Sum().first + place.Sum().second));
+    ASSERT_TRUE(place.FormShown());
+    EXPECT_EQ(place.SongChooser->currentText(), "Weißt du, wieviel Sternlein stehen");
+    QPushButton* sheet = place.PrintSheet;
+    QPushButton* book = place.PrintSongbook;
     EXPECT_EQ(sheet->text(), "Liedblatt drucken …");
     EXPECT_EQ(book->text(), "Liederheft drucken …");
-    PointAt(sheet);
-    EXPECT_TRUE(Highlighted(sheet));
-    EXPECT_TRUE(Pages().ElternPanel->isVisible()) << "the link keeps the panel";
 
     // Song 19 (F major, 130 a minute) three semitones down and at 80 %.
-    auto click = [](QLabel* link) { QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center()); };
+    auto click = [](QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
     for (int i = 0; i < 3; ++i)
-        click(panel.HoverLabel("ElternTonartMinus"));
+        click(place.Key->Less);
     for (int i = 0; i < 2; ++i)
-        click(panel.HoverLabel("ElternTempoMinus"));
+        click(place.Tempo->Less);
     ASSERT_EQ(form->SongSettings.For(19), (TPlaybackSettings{.Key = -3, .TempoPercent = 80}));
 
     QTemporaryDir dir;
@@ -497,6 +502,7 @@ TEST_F(PagesTest, ParentsPrintFromTheirPanelEachSongInItsChosenKeyAndTempo)
         EXPECT_TRUE(pdf.read(5) == "%PDF-") << name;
     }
     EXPECT_EQ(printDialogs, 3);
+    EXPECT_TRUE(place.FormShown()) << "printing keeps the place";
     EXPECT_GT(QFile(dir.filePath("heft.pdf")).size(), 10 * QFile(dir.filePath("blatt.pdf")).size())
         << "the songbook holds every song";
     EXPECT_TRUE(dialogs.boxes.empty()) << Boxes().front();
@@ -512,6 +518,55 @@ TEST_F(PagesTest, ParentsPrintFromTheirPanelEachSongInItsChosenKeyAndTempo)
     EXPECT_TRUE(songbook.contains(chosen));
     EXPECT_FALSE(songbook.contains("in F-Dur · 3/4-Takt · Viertel = 130")) << "song 19 in its own key";
     EXPECT_TRUE(songbook.contains("in C-Dur · 4/4-Takt · Viertel = 150")) << "song 1 as it is written";
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// The pointer goes straight from "Für Eltern" to each control of the place,
+// over the titles and the other links beneath it, and uses it: the place
+// stays, keeps its song, and nothing beneath lights up or shows its panel.
+TEST_F(PagesTest, ThePointerGoesStraightFromTheLinkToEachControlOfThePlace)
+{
+    ToContents();
+    PointAt(Pages().Title(3));
+    TParentsPlace& place = *form->ParentsPlace;
+    form->SongSettings.SetAskSum(false);
+    QTest::mouseClick(Pages().MyLabel21, Qt::LeftButton, {}, Pages().MyLabel21->rect().center());
+    ASSERT_TRUE(place.FormShown());
+    const int preview = form->Preview->PreviewNumber;
+    std::vector<QWidget*> controls;
+    for (QAbstractButton* button : place.Card->findChildren<QAbstractButton*>())
+        if (button != place.CloseButton)
+            controls.push_back(button);
+    controls.push_back(place.CloseButton); // last: it closes
+    ASSERT_GE(controls.size(), 13u);
+    const QPoint from = Pages().MyLabel21->mapToGlobal(Pages().MyLabel21->rect().center());
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString() + " " + control->accessibleName().toStdString());
+        QCursor::setPos(from);
+        tracker->CheckNow();
+        const QPoint to = control->mapToGlobal(control->rect().center());
+        for (int step = 1; step <= 40; ++step) {
+            QCursor::setPos(from + (to - from) * step / 40);
+            tracker->CheckNow();
+            ASSERT_TRUE(place.FormShown());
+            ASSERT_EQ(place.Song(), 3);
+            for (QLabel* title : Pages().Titles)
+                ASSERT_TRUE(AtRest(title)) << title->text().toStdString();
+            ASSERT_EQ(InfoArea(), "preview");
+        }
+        if (control->isEnabled())
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        if (control != place.CloseButton) {
+            EXPECT_TRUE(place.FormShown());
+            EXPECT_EQ(place.Song(), 3);
+        }
+    }
+    EXPECT_FALSE(place.IsOpen());
+    EXPECT_EQ(form->Preview->PreviewNumber, preview) << "no preview switched";
+    EXPECT_EQ(printDialogs, 2);
 }
 
 } // namespace tirilo

@@ -5,6 +5,7 @@
 #include "app/ParentsControls.h"
 #include "app/SongSettings.h"
 #include "app/TTirilo.h"
+#include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
 #include "media/Fonts.h"
 
@@ -12,9 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
 
 namespace tirilo {
 
@@ -28,10 +37,13 @@ struct Book : TServiceDoubles {
     explicit Book(TMemorySettingsStore* shared = nullptr) : store(shared ? *shared : settings) {}
     TMemorySettingsStore& store;
 
-    TTirilo& Start()
+    TTirilo& Start(TSystemConfig classroom = {}, std::string classroomProblem = {})
     {
-        form = std::make_unique<TTirilo>(TTiriloServices{midi, store, screen, dialogs, nullptr, [] {}, timer, clock,
-                                                         priority, versePause, tempFiles});
+        TTiriloServices services{midi, store, screen, dialogs, nullptr, [] {}, timer, clock,
+                                 priority, versePause, tempFiles};
+        services.Classroom = classroom;
+        services.ClassroomProblem = std::move(classroomProblem);
+        form = std::make_unique<TTirilo>(std::move(services));
         return *form;
     }
     // Opens a song as a click on its title does, and lets its silent pass end.
@@ -51,10 +63,6 @@ struct Book : TServiceDoubles {
         return form->Notice->Label->isHidden() ? "" : form->Notice->Label->text().toStdString();
     }
     std::string Markers() const { return form->Markers->isHidden() ? "" : form->Markers->text().toStdString(); }
-    std::string PanelText(const char* name) const
-    {
-        return form->ParentsPanel->Layout.Label(name)->text().toStdString();
-    }
 };
 
 TRegValue Number(std::int32_t n)
@@ -267,18 +275,18 @@ TEST(ParentsKeys, SyllableOffsetIsPerDeviceAndTakesEffectWhileSinging)
         book.form->midiplay(nullptr);
         for (int i = 0; i < 4; ++i)
             book.form->FormKeyDown(VK_OEM_PERIOD, ssAlt);
-        EXPECT_EQ(book.Notice(), "Rote Silbe +40 ms");
+        EXPECT_EQ(book.Notice(), "Rote Silbe: +40 ms später");
         EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OutputDelayMs(), 40.0);
         EXPECT_DOUBLE_EQ(book.form->Song->OutputDelayMs(), 40.0);
         // The song's settings are not touched.
         EXPECT_EQ(book.Markers(), "");
         book.form->FormKeyDown(VK_OEM_COMMA, ssAlt);
-        EXPECT_EQ(book.Notice(), "Rote Silbe +30 ms");
+        EXPECT_EQ(book.Notice(), "Rote Silbe: +30 ms später");
 
         book.form->FormKeyDown(VK_T, ssAlt); // the other device: its own, none yet
         EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OffsetMs, 0.0);
         book.form->FormKeyDown(VK_OEM_COMMA, ssAlt);
-        EXPECT_EQ(book.Notice(), "Rote Silbe +0 ms");
+        EXPECT_EQ(book.Notice(), "Rote Silbe: genau mit dem Ton");
         book.form->FormKeyDown(VK_T, ssAlt);
         EXPECT_DOUBLE_EQ(book.form->MidiOutput1.OffsetMs, 30.0);
         EXPECT_TRUE(book.dialogs.boxes.empty());
@@ -290,71 +298,197 @@ TEST(ParentsKeys, SyllableOffsetIsPerDeviceAndTakesEffectWhileSinging)
     EXPECT_DOUBLE_EQ(again.form->MidiOutput1.OffsetMs, 30.0);
 }
 
-TEST(ParentsPanel, ThirdLinkOpensThePanelWithTheSongUnderThePointer)
+// Opened by a click for the song last opened, it names its song and keeps it
+// while the pointer crosses the titles; changes go to that song; another
+// song is chosen in it. It stays until it is closed, each of three ways.
+TEST(ParentsPlace, OpensOnAClickKeepsItsSongAndClosesThreeWays)
 {
     Book book;
     book.Start();
+    book.form->SongSettings.SetAskSum(false);
     TPages& pages = book.form->Pages;
-    ASSERT_NE(pages.MyLabel21, nullptr);
-    EXPECT_EQ(pages.MyLabel21->text(), "Für Eltern");
-    EXPECT_EQ(pages.MyLabel21->geometry().right(), pages.MyLabel20->geometry().right());
-    EXPECT_GT(pages.MyLabel21->geometry().top(), pages.MyLabel20->geometry().top());
-    EXPECT_EQ(pages.ElternPanel->geometry(), pages.HilfePanel->geometry());
-
-    book.form->mousedrueber(pages.Title(3));
+    book.Open(3);
+    book.form->zurueckinhalt(nullptr);
+    TParentsPlace& place = *book.form->ParentsPlace;
     book.form->mousedrueber(pages.MyLabel21);
-    EXPECT_FALSE(pages.ElternPanel->isHidden());
-    EXPECT_EQ(book.PanelText("ElternLied"), "Backe backe Kuchen");
-    EXPECT_EQ(book.PanelText("ElternGeraet"), "Synth");
-    EXPECT_EQ(book.PanelText("ElternTonartWert"), "wie im Lied");
-    EXPECT_EQ(book.PanelText("ElternSilbeWert"), "+0 ms");
-    auto* later = book.form->ParentsPanel->Layout.HoverLabel("ElternSilbePlus");
-    later->OnClick(later);
-    EXPECT_EQ(book.PanelText("ElternSilbeWert"), "+10 ms");
+    EXPECT_FALSE(place.IsOpen()) << "the pointer alone opens nothing";
+    pages.MyLabel21->OnClick(pages.MyLabel21);
+    ASSERT_TRUE(place.FormShown());
+    EXPECT_EQ(place.SongChooser->currentText(), "Backe backe Kuchen");
+    book.form->mousedrueber(pages.Title(5));
+    EXPECT_EQ(place.Song(), 3);
+    EXPECT_EQ(place.SongChooser->currentText(), "Backe backe Kuchen");
+    EXPECT_EQ(place.Device->text(), "Synth");
+    EXPECT_EQ(place.Key->Value->text(), "wie im Lied");
+    EXPECT_EQ(place.Offset->Value->text(), "genau mit dem Ton");
+    EXPECT_FALSE(place.Offset->Less->isEnabled());
+
+    place.Offset->More->click();
+    EXPECT_EQ(place.Offset->Value->text(), "+10 ms später");
     EXPECT_EQ(book.form->SongSettings.OffsetMs("Synth"), 10);
-
-    // A click on "+" of the key: remembered for song 3 and shown.
-    auto* plus = book.form->ParentsPanel->Layout.HoverLabel("ElternTonartPlus");
-    plus->OnClick(plus);
-    auto* melody = book.form->ParentsPanel->Layout.HoverLabel("ElternMelodie");
-    melody->OnClick(melody);
-    EXPECT_EQ(book.PanelText("ElternTonartWert"), "+1");
-    EXPECT_EQ(book.PanelText("ElternMelodie"), "aus");
+    place.Key->More->click();
+    place.Melody->click();
+    EXPECT_EQ(place.Key->Value->text(), "1 Halbton höher");
+    EXPECT_FALSE(place.Melody->isChecked());
     EXPECT_EQ(book.form->SongSettings.For(3), (TPlaybackSettings{.Key = 1, .Melody = false}));
-    auto* reset = book.form->ParentsPanel->Layout.HoverLabel("ElternZuruecksetzen");
-    reset->OnClick(reset);
-    EXPECT_EQ(book.form->SongSettings.For(3), TPlaybackSettings{});
-    EXPECT_EQ(book.PanelText("ElternMelodie"), "an");
+    EXPECT_EQ(book.Notice(), "") << "the place shows its values itself";
 
-    // A title hides the panel again; help and about hide it too.
-    book.form->mousedrueber(pages.MyLabel20);
-    EXPECT_TRUE(pages.ElternPanel->isHidden());
+    // Another song, chosen in the place.
+    place.SongChooser->setCurrentIndex(place.SongChooser->findText("Kuckuck"));
+    emit place.SongChooser->activated(place.SongChooser->currentIndex());
+    EXPECT_EQ(place.Song(), 15);
+    EXPECT_TRUE(place.Melody->isChecked());
+    place.Repeat->click();
+    EXPECT_TRUE(book.form->SongSettings.For(15).Repeat);
+    EXPECT_EQ(book.form->SongSettings.For(3).Key, 1);
+
+    const std::function<void()> closings[] = {
+        [&] { place.CloseButton->click(); },
+        [&] { QTest::keyClick(place.SongChooser, Qt::Key_Escape); },
+        [&] { QTest::mouseClick(place.Veil, Qt::LeftButton, {}, QPoint(3, 3)); },
+    };
+    for (const auto& close : closings) {
+        pages.MyLabel21->OnClick(pages.MyLabel21);
+        ASSERT_TRUE(place.FormShown());
+        QTest::mouseClick(place.Card, Qt::LeftButton, {}, QPoint(4, place.Card->height() / 2));
+        ASSERT_TRUE(place.FormShown()) << "a click on the place keeps it";
+        close();
+        EXPECT_FALSE(place.IsOpen());
+        EXPECT_FALSE(pages.Inhaltpanel->isHidden()) << "closing goes nowhere else";
+    }
 }
 
-TEST(ParentsPanel, EveryRowFitsThePanelWithoutOverlapAlsoWithTheLongestTitle)
+TEST(ParentsPlace, SettingEverySongBackAsksFirst)
+{
+    Book book;
+    book.Start();
+    book.form->SongSettings.SetAskSum(false);
+    book.form->SongSettings.Set(4, {.Key = -2});
+    book.form->Elternaufrufen();
+    TParentsPlace& place = *book.form->ParentsPlace;
+    ASSERT_TRUE(place.FormShown());
+    for (const bool yes : {false, true}) {
+        book.dialogs.answer = yes;
+        book.dialogs.boxes.clear();
+        place.ResetAll->click();
+        ASSERT_EQ(book.dialogs.boxes.size(), 1u);
+        const std::string& asked = book.dialogs.boxes[0].text;
+        EXPECT_EQ(asked.rfind("Alle Lieder zurücksetzen?", 0), 0u) << asked;
+        EXPECT_NE(asked.find("[Zurücksetzen] [Abbrechen]"), std::string::npos) << asked;
+        EXPECT_EQ(book.form->SongSettings.For(4).Key, yes ? 0 : -2);
+        EXPECT_EQ(!place.Said->isHidden(), yes);
+        EXPECT_TRUE(place.FormShown());
+    }
+}
+
+// The sum before the place: a wrong answer gives another; the right one
+// opens it; grown-ups may switch it off, unless the machine fixes it.
+TEST(ParentsPlace, ASumGuardsThePlaceUnlessSwitchedOffOrFixed)
+{
+    Book book;
+    book.Start();
+    TParentsPlace& place = *book.form->ParentsPlace;
+    book.form->Elternaufrufen();
+    ASSERT_TRUE(place.IsOpen());
+    EXPECT_FALSE(place.FormShown());
+    const auto [a, b] = place.Sum();
+    EXPECT_TRUE(a >= 4 && a <= 9 && b >= 4 && b <= 9) << a << " + " << b;
+    EXPECT_EQ(place.GateQuestion->text(), QString("%1 + %2 =").arg(a).arg(b));
+    for (const QString& wrong : {QString::number(a + b + 1), QString(""), QString("x")}) {
+        place.Answer(wrong);
+        EXPECT_FALSE(place.FormShown()) << wrong.toStdString();
+        EXPECT_FALSE(place.GateSaid->isHidden());
+    }
+    QTest::keyClicks(place.GateAnswer, QString::number(place.Sum().first + place.Sum().second));
+    QTest::keyClick(place.GateAnswer, Qt::Key_Return);
+    ASSERT_TRUE(place.FormShown());
+    EXPECT_TRUE(place.Gate->isChecked());
+    place.Gate->click();
+    EXPECT_FALSE(book.form->SongSettings.AskSum());
+    place.Close();
+    book.form->Elternaufrufen();
+    EXPECT_TRUE(place.FormShown()) << "no sum once switched off";
+
+    for (const bool fixed : {true, false}) {
+        Book classroom;
+        classroom.Start(TSystemConfig{.AskSum = fixed});
+        classroom.form->SongSettings.SetAskSum(!fixed);
+        TParentsPlace& fixedPlace = *classroom.form->ParentsPlace;
+        classroom.form->Elternaufrufen();
+        EXPECT_EQ(fixedPlace.FormShown(), !fixed);
+        if (fixed)
+            fixedPlace.Answer(QString::number(fixedPlace.Sum().first + fixedPlace.Sum().second));
+        EXPECT_EQ(fixedPlace.Gate->isChecked(), fixed);
+        EXPECT_FALSE(fixedPlace.Gate->isEnabled());
+    }
+}
+
+TEST(ParentsPlace, AClassroomHasNeitherClosingNorTheParentsPlace)
+{
+    Book book;
+    book.Start(TSystemConfig{.Kiosk = true}, "Die Einstellungen für alle Benutzer sind beschädigt");
+    book.form->BuildPages();
+    EXPECT_TRUE(book.form->Pages.beendenButton->isHidden());
+    EXPECT_TRUE(book.form->Pages.MyLabel21->isHidden());
+    book.form->Elternaufrufen();
+    EXPECT_FALSE(book.form->ParentsPlace->IsOpen());
+    ASSERT_EQ(book.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(book.dialogs.boxes[0].text, "Die Einstellungen für alle Benutzer sind beschädigt");
+
+    Book home;
+    home.Start();
+    EXPECT_FALSE(home.form->Pages.beendenButton->isHidden());
+    EXPECT_FALSE(home.form->Pages.MyLabel21->isHidden());
+}
+
+TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)
 {
     // Measured in the face the program registers (FreeSans, fonts-freefont-ttf).
     ASSERT_EQ(RegisterSongbookFonts(), SongbookFace);
     Book book;
     book.Start();
-    TPages& pages = book.form->Pages;
-    book.form->mousedrueber(pages.Title(19)); // "Weißt du, wieviel Sternlein stehen"
-    book.form->mousedrueber(pages.MyLabel21);
-    ASSERT_EQ(book.PanelText("ElternLied"), "Weißt du, wieviel Sternlein stehen");
-    EXPECT_EQ(book.PanelText("ElternLiedblatt"), "Liedblatt drucken …");
-    EXPECT_EQ(book.PanelText("ElternLiederheft"), "Liederheft drucken …");
-    const QList<QLabel*> rows = pages.ElternPanel->findChildren<QLabel*>();
-    ASSERT_GE(rows.size(), 20);
-    for (const QLabel* row : rows) {
-        const std::string name = row->objectName().toStdString();
-        EXPECT_TRUE(pages.ElternPanel->rect().contains(row->geometry())) << name;
-        EXPECT_LE(QFontMetrics(row->font()).horizontalAdvance(row->text()), row->width()) << name;
-        for (const QLabel* other : rows) {
-            if (other != row) {
-                EXPECT_FALSE(row->geometry().intersects(other->geometry()))
-                    << name << " and " << other->objectName().toStdString();
+    book.form->SongSettings.SetAskSum(false);
+    book.Open(19); // the longest title: "Weißt du, wieviel Sternlein stehen"
+    book.form->zurueckinhalt(nullptr);
+    book.form->show();
+    book.form->Elternaufrufen();
+    TParentsPlace& place = *book.form->ParentsPlace;
+    ASSERT_TRUE(place.FormShown());
+    for (const double scale : {1.0, 1080 / 570.0}) {
+        SCOPED_TRACE(scale);
+        book.form->BigScreen.Scaler.Apply(scale, QPoint(0, 0), 1.0);
+        QWidget* page = book.form->Pages.Inhaltpanel;
+        EXPECT_TRUE(page->rect().contains(place.Card->geometry()));
+        std::vector<QWidget*> shown;
+        for (QWidget* w : place.Card->findChildren<QWidget*>())
+            if (w->isVisible() && !w->findChild<QWidget*>() && w->objectName() != "ElternTrennlinie")
+                shown.push_back(w);
+        ASSERT_GE(shown.size(), 25u);
+        int leftColumn = -1;
+        for (QWidget* w : shown) {
+            const QRect at(w->mapTo(place.Card, QPoint(0, 0)), w->size());
+            const std::string name = w->objectName().toStdString() + " " + w->accessibleName().toStdString();
+            EXPECT_TRUE(place.Card->rect().contains(at)) << name;
+            EXPECT_GE(QFontInfo(w->font()).pixelSize(), std::lround(15 * scale) - 1) << name;
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << name;
+                if (label->buddy() && at.left() < place.Card->width() / 3) {
+                    if (leftColumn < 0)
+                        leftColumn = at.left();
+                    EXPECT_EQ(at.left(), leftColumn) << name << ": the names line up";
+                }
+            }
+            for (QWidget* other : shown) {
+                if (other != w && !w->isAncestorOf(other))
+                    EXPECT_FALSE(at.intersects(QRect(other->mapTo(place.Card, QPoint(0, 0)), other->size())))
+                        << name << " and " << other->objectName().toStdString();
             }
         }
+        // The steppers' values and buttons line up, one column each.
+        for (TStepper* stepper : {place.Tempo, place.Key})
+            EXPECT_EQ(stepper->Value->mapTo(place.Card, QPoint(0, 0)).x(),
+                      place.Key->Value->mapTo(place.Card, QPoint(0, 0)).x());
+        EXPECT_EQ(place.Volume->Value->width(), place.Key->Value->width());
     }
 }
 

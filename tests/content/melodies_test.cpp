@@ -7,7 +7,7 @@
 #include "singalong/SilentPass.h"
 
 #include "support/CollectLyricLines.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 
 #include <gtest/gtest.h>
 

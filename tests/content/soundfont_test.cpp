@@ -4,7 +4,7 @@
 #include "midiout/MidiFacts.h"
 #include "backends/SoundFontChoice.h"
 
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "singalong/PlaybackFilter.h"
 #include "singalong/SongControl.h"
 #include "support/CollectLyricLines.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 #include "support/MelodyDialect.h"
 #include "support/MidiOutTestDouble.h"
 #include "support/SmfWriter.h"
@@ -140,11 +140,17 @@ TEST(MidiImport, SoftKaraokeTextEventsWithHeadersParagraphsAndLines)
         delta = 96;
     }
     words.End();
-    for (int i = 0; i < 14; ++i)
+    // The tune on channel 1, and on channel 2 a beat that strikes with every
+    // syllable and between them.
+    TrackData beat;
+    for (int i = 0; i < 14; ++i) {
         tune.Raw(0, {0x90, static_cast<std::uint8_t>(60 + i % 5), 90}).Raw(96, {0x80, static_cast<std::uint8_t>(60 + i % 5), 0});
+        beat.Raw(0, {0x91, 40, 60}).Raw(48, {0x81, 40, 0}).Raw(0, {0x91, 43, 60}).Raw(48, {0x81, 43, 0});
+    }
     tune.End();
-    const TImportedSong song =
-        Import(Concat({Header(1, 3, 96), head.Chunked(), words.Chunked(), tune.Chunked()}), "jakob.kar");
+    beat.End();
+    const TImportedSong song = Import(
+        Concat({Header(1, 4, 96), head.Chunked(), words.Chunked(), beat.Chunked(), tune.Chunked()}), "jakob.kar");
     EXPECT_EQ(song.Title, "Bruder Jakob");
     EXPECT_EQ(song.Format, "Karaoke-Datei");
     EXPECT_EQ(song.MelodyChannel, 0);

@@ -1,6 +1,6 @@
 #include "lists/ListRun.h"
 
-#include "support/ManualIntervalTimer.h"
+#include "system/ManualIntervalTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "midi/MidiFile.h"
 
 #include "support/CoreApplication.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 #include "support/SmfWriter.h"
 
 #include <QCoreApplication>

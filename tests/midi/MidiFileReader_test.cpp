@@ -3,7 +3,7 @@
 #include "midi/MidiFile.h"
 
 #include "support/CountingAllocator.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 #include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "support/CollectLyricLines.h"
 #include "support/CountingAllocator.h"
 #include "support/GuiApplication.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 
 #include <gtest/gtest.h>
 

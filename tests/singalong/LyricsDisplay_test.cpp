@@ -7,7 +7,7 @@
 
 #include "support/CollectLyricLines.h"
 #include "support/GuiApplication.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "library/Library.h"
 
 #include "support/GuiApplication.h"
-#include "support/SilentSongPage.h"
+#include "singalong/HeadlessSong.h"
 #include "support/SmfWriter.h"
 #include "support/SongDoubles.h"
 

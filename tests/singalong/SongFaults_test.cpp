@@ -10,7 +10,7 @@
 #include "system/PrivateTempDir.h"
 
 #include "support/GuiApplication.h"
-#include "support/SilentSongPage.h"
+#include "singalong/HeadlessSong.h"
 #include "support/SmfWriter.h"
 #include "support/SongDoubles.h"
 

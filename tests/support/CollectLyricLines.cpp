@@ -4,7 +4,7 @@
 #include "library/Catalogue.h"
 #include "midi/MidiFile.h"
 #include "singalong/SilentPass.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 
 namespace tirilo {
 

@@ -6,7 +6,7 @@
 #include "midiout/MidiOutput.h"
 #include "singalong/PlaybackFilter.h"
 #include "singalong/SilentPass.h"
-#include "support/ManualClock.h"
+#include "midi/ManualClock.h"
 #include "support/MidiOutTestDouble.h"
 
 #include <algorithm>

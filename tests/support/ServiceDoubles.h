@@ -5,13 +5,13 @@
 #include "system/PrivateTempDir.h"
 
 #include "support/FixedScreen.h"
-#include "support/ManualIntervalTimer.h"
-#include "support/ManualPeriodicTimer.h"
-#include "support/ManualTickClock.h"
+#include "system/ManualIntervalTimer.h"
+#include "system/ManualPeriodicTimer.h"
+#include "system/ManualTickClock.h"
 #include "support/MidiOutTestDouble.h"
-#include "support/RecordedDialogs.h"
+#include "system/RecordedDialogs.h"
 #include "support/RecordedLinks.h"
-#include "support/RecordedPriority.h"
+#include "system/RecordedPriority.h"
 #include "support/SettingsMemory.h"
 
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "system/Priority.h"
 #include "system/TickClock.h"
 
-#include "support/RecordedDialogs.h"
+#include "system/RecordedDialogs.h"
 
 #include <cstdio>
 

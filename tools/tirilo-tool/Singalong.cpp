@@ -1,6 +1,6 @@
-// singalong: the real song playback control over a melody file, on a clock
-// driven by hand, the test double device and an off-screen lyrics display;
-// every step of the song as one JSON object per line.
+// singalong: the real song playback control over a melody file, headless
+// (a virtual clock, a device that collects what it is sent, an off-screen
+// lyrics display); every step of the song as one JSON object per line.
 #include "Commands.h"
 #include "Json.h"
 
@@ -9,12 +9,11 @@
 #include "library/Library.h"
 #include "media/Fonts.h"
 #include "midi/MidiFile.h"
+#include "midiout/MidiOutCollector.h"
 #include "midiout/MidiOutput.h"
+#include "singalong/HeadlessSong.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
-
-#include "support/SilentSongPage.h"
-#include "support/SongDoubles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -58,7 +57,8 @@ int CmdSingalong(const TArgs& args)
     QApplication app(argc, argv);
     RegisterSongbookFonts();
 
-    TSongDoubles d;
+    TMidiOutCollector device;
+    THeadlessSong d(device);
     d.out.Open();
     TSilentSongPage page;
     TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page});

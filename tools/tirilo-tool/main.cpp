@@ -51,8 +51,9 @@ const std::vector<TSubcommand>& Subcommands()
          "tirilo-tool events resources/compiled/1SOUND"},
         {"lyrics", CmdLyrics, 1, {"--song"}, "lyrics FILE [--song N]",
          "print the lyric lines the songbook shows for a melody",
-         "Plays a melody silently in real time and prints the lyric lines the\n"
-         "songbook would show, as a JSON list.\n"
+         "Runs the songbook's silent pass over a melody (as fast as it goes,\n"
+         "not in real time) and prints the lyric lines the songbook would\n"
+         "show, as a JSON list.\n"
          "  --song N  the song's number, for songs with special verse handling",
          "tirilo-tool lyrics resources/compiled/6SOUND --song 6"},
         {"devices", CmdDevices, 0, {}, "devices",

@@ -1,5 +1,5 @@
 #pragma once
-// A millisecond count the test sets by hand.
+// A millisecond count set by hand: the tick clock of a virtual clock.
 #include "system/TickClock.h"
 
 #include <cstdint>

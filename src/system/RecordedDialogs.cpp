@@ -1,4 +1,4 @@
-#include "support/RecordedDialogs.h"
+#include "system/RecordedDialogs.h"
 
 #include "base/Errors.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// A periodic timer that ticks only when the test says so.
+// A periodic timer that ticks only when its owner says so: the virtual
+// clock of a song run headless (tirilo-tool) or by a test.
 #include "system/PeriodicTimer.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #pragma once
-// A process priority that records what was asked instead of changing it.
+// A process priority that records what was asked instead of changing it: a
+// run in virtual time needs no priority of its own.
 #include "system/Priority.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "support/ManualPeriodicTimer.h"
+#include "system/ManualPeriodicTimer.h"
 
 namespace tirilo {
 

@@ -1,5 +1,6 @@
 #pragma once
-// Message boxes recorded instead of shown.
+// Message boxes recorded instead of shown, for a run without a window to
+// report from.
 #include "system/Dialogs.h"
 
 #include <string>

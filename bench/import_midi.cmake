@@ -1,0 +1,1 @@
+tirilo_bench(import_midi tirilo_import tirilo_testsupport)

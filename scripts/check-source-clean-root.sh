@@ -1,0 +1,73 @@
+#!/bin/sh
+# Goes a newcomer's way with the README's two commands in a clean Debian 12
+# or 13 root (debootstrap, minbase): copies this tree (the files git has,
+# with changes not yet committed) into the root's /home/newcomer/tirilo,
+# then
+#   1. ./scripts/run.sh as root: installs the run set, builds and starts the
+#      songbook (there is no screen, so it says so and ends);
+#   2. ./scripts/test.sh as root: installs the test set, passes, and its
+#      last line counts the tests;
+#   3. as a user without sudo (none is installed): both install sets are
+#      there, so neither command calls apt; ./scripts/run.sh starts the
+#      songbook under Xvfb and its window shows.
+# Prints the packages and space each set took. Slow (fetches a base system
+# once, builds three trees) and needs root, so it is run by hand.
+# usage: scripts/check-source-clean-root.sh [RELEASE] [ROOT]
+#   RELEASE  bookworm (12, the default) or trixie (13)
+#   ROOT     default: $TMPDIR/tirilo-source-root-RELEASE; made by debootstrap when empty
+#   JOBS     (environment) parallel jobs of the builds and tests, default 4
+set -eu
+cd "$(dirname "$0")/.."
+. scripts/release-arg.sh
+root=${1:-${TMPDIR:-/tmp}/tirilo-source-root-$release}
+jobs=${JOBS:-4}
+. scripts/debian-root.sh
+
+src=/home/newcomer/tirilo
+in_root sh -c 'id newcomer >/dev/null 2>&1 || useradd --create-home --shell /bin/sh newcomer'
+in_root rm -rf "$src"
+mkdir -p "$root$src"
+git ls-files -z --cached --others --exclude-standard | xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+  tar --null -T - -cf - | tar -C "$root$src" -xf -
+in_root chown -R newcomer: "$src"
+used() { du -sxm "$root" | cut -f 1; }
+as_root() { in_root env JOBS="$jobs" sh -c "cd $src && $*"; }
+as_newcomer() { in_root su newcomer -c "cd $src && JOBS=$jobs $*"; }
+
+echo "== $release: ./scripts/run.sh as root ($(used) MB in the root)"
+before=$(used)
+as_root ./scripts/run.sh >"$root.run.log" 2>&1 || true
+grep -E '^(install-deps|apt):' "$root.run.log" || true
+tail -n 3 "$root.run.log"
+grep -q 'Tirilo braucht eine grafische' "$root.run.log" || { echo "FAIL: run.sh did not start the songbook"; exit 1; }
+built=$(used)
+echo "run set and build: $((built - before)) MB more in the root ($(du -sxm "$root$src/build" | cut -f 1) MB of it build/)"
+
+echo "== $release: ./scripts/test.sh as root"
+status=0
+as_root ./scripts/test.sh >"$root.test.log" 2>&1 || status=$?
+grep -E '^(install-deps|apt|==|portable|fuzz|soak):' "$root.test.log" || true
+grep -E 'tests passed|^[0-9]+ passed, [0-9]+ failed' "$root.test.log" || true
+echo "last line: $(tail -n 1 "$root.test.log")"
+echo "test set and builds: $(($(used) - built)) MB more in the root"
+[ $status -eq 0 ] || { echo "FAIL: test.sh exit $status (log: $root.test.log)"; exit 1; }
+
+echo "== $release: as a user without sudo: both commands call no apt; run.sh under Xvfb"
+in_root sh -c '! command -v sudo' >/dev/null || echo "(sudo is installed in the root)"
+out=$(as_newcomer ./scripts/install-deps.sh test 2>&1) || { echo "$out"; echo "FAIL: install-deps.sh test as newcomer"; exit 1; }
+[ -z "$out" ] || { echo "$out"; echo "FAIL: install-deps.sh printed something on a fully installed root"; exit 1; }
+cat >"$root/tmp/window.sh" <<EOF
+#!/bin/sh
+cd $src
+TIRILO_SYNTH_WAV=/tmp/newcomer.wav ./scripts/run.sh >/tmp/newcomer-run.log 2>&1 &
+pid=\$!
+window=\$(timeout 300 xdotool search --sync --onlyvisible --class '^Tirilo\$' | head -n 1)
+echo "window: \$window"
+xprop -id "\$window" WM_NAME
+kill \$pid
+wait \$pid
+EOF
+chmod 755 "$root/tmp/window.sh"
+in_root su newcomer -c "xvfb-run -a -s '-screen 0 1024x768x24' /tmp/window.sh" || true
+grep -E '^(install-deps|apt):' "$root/tmp/newcomer-run.log" && { echo "FAIL: run.sh called apt"; exit 1; }
+echo "== $release: the README's two commands passed"
