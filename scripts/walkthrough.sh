@@ -553,10 +553,44 @@ sounds $((played + $(second))) "$(mark)"
 click $BACK_SONG
 await own-back '[ "$(count $OWN_SLOT1:text)" -ge 40 ] && [ "$(count 5,4,780,470:page)" -ge 50000 ]' \
   "the song page does not lead back to the own book"
-xdotool mousemove $((SW - 2)) $((SH - 2))
+
+step="Meine Lieder: delete the song from the parents' place"
 xdotool key Escape
-await own-to-contents '[ "$(count 45,46,300,20:text)" -ge 40 ] && [ "$(count 477,504,240,20:text)" -ge 40 ]' \
-  "Escape does not lead from the own book to the contents page"
+await own-to-contents-first '[ "$(count 45,46,300,20:text)" -ge 40 ]' "Escape does not lead to the contents page"
+click 760 518
+await own-place '[ "$(count $PLACE_FREE:page)" -ge 10000 ]' "the parents' place does not open"
+click 421 378
+lister=$(await_dialog '^Meine Lieder$')
+n=$((n + 1)); snap; keep own-list
+xdotool windowfocus --sync "$lister" 2>/dev/null
+xdotool key alt+l
+asker=$(await_dialog '^Lied l')
+n=$((n + 1)); snap; keep own-delete-asked
+xdotool windowfocus --sync "$asker" 2>/dev/null
+# The question's default keeps the song; the other button deletes it.
+xdotool key shift+Tab space
+deadline=$(( $(date +%s) + TIMEOUT ))
+while [ -d "$TIRILO_LIBRARY_DIR/$added" ]; do
+  [ "$(date +%s)" -ge "$deadline" ] && fail "the song's folder stays in the library"
+  sleep 0.2
+done
+ls "$XDG_DATA_HOME/Trash/files" | grep -q "^$added" || fail "the song is not in the trash: $(ls -R "$XDG_DATA_HOME" | head)"
+told=$(await_dialog '^Lied l')
+n=$((n + 1)); snap; keep own-deleted-told
+xdotool windowfocus --sync "$told" 2>/dev/null
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$lister" 2>/dev/null
+xdotool key Escape
+await own-list-closed '[ -z "$(dialog_window "^Meine Lieder\$")" ]' "the list of the own songs does not close"
+xdotool key Escape
+await own-place-closed '[ "$(count 0,480,300,80:page)" -ge 20000 ]' "the parents' place does not close"
+say "the song went into the trash"
+click $OWN_WAY
+await own-empty-again '[ "$(count $OWN_EMPTY:text)" -ge 300 ]' "the own book is not empty again"
+click 394 514
+await own-back-to-contents '[ "$(count 45,46,300,20:text)" -ge 40 ]' "zurück does not lead to the contents page"
+xdotool mousemove $((SW - 2)) $((SH - 2))
 xdotool key Escape
 await own-to-cover '[ "$(count 300,60,200,100:dark)" -ge 10000 ]' "Escape does not go back to the cover"
 

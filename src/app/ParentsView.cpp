@@ -436,6 +436,20 @@ void TParentsPlace::Build(QWidget* page)
     QObject::connect(ResetAll, &QPushButton::clicked, [this] { AskResetAll(); });
     actions->addWidget(PrintSheet);
     actions->addWidget(PrintSongbook);
+    OwnSongs = nullptr;
+    if (services_.OwnSongs) {
+        OwnSongs = button(Card, "ElternMeineLieder", "Meine Lieder …");
+        OwnSongs->setAccessibleName("Meine Lieder: hinzufügen, umbenennen, löschen");
+        QObject::connect(OwnSongs, &QPushButton::clicked, [this] {
+            services_.OwnSongs();
+            // Songs may have come or gone.
+            ListSongs();
+            if (!Known(song_))
+                song_ = TSongId(Catalogue.front().Number);
+            Refresh();
+        });
+        actions->addWidget(OwnSongs);
+    }
     actions->addStretch();
     actions->addWidget(ResetAll);
     column->addLayout(actions);

@@ -96,6 +96,9 @@ struct TParentsPlaceServices {
     // The sum before the place opens, where an administrator fixed it for
     // every user of the machine; otherwise the grown-ups choose.
     std::optional<bool> FixedGate;
+    // "Meine Lieder …": the own songs to add, rename, give a new picture or
+    // delete; returns once the grown-up is done. Empty: no such button.
+    std::function<void()> OwnSongs;
 };
 
 // The parents' place, "Für Eltern": opened by a click on its link (or the
@@ -153,6 +156,7 @@ public:
     QCheckBox* Gate;
     QPushButton* PrintSheet;
     QPushButton* PrintSongbook;
+    QPushButton* OwnSongs; // null without the service
     QPushButton* ResetAll;
     QLabel* Said;
 

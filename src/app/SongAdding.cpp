@@ -215,7 +215,7 @@ bool TSongAdding::Remove(const std::string& id)
     }
     if (removal.Removed && services_.Changed)
         services_.Changed({});
-    Tell("Lied löschen", removal.Message);
+    Tell("Lied löschen", removal.Removed ? Quoted(title) + " wurde in den Papierkorb gelegt." : removal.Message);
     return removal.Removed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AccessibleNames.h"
 #include "app/AddSongDialog.h"
+#include "app/OwnSongsDialog.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
@@ -177,6 +178,7 @@ void TTirilo::BuildPages()
             .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); },
             .Random = services_.Random,
             .FixedGate = services_.Classroom.AskSum,
+            .OwnSongs = [this] { MeineLiederVerwalten(); },
         });
     ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     // A classroom's songbook has no parents' place.
@@ -526,6 +528,13 @@ void TTirilo::MeineLiederZurueck()
     QCoreApplication::processEvents();
     Pages.EigeneLieder->hide();
     Pages.Inhaltpanel->show();
+}
+
+void TTirilo::MeineLiederVerwalten()
+{
+    BuildPages();
+    TOwnSongsDialog dialog(*Adding, *ownSongs_, {}, this);
+    dialog.exec();
 }
 
 void TTirilo::OwnBookChanged(const std::string& id)
