@@ -440,14 +440,7 @@ void TParentsPlace::Build(QWidget* page)
     if (services_.OwnSongs) {
         OwnSongs = button(Card, "ElternMeineLieder", "Meine Lieder …");
         OwnSongs->setAccessibleName("Meine Lieder: hinzufügen, umbenennen, löschen");
-        QObject::connect(OwnSongs, &QPushButton::clicked, [this] {
-            services_.OwnSongs();
-            // Songs may have come or gone.
-            ListSongs();
-            if (!Known(song_))
-                song_ = TSongId(Catalogue.front().Number);
-            Refresh();
-        });
+        QObject::connect(OwnSongs, &QPushButton::clicked, [this] { services_.OwnSongs(); });
         actions->addWidget(OwnSongs);
     }
     actions->addStretch();
@@ -596,6 +589,14 @@ void TParentsPlace::RefreshShown()
 {
     if (FormShown())
         Refresh();
+}
+
+void TParentsPlace::SongsChanged()
+{
+    ListSongs();
+    if (!Known(song_))
+        song_ = TSongId(Catalogue.front().Number);
+    Refresh();
 }
 
 void TParentsPlace::Refresh()

@@ -96,8 +96,8 @@ struct TParentsPlaceServices {
     // The sum before the place opens, where an administrator fixed it for
     // every user of the machine; otherwise the grown-ups choose.
     std::optional<bool> FixedGate;
-    // "Meine Lieder …": the own songs to add, rename, give a new picture or
-    // delete; returns once the grown-up is done. Empty: no such button.
+    // "Meine Lieder …": opens the list of the own songs to add, rename,
+    // give a new picture or delete (see SongsChanged). Empty: no such button.
     std::function<void()> OwnSongs;
 };
 
@@ -124,6 +124,9 @@ public:
     void ChooseSong(const TSongId& song);
     // Shows the current values.
     void Refresh();
+    // Songs came or went: the list read again; a song gone gives its place
+    // to the first.
+    void SongsChanged();
     // The same, where it is open.
     void RefreshShown();
     // The place at the pages' scale.

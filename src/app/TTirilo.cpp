@@ -533,13 +533,17 @@ void TTirilo::MeineLiederZurueck()
 void TTirilo::MeineLiederVerwalten()
 {
     BuildPages();
-    TOwnSongsDialog dialog(*Adding, *ownSongs_, {}, this);
-    dialog.exec();
+    // Over the window, which waits for it; the window's code does not.
+    auto* dialog = new TOwnSongsDialog(*Adding, *ownSongs_, {}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
 }
 
 void TTirilo::OwnBookChanged(const std::string& id)
 {
     OwnBook->Reload();
+    ParentsPlace->SongsChanged();
     if (!id.empty())
         OwnBook->TurnTo(id);
 }
