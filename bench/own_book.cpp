@@ -9,7 +9,9 @@
 // - the window made (the cover's work before it shows) with 500 own songs
 //   and with none: the own book is read only when first shown.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_own_book
-// Memory with 500 own songs: bench/footprint.py.
+// The start of the real program to its cover with 500 own songs:
+//   build/bench/bench_own_book --make-library DIR
+//   TIRILO_LIBRARY_DIR=DIR bench/start_time.py   (and without, to compare)
 #include "app/TTirilo.h"
 #include "controls/MyLabel.h"
 #include "media/Fonts.h"
@@ -137,6 +139,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     tirilo::RegisterSongbookFonts();
+    if (argc == 3 && std::string(argv[1]) == "--make-library") {
+        tirilo::GenerateOwnSongs(argv[2], tirilo::OwnSongs);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
