@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer system_config_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer system_config_fuzzer library_index_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -63,6 +63,7 @@ for h in $harnesses; do
     # Scores are cut to 16 KB (nine in ten of the test suite's are smaller);
     # the dictionary's MusicXML words let mutations stay well-formed.
     musicxml_*) dirs="$seeds/musicxml"; maxlen=16384; dict="-dict=fuzz/musicxml.dict" ;;
+    library_*) dirs="fuzz/seeds/library" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
   esac
   echo "fuzz: $h for $seconds s ..."

@@ -21,12 +21,13 @@ qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
 libasound2-dev libfluidsynth-dev timgm6mb-soundfont libpulse-dev
 libjpeg62-turbo-dev libzip-dev abcmidi fonts-freefont-ttf librsvg2-bin"
 # The tests, benchmarks, fuzzers and soak (clang), the walkthrough under
-# Xvfb, the sound measured (sox, aubio), the full sound font the sound
-# tests compare, and the package's own checks.
+# Xvfb, the screen reader's view (at-spi on its own D-Bus session), the
+# sound measured (sox, aubio), the full sound font the sound tests compare,
+# and the package's own checks.
 TEST_PKGS="libgtest-dev libgmock-dev libbenchmark-dev
 fluidsynth fluid-soundfont-gm fonts-dejavu-core pulseaudio-utils libasound2-plugins
 sox aubio-tools vorbis-tools xvfb xauth x11-utils xdotool
-python3 imagemagick poppler-utils
+python3 imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-daemon
 desktop-file-utils appstream dpkg-dev file lintian
 clang libclang-rt-dev"
 case $(. /etc/os-release && echo "${VERSION_CODENAME:-}") in

@@ -2,9 +2,10 @@
 # tirilo-tool's command line: every command listed by --help has its own
 # --help with an example; a wrong command or option prints the usage and
 # exits 2.
-# usage: tool_cli.sh TIRILO_TOOL
+# usage: tool_cli.sh TIRILO_TOOL SOURCE_DIR
 set -u
 tool=$1
+source=$2
 fail() { echo "FAIL: $*"; exit 1; }
 
 commands=$("$tool" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF > 1 { print $1 }')
@@ -15,7 +16,7 @@ for c in $commands; do
   echo "$out" | grep -q "^Example: .*tirilo-tool $c" || fail "$c --help has no example"
 done
 
-for args in "" "bogus" "events" "events a b" "lyrics a --bogus" "lyrics a --song" "devices extra" "play a --device" "play a --key" "singalong a --tempo"; do
+for args in "" "bogus" "events" "events a b" "lyrics a --bogus" "lyrics a --song" "lyrics a b" "devices extra" "play a --device" "play a --key" "singalong a --tempo" "remove" "library extra"; do
   # shellcheck disable=SC2086 # the words are the arguments
   err=$("$tool" $args 2>&1 >/dev/null)
   rc=$?
@@ -43,4 +44,63 @@ for c in events lyrics singalong; do
   err=$("$tool" "$c" "$short" 2>&1 >/dev/null | tail -n1)
   case $err in "$short: "?*) ;; *) fail "$c: the error does not name the file: $err" ;; esac
 done
+
+# The library: an own song by its id, a damaged folder named, a removal.
+work=$(mktemp -d)
+trap 'rm -f "$short"; rm -rf "$work"' EXIT
+export TIRILO_LIBRARY_DIR="$work/lieder" XDG_DATA_HOME="$work/daten"
+mkdir -p "$work/lieder/mein-lied" "$work/lieder/kaputt"
+printf 'titel=Mein Lied\nmelodiekanal=0\n' >"$work/lieder/mein-lied/lied.txt"
+cp "$source/resources/compiled/1SOUND" "$work/lieder/mein-lied/melodie.mid"
+json=$("$tool" library --json 2>"$work/err") || fail "library --json exits $?"
+echo "$json" | grep -q '^ {"id": "mein-lied", "title": "Mein Lied", "book": "Meine Lieder"' || fail "library --json: $json"
+echo "$json" | grep -q '^\[$' || fail "library --json is no list: $json"
+echo "$json" | grep -q '^ {"id": "19", "title": " Weißt du, wieviel Sternlein stehen", "book": "Tirilo"}' ||
+  fail "library --json lacks song 19"
+grep -q 'Ordner „kaputt“ wird übersprungen' "$work/err" || fail "the damaged folder is not named: $(cat "$work/err")"
+[ "$("$tool" lyrics --song mein-lied 2>/dev/null)" = "$("$tool" lyrics "$source/resources/compiled/1SOUND" --song 1)" ] ||
+  fail "lyrics --song mein-lied differs from the melody's lyrics"
+"$tool" lyrics --song 6 | grep -q '"Ein Vogel wollte Hochzeit machen' || fail "lyrics --song 6"
+for args in "lyrics --song nichts" "singalong --song 7" "remove 1" "remove nichts"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  "$tool" $args >/dev/null 2>&1
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "'$args' exits $rc, not 1"
+done
+err=$("$tool" lyrics 2>&1 >/dev/null)
+[ $? -eq 2 ] && [ "$err" = "tirilo-tool: a FILE or --song ID is needed" ] || fail "lyrics without a song: $err"
+# An outside file imported in memory sings as the melody it came from; once
+# imported it is a song of the own book; a file no importer takes stores nothing.
+cp "$source/resources/compiled/1SOUND" "$work/Entchen.MID"
+[ "$("$tool" lyrics "$work/Entchen.MID" 2>/dev/null)" = "$("$tool" lyrics --song 1)" ] ||
+  fail "lyrics of an outside file differ from the melody's"
+out=$("$tool" import "$work/Entchen.MID" --title "Alle meine Entchen" --source "Test") || fail "import exits $?"
+[ "$out" = "$(printf 'alle-meine-entchen\tAlle meine Entchen')" ] || fail "import says: $out"
+[ -e "$work/lieder/alle-meine-entchen/original.mid" ] || fail "import keeps no original"
+"$tool" library | grep -q "^alle-meine-entchen	Meine Lieder	Alle meine Entchen$" || fail "library lacks the import"
+[ "$("$tool" lyrics --song alle-meine-entchen 2>/dev/null)" = "$("$tool" lyrics --song 1)" ] ||
+  fail "the imported song's lyrics differ"
+printf 'kein Lied' >"$work/notiz.txt"
+before=$(ls -A "$work/lieder" | wc -l)
+"$tool" import "$work/notiz.txt" 2>"$work/err" >/dev/null && fail "import of a text file succeeds"
+grep -q '^tirilo-tool: „notiz.txt“' "$work/err" || fail "import of a text file says: $(cat "$work/err")"
+"$tool" import "$work/Entchen.MID" --picture "$work/notiz.txt" 2>"$work/err" >/dev/null && fail "a text file as picture"
+grep -q 'Das Bild „notiz.txt“ kann nicht gelesen werden' "$work/err" || fail "bad picture: $(cat "$work/err")"
+[ "$(ls -A "$work/lieder" | wc -l)" -eq "$before" ] || fail "a refused import left something"
+
+out=$("$tool" remove mein-lied) || fail "remove exits $?"
+[ "$out" = "„Mein Lied“ liegt jetzt im Papierkorb." ] || fail "remove says: $out"
+[ ! -e "$work/lieder/mein-lied" ] && [ -e "$work/daten/Trash/files/mein-lied/melodie.mid" ] || fail "remove: not in the trash"
+[ -e "$work/lieder/kaputt" ] || fail "the damaged folder is gone"
+
+# --key kinder: the key for children's voices, from the song's melody (song 1
+# lies in C, c¹ to a¹, and goes up a tone); a file without one is refused.
+pdf=$work/kinder.pdf
+"$tool" sheet --song 1 --key kinder -o "$pdf" || fail "sheet --song 1 --key kinder exits $?"
+if command -v pdftotext >/dev/null 2>&1; then
+  pdftotext "$pdf" - | grep -q "in D-Dur" || fail "sheet --key kinder does not print song 1 in D-Dur"
+fi
+"$tool" play "$short" --key kinder >/dev/null 2>&1
+rc=$?
+[ "$rc" -eq 2 ] || fail "play --key kinder on a file without a melody exits $rc, not 2"
 echo "tirilo-tool command line is fine"

@@ -7,6 +7,9 @@
 #include "controls/HoverTracker.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
+#include "singalong/LyricsDisplay.h"
+
+#include <QApplication>
 
 #include <algorithm>
 
@@ -71,7 +74,7 @@ std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
     case TPage::Contents:
         order = Titles();
         order.insert(order.end(), {pages_.MyLabelMeineLieder, pages_.zurueckButtoninhalt, pages_.MyLabel7,
-                                   pages_.MyLabel20});
+                                   pages_.MyLabel20, pages_.MyLabel21});
         break;
     case TPage::OwnBook:
         order = OwnBook->ShownTitles();
@@ -82,7 +85,7 @@ std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
     case TPage::Song: {
         TSongPage* song = songPage_();
         order = {song->PlayButtonVisible() ? song->playButton : song->pauseButton, song->stoppButton,
-                 song->zurueckbuttonabspielen};
+                 song->zurueckbuttonabspielen, song->PaintBox1};
         break;
     }
     case TPage::None:
@@ -90,6 +93,51 @@ std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
     }
     std::erase(order, nullptr);
     return order;
+}
+
+void TKeyNavigator::Focus(QWidget* control)
+{
+    // Qt tells a listening screen reader where the focus went.
+    if (control && control->isVisible() && control->focusPolicy() != Qt::NoFocus && !control->hasFocus())
+        control->setFocus(Qt::TabFocusReason);
+}
+
+void TKeyNavigator::PageShown()
+{
+    switch (Shown()) {
+    case TPage::Cover:
+        Focus(pages_.LiederButton);
+        break;
+    case TPage::Contents: {
+        const std::vector<QWidget*> titles = Titles();
+        QWidget* lit = KeyboardControl();
+        Focus(lit && lit->isVisible() ? lit
+                                      : titles[static_cast<size_t>(lastTitle_ >= 0 && lastTitle_ < static_cast<int>(titles.size()) ? lastTitle_ : 0)]);
+        break;
+    }
+    case TPage::Song: {
+        TSongPage* song = songPage_();
+        Focus(song->PlayButtonVisible() ? song->playButton : song->pauseButton);
+        break;
+    }
+    case TPage::OwnBook: {
+        const std::vector<QWidget*> titles = OwnBook->ShownTitles();
+        Focus(titles.empty() ? static_cast<QWidget*>(OwnBook->Hinzufuegen) : titles.front());
+        break;
+    }
+    case TPage::None:
+        break;
+    }
+}
+
+void TKeyNavigator::PlayPause()
+{
+    actions_.PlayPause();
+    // The sung lines are told on the focused lyrics box, a line at a time.
+    if (TSongPage* song = songPage_(); song && !song->PlayButtonVisible())
+        Focus(song->PaintBox1);
+    else if (song)
+        Focus(song->playButton);
 }
 
 std::vector<QWidget*> TKeyNavigator::PageTitles(TPage page) const
@@ -121,6 +169,7 @@ void TKeyNavigator::StepOwn(int step)
 
 void TKeyNavigator::Light(QWidget* control)
 {
+    Focus(control);
     if (hover_) {
         hover_->SetKeyboardControl(control);
         return;
@@ -185,8 +234,11 @@ bool TKeyNavigator::Activate(TPage page)
         // lights the first one; the next press opens it.
         const std::vector<QWidget*> titles = Titles();
         QWidget* pointer = Lit();
+        QWidget* focused = QApplication::focusWidget();
         if (pointer && std::find(titles.begin(), titles.end(), pointer) != titles.end())
             Light(pointer);
+        else if (focused && focused->isVisible() && std::find(titles.begin(), titles.end(), focused) != titles.end())
+            Light(focused); // the title the screen reader named
         else
             Step(titles, 1);
         break;
@@ -199,7 +251,7 @@ bool TKeyNavigator::Activate(TPage page)
             StepOwn(1);
         break;
     }
-    case TPage::Song: actions_.PlayPause(); break;
+    case TPage::Song: PlayPause(); break;
     case TPage::Cover:
     case TPage::None: break;
     }
@@ -256,7 +308,7 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             if (!lit || std::find(titles.begin(), titles.end(), lit) == titles.end())
                 lit = titles.front();
             actions_.OpenSong(lit);
-            actions_.PlayPause();
+            PlayPause();
             return true;
         }
         switch (key) {
@@ -330,7 +382,7 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
         }
     case TPage::Song:
         if (start || blank) {
-            actions_.PlayPause();
+            PlayPause();
             return true;
         }
         switch (key) {
@@ -338,7 +390,7 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             // A remote that alternates F5 and Escape on one button pauses
             // with it; a second Escape goes back.
             if (!songPage_()->PlayButtonVisible())
-                actions_.PlayPause();
+                PlayPause();
             else
                 actions_.StopAndBack();
             return true;

@@ -74,6 +74,11 @@ public:
     // The control the keyboard lit, while the pointer has not moved since.
     QWidget* KeyboardControl() const;
 
+    // A page was shown: the focus goes to its first control, where a screen
+    // reader finds it ("öffnen", the title the keys lit last or the first,
+    // play or pause).
+    void PageShown();
+
     // The song after (step 1) or before (step -1) a song in the book's
     // order, round at the ends.
     static int NeighbourSong(int number, int step);
@@ -91,7 +96,11 @@ private:
     QWidget* Lit() const;
     std::vector<QWidget*> TabOrder(TPage page) const;
     std::vector<QWidget*> Titles() const;
+    // Lights `control` for the keyboard and gives it the focus.
     void Light(QWidget* control);
+    void Focus(QWidget* control);
+    // Sings or pauses; the focus goes to the lyrics while it sings.
+    void PlayPause();
     // Moves the light `step` places through `controls`, round at the ends.
     void Step(const std::vector<QWidget*>& controls, int step);
     bool Activate(TPage page);

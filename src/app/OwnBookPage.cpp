@@ -62,7 +62,7 @@ TPageTable OwnBookTable(const TNotifyEvent& click, const TNotifyEvent& enter, co
         const TCatalogueEntry& place = Catalogue[slot];
         table.push_back({.Name = SlotName(slot), .Kind = K::HoverLabel, .Left = place.Left, .Top = place.Top,
                          .Width = place.Width, .Height = TitleHeight, .Click = click, .FontHeight = TitleFontHeight,
-                         .Align = Qt::AlignCenter, .Enter = enter, .Leave = leave, .Hidden = true});
+                         .Align = Qt::AlignCenter, .Enter = enter, .Leave = leave, .List = "Meine Lieder", .Hidden = true});
     }
     for (TPageElement row : ContentsTable({}))
         if (row.Name == "zurueckButtoninhalt") {

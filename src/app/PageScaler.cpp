@@ -183,7 +183,15 @@ void TPageScaler::ShowPicture(QLabel& label, const std::string& name, const QIma
             label.resize(decoded.size());
         return;
     }
-    label.setPixmap(PixmapFor(name, decoded.size()));
+    QPixmap pixmap = PixmapFor(name, decoded.size());
+    // A picture the name does not lead to (an own song's file gone since):
+    // the decoded one, drawn up to the scale.
+    if (pixmap.isNull()) {
+        pixmap = QPixmap::fromImage(decoded.scaled(Times(decoded.size(), scale_ * pixelRatio_),
+                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(pixelRatio_);
+    }
+    label.setPixmap(pixmap);
     // A picture at its own size from the top left corner: the label takes its size.
     if (static_cast<TElementKind>(label.property(KindProperty).toInt()) == TElementKind::Picture)
         label.resize(Times(decoded.size(), scale_));

@@ -207,6 +207,7 @@ void TPageLayout::Add(const std::string& name, QWidget* widget)
 
 void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, TPageLayout& layout)
 {
+    MarkAccessiblePage(parent);
     // A picture shown twice on a page is decoded once.
     std::map<std::string, QImage> decoded;
     auto pictureOf = [&decoded](const std::string& resource) {
@@ -235,6 +236,10 @@ void LayOutPage(QWidget* parent, const TPageTable& table, THoverTracker* hover, 
             label->OnMouseLeave = row.Leave;
             label->OnClick = row.Click;
             label->setAccessibleName(QString::fromStdString(row.Text).trimmed());
+            if (!row.List.empty()) {
+                label->Accessible().Role = TAccessibleRole::ListItem;
+                label->Accessible().List = QString::fromStdString(row.List);
+            }
             widget = label;
             break;
         }

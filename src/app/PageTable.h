@@ -65,6 +65,7 @@ struct TPageElement {
     bool PlainText = true;       // shown as it stands, never as markup
     TNotifyEvent Enter{};        // hover labels: the pointer came onto the label
     TNotifyEvent Leave{};        //               and left it
+    std::string List{};          // hover labels: to a screen reader an item of this list
 
     // Buttons only: fill colours, never seen while both pictures are present.
     TColor Fill1 = clWhite;

@@ -29,6 +29,7 @@ QWidget* MakePage(QWidget* parent, const char* name)
     page->setPalette(palette);
     page->resize(PageWidth, PageHeight);
     page->hide();
+    MarkAccessiblePage(page);
     return page;
 }
 
@@ -91,7 +92,7 @@ TPageTable ContentsTable(const TPageHandlers& h)
         table.push_back({.Name = TitleName(entry.Number), .Kind = K::HoverLabel, .Left = entry.Left,
                          .Top = entry.Top, .Width = entry.Width, .Height = TitleHeight, .Click = h.Liedstart,
                          .Text = std::string(entry.Caption), .Tag = entry.Number, .FontHeight = TitleFontHeight,
-                         .Align = AlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter});
+                         .Align = AlignCentre, .Enter = h.mousedrueber, .Leave = h.mouserunter, .List = SongListName});
     // The way on to the own book, where the own book turns its pages.
     table.push_back({.Name = "MyLabelMeineLieder", .Kind = K::HoverLabel, .Left = 597 - 120, .Top = 504,
                      .Width = 240, .Height = TitleHeight, .Click = h.MeineLieder, .Text = std::string(OwnBookTitle) + " ›",
@@ -158,6 +159,11 @@ TPages::TPages(QWidget* form, THoverTracker* hover, const TPageHandlers& handler
     Inhaltpanel = MakePage(form, "Inhaltpanel");
     Lied1 = MakePage(form, "Lied1");
     EigeneLieder = MakePage(form, "EigeneLieder");
+    // What a screen reader calls the pages; the song page takes its song's title.
+    Deckblatt->setAccessibleName("Titelseite");
+    Inhaltpanel->setAccessibleName("Inhalt");
+    Lied1->setAccessibleName("Lied");
+    EigeneLieder->setAccessibleName(OwnBookTitle);
 
     LayOutPage(Deckblatt, CoverTable(handlers), hover, Cover);
     Titelbild = Cover.Label("Titelbild");
@@ -183,6 +189,8 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     Hinweis = Contents.Widget("Hinweis");
     MyLabel21 = Contents.HoverLabel("MyLabel21");
     MyLabelMeineLieder = Contents.HoverLabel("MyLabelMeineLieder");
+    HilfePanel->setAccessibleName("Hilfe");
+    Hinweis->setAccessibleName("über Tirilo");
 
     LayOutPage(HilfePanel, HelpPanelTable(), hover_, Help);
     Label11 = Help.Label("Label11");

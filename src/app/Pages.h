@@ -30,6 +30,8 @@ inline constexpr int PreviewTop = 40;
 inline constexpr int PageLyricsWidth = 633;
 inline constexpr int PageLyricsLeft = 0;
 
+// The list the contents page's titles make for a screen reader.
+inline constexpr const char* SongListName = "Lieder";
 // The tag of "Meine Lieder ›" on the contents page (no song's number).
 inline constexpr int MeineLiederTag = 104;
 

@@ -208,6 +208,18 @@ TStepper::TStepper(QWidget* parent, const QString& setting, const QString& less,
     More->setAccessibleName(setting + " " + more);
     QObject::connect(Less, &QPushButton::clicked, [step] { step(false); });
     QObject::connect(More, &QPushButton::clicked, [step] { step(true); });
+    InstallAccessibleControls();
+    setAccessibleName(setting);
+    accessible_.Role = TAccessibleRole::SpinButton;
+    accessible_.Step = [this](int up) { (up > 0 ? More : Less)->click(); };
+}
+
+void TStepper::SetNumber(int value, int minimum, int maximum)
+{
+    accessible_.Value = [value] { return value; };
+    accessible_.Minimum = minimum;
+    accessible_.Maximum = maximum;
+    AccessibleStateChanged(this);
 }
 
 void TStepper::Show(const QString& text, bool canLess, bool canMore)
@@ -605,6 +617,7 @@ void TParentsPlace::Refresh()
     SongChooser->setCurrentIndex(SongChooser->findData(Q(song_.Text())));
     const TPlaybackSettings s = controls_.SettingsOf(song_);
     Key->Show(Q(KeyValue(s.Key)), s.Key > TPlaybackSettings::MinKey, s.Key < TPlaybackSettings::MaxKey);
+    Key->SetNumber(s.Key, TPlaybackSettings::MinKey, TPlaybackSettings::MaxKey);
     const auto melody = services_.MelodyRange ? services_.MelodyRange(song_) : std::nullopt;
     if (melody) {
         const std::string fit = FitWords(ChildrenFit(*melody, s.Key));
@@ -618,6 +631,7 @@ void TParentsPlace::Refresh()
     Tempo->Show(s.TempoPercent == TPlaybackSettings::OwnTempo ? QString("wie im Lied")
                                                               : QString("%1 %").arg(s.TempoPercent),
                 s.TempoPercent > TPlaybackSettings::MinTempo, s.TempoPercent < TPlaybackSettings::MaxTempo);
+    Tempo->SetNumber(s.TempoPercent, TPlaybackSettings::MinTempo, TPlaybackSettings::MaxTempo);
     Melody->setChecked(s.Melody);
     Repeat->setChecked(s.Repeat);
 
@@ -627,8 +641,10 @@ void TParentsPlace::Refresh()
     Device->setAccessibleName("Gerät: " + Device->text());
     const int volume = controls_.VolumeShown();
     Volume->Show(volume < 0 ? QString("unbekannt") : QString("%1 %").arg(volume), volume > 10, volume >= 0 && volume < 100);
+    Volume->SetNumber(std::max(volume, 0), 0, 100);
     const int offset = controls_.OffsetShown();
     Offset->Show(Q(OffsetValue(offset)), offset > 0, offset < TSongSettings::MaxOffsetMs);
+    Offset->SetNumber(offset, 0, TSongSettings::MaxOffsetMs);
     Gate->setChecked(GateOn());
     Gate->setEnabled(!services_.FixedGate);
     Gate->setToolTip(services_.FixedGate ? "Für diesen Rechner festgelegt" : QString());

@@ -3,6 +3,7 @@
 // quiet markers on the song page, and the parents' place over the contents
 // page with one song's settings, those of every song, printing and
 // setting every song back.
+#include "controls/Accessible.h"
 #include "library/SongId.h"
 #include "singalong/PlaybackFilter.h"
 #include "singalong/VoiceRange.h"
@@ -64,7 +65,9 @@ struct TParentsPrinting {
 // A setting's "−", its value and "+": two push buttons named after what
 // they do ("Tonart tiefer", "Tonart höher") around the value, which is
 // named after the setting.
-class TStepper : public QWidget {
+// To a screen reader a spin button named after its setting, with its value,
+// range and steps (see Accessible.h).
+class TStepper : public QWidget, public IAccessibleControl {
 public:
     TStepper(QWidget* parent, const QString& setting, const QString& less, const QString& more,
              std::function<void(bool up)> step);
@@ -72,6 +75,11 @@ public:
     void Show(const QString& text, bool canLess, bool canMore);
     // The value's box holds `width` pixels of text, so that values line up.
     void SetValueWidth(int width);
+    // The value as a number in its range, for a screen reader.
+    void SetNumber(int value, int minimum, int maximum);
+
+    TAccessibleTraits& Accessible() override { return accessible_; }
+    void Press() override {}
 
     QPushButton* Less;
     QLabel* Value;
@@ -79,6 +87,7 @@ public:
 
 private:
     QString setting_;
+    TAccessibleTraits accessible_;
 };
 
 // What the place needs beside the controls.

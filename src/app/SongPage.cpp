@@ -44,6 +44,8 @@ TSongPage::TSongPage(QWidget* page, QWidget* contents, THoverTracker* hover, TSo
     stoppButton = Layout.Button("stoppButton");
     zurueckbuttonabspielen = Layout.Button("zurueckbuttonabspielen");
     PaintBox1 = static_cast<TLyricsDisplay*>(Layout.Widget("PaintBox1"));
+    // The keyboard reaches the lyrics, where a screen reader hears each new line.
+    PaintBox1->setFocusPolicy(Qt::TabFocus);
     // Children click fast: each click on play, pause and stop counts.
     for (TLumoMorphButton* button : {pauseButton, playButton, stoppButton})
         button->SetEveryPressClicks(true);

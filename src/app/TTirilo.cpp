@@ -444,6 +444,8 @@ void TTirilo::OpenSong(const TSongId& id)
     Parents->SongOpening(song.Id);
     lastSong_ = song.Id;
     SongPage->PictureName = song.PictureName;
+    // A screen reader names the song page after its song.
+    Pages.Lied1->setAccessibleName(QString::fromStdString(song.Title).trimmed());
     Song->Liedstart(song);
 }
 
@@ -662,17 +664,24 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
         previousPress_.reset();
         return true;
     }
+    if (event->type() == QEvent::Show
+        && (watched == Pages.Deckblatt || watched == Pages.Inhaltpanel || watched == Pages.Lied1
+            || watched == Pages.EigeneLieder))
+        Keys.PageShown();
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this)
         return false;
     // A key press travels from the focused control up to the window; it is
-    // seen once, at its first receiver.
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* first = focus && focus->window() == this ? focus : this;
-    if (widget != first)
+    // seen once, at its first receiver: a press seen again on a widget that
+    // the last one seen lies on is the same press on its way up.
+    if (event == keyEvent_ && keyAt_ && widget != keyAt_ && widget->isAncestorOf(keyAt_)) {
+        keyAt_ = widget;
         return false;
+    }
+    keyEvent_ = event;
+    keyAt_ = widget;
     auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
     // While the parents' place is open its controls take the keys; Escape closes it.
@@ -684,12 +693,15 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     }
     // The navigation keys are consumed (Tab would move Qt's focus); the
     // key commands' keys are not.
+    bool consumed = true;
     try {
-        return Keys.KeyPress(key->key(), key->modifiers());
+        consumed = Keys.KeyPress(key->key(), key->modifiers());
     } catch (...) {
         ShowExceptionBox(services_.Dialogs, std::current_exception());
-        return true;
     }
+    if (consumed)
+        keyEvent_ = nullptr;
+    return consumed;
 }
 
 } // namespace tirilo

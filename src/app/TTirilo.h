@@ -23,6 +23,7 @@
 #include "singalong/SongControl.h"
 #include "singalong/VoiceRange.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -250,6 +251,9 @@ private:
         bool OnPicture = false;
     };
     std::optional<TPress> lastPress_, previousPress_;
+    // The key press seen last and the widget it was seen on last.
+    const QEvent* keyEvent_ = nullptr;
+    QPointer<QWidget> keyAt_;
 };
 
 } // namespace tirilo

@@ -44,6 +44,8 @@ void StretchIcon(const TPicture& icon, TBitmap24& bitmap, TColor fillColor, int 
 
 TLumoMorphButton::TLumoMorphButton(THoverTracker* tracker, QWidget* parent) : QWidget(parent), tracker_(tracker)
 {
+    InstallAccessibleControls();
+    setFocusPolicy(Qt::TabFocus);
     setCursor(HandCursor());
     // Opaque: the face covers the whole rectangle, so nothing is erased beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);

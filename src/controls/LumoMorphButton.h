@@ -8,6 +8,7 @@
 // colours (swapped_) so that the same forward blend runs, and the next
 // preparation exchanges them back.
 #include "base/Errors.h"
+#include "controls/Accessible.h"
 #include "controls/Bitmap24.h"
 #include "controls/Color.h"
 #include "controls/HoverTracker.h"
@@ -24,7 +25,9 @@ namespace tirilo {
 // parts in `fillColor` (an icon is drawn at its own size only otherwise).
 void StretchIcon(const TPicture& icon, TBitmap24& bitmap, TColor fillColor, int width, int height);
 
-class TLumoMorphButton : public QWidget, public IHoverTarget {
+// To a screen reader a push button (see Accessible.h); the keyboard can focus
+// it, a click does not.
+class TLumoMorphButton : public QWidget, public IHoverTarget, public IAccessibleControl {
     Q_OBJECT
 public:
     // Loads the default pictures "B1", "B2" and the hand cursor "CUR" from
@@ -76,6 +79,13 @@ public:
     void MouseEnterNotify() override { MorphIn(); }
     void MouseLeaveNotify() override { MorphOut(); }
 
+    TAccessibleTraits& Accessible() override { return accessible_; }
+    void Press() override
+    {
+        if (OnClick)
+            OnClick(this);
+    }
+
     const TBitmap24& FaceBitmap() const { return faceBitmap_; }
     const TBitmap24& TargetBitmap() const { return targetBitmap_; }
     const TBitmap24& StartBitmap() const { return startBitmap_; }
@@ -119,6 +129,7 @@ private:
     double pixelRatio_ = 1.0;
     bool pressed_ = false;
     bool everyPressClicks_ = false;
+    TAccessibleTraits accessible_;
 };
 
 } // namespace tirilo

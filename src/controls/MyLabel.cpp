@@ -6,8 +6,19 @@ namespace tirilo {
 
 TMyLabel::TMyLabel(THoverTracker* tracker, QWidget* parent) : QLabel(parent), tracker_(tracker)
 {
+    InstallAccessibleControls();
+    accessible_.Role = TAccessibleRole::Link;
+    setFocusPolicy(Qt::TabFocus);
     if (tracker_)
         tracker_->Add(this, this);
+}
+
+void TMyLabel::Press()
+{
+    if (OnClick)
+        OnClick(this);
+    else
+        MouseEnterNotify();
 }
 
 TMyLabel::~TMyLabel()

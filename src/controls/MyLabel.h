@@ -3,6 +3,7 @@
 // Everything else is QLabel's. The notifications come from the hover tracker
 // (see HoverTracker.h), so they arrive only at idle, the leave of the old
 // control before the enter of the new one.
+#include "controls/Accessible.h"
 #include "controls/HoverTracker.h"
 #include "controls/NotifyEvent.h"
 
@@ -11,7 +12,9 @@
 
 namespace tirilo {
 
-class TMyLabel : public QLabel, public IHoverTarget {
+// To a screen reader a link by default (see Accessible.h); the keyboard can
+// focus it, a click does not.
+class TMyLabel : public QLabel, public IHoverTarget, public IAccessibleControl {
     Q_OBJECT
 public:
     // `tracker` may be null: the label then gets no enter or leave.
@@ -30,6 +33,11 @@ public:
     void MouseEnterNotify() override;
     void MouseLeaveNotify() override;
 
+    TAccessibleTraits& Accessible() override { return accessible_; }
+    // The click; a label without one does what the pointer on it does
+    // ("über Tirilo" shows its panel).
+    void Press() override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -39,6 +47,7 @@ private:
     QPointer<THoverTracker> tracker_;
     int tag_ = 0;
     bool pressed_ = false;
+    TAccessibleTraits accessible_;
 };
 
 } // namespace tirilo

@@ -21,6 +21,9 @@ constexpr std::size_t MostTitleLength = 100; // characters (bytes of UTF-8)
 // Fewer texts in a track than this are a program's labels rather than a
 // second lyrics worth telling about.
 constexpr std::size_t LeastLyrics = 3;
+// Syllables of a verse at the least, where line feeds alone could mark lines
+// or verses (a line of a song has fewer).
+constexpr std::size_t VerseSyllables = 16;
 
 const std::vector<std::string>& Endings()
 {
@@ -66,6 +69,7 @@ struct TSyllableBuilder {
     std::vector<bool>& lineEnds; // per syllable: a line ends after it
     bool karaoke;                // text events of the Soft Karaoke kind
     TJoin join;
+    bool lineFeedEndsVerse;      // else it ends a line
 
     void Mark(char c, std::size_t syllable)
     {
@@ -80,7 +84,7 @@ struct TSyllableBuilder {
             break;
         case '\n':
             s.WordEnd = true;
-            if (karaoke)
+            if (karaoke || !lineFeedEndsVerse)
                 lineEnds[syllable] = true;
             else
                 s.VerseEnd = true;
@@ -322,6 +326,7 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     decoded.reserve(texts.size());
     TJoin join = TJoin::None;
     bool paragraphs = false;
+    std::size_t carriageReturns = 0, lineFeeds = 0;
     for (const TSmfMetaEvent* e : texts) {
         decoded.push_back(decode(TextOf(*e)));
         const std::string& text = decoded.back();
@@ -330,14 +335,21 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
         const std::size_t end = text.find_last_not_of(" \t\r\n");
         if (join == TJoin::None && end != std::string::npos && end > 0 && text[end] == '-')
             join = TJoin::Hyphens;
+        carriageReturns += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+        lineFeeds += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
         // The first paragraph mark of a karaoke file opens the song.
-        paragraphs = paragraphs || (karaokeText ? text.find('\\', e == texts.front() ? 1 : 0) != std::string::npos
-                                                : text.find('\n') != std::string::npos);
+        paragraphs = paragraphs || (karaokeText && text.find('\\', e == texts.front() ? 1 : 0) != std::string::npos);
     }
     if (karaokeText)
         join = TJoin::Spaces; // words apart by spaces and line marks, a syllable's end alone joins
+    // Line feeds mark paragraphs beside carriage returns that mark lines; a
+    // file with line feeds alone marks lines with them, unless what lies
+    // between them is as long as a verse.
+    const bool lineFeedEndsVerse =
+        !karaokeText && lineFeeds > 0 && (carriageReturns > 0 || texts.size() >= VerseSyllables * lineFeeds);
+    paragraphs = paragraphs || lineFeedEndsVerse;
     std::vector<bool> lineEnds;
-    TSyllableBuilder builder{score.Syllables, lineEnds, karaokeText, join};
+    TSyllableBuilder builder{score.Syllables, lineEnds, karaokeText, join, lineFeedEndsVerse};
     for (std::size_t i = 0; i < texts.size(); ++i)
         builder.Add(decoded[i], texts[i]->TimeMs);
     if (score.Syllables.empty())

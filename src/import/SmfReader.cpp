@@ -234,7 +234,7 @@ std::span<const std::uint8_t> Unwrapped(std::span<const std::uint8_t> bytes)
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "RMID", 4) != 0)
         return bytes;
     std::size_t pos = 12;
-    while (bytes.size() - pos >= 8) {
+    while (pos <= bytes.size() && bytes.size() - pos >= 8) {
         const std::uint8_t* head = bytes.data() + pos;
         const std::uint32_t length = head[4] | (head[5] << 8) | (head[6] << 16) | (std::uint32_t(head[7]) << 24);
         pos += 8;

@@ -1,5 +1,6 @@
 #include "import/SongImport.h"
 
+#include "import/AbcImporter.h"
 #include "import/Importers.h"
 #include "import/MidiImporter.h"
 #include "import/MusicXmlImporter.h"
@@ -13,6 +14,7 @@ std::vector<TImporter> SongImporters()
     std::vector<TImporter> importers;
     importers.push_back({TMidiImporter::Format(), std::make_unique<TMidiImporter>()});
     importers.push_back({TMusicXmlImporter::Format(), std::make_unique<TMusicXmlImporter>()});
+    importers.push_back({TAbcImporter::Format(), std::make_unique<TAbcImporter>()});
     return importers;
 }
 

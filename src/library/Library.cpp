@@ -56,13 +56,11 @@ QByteArray DefaultPicture(const std::string& title, TSongPart part)
 }
 
 // The name the picture caches keep a file's drawing under: its path and
-// when it was written, so that a new picture is drawn anew.
-std::string CacheName(const QFileInfo& file)
+// the picture's version, so that a new picture is drawn anew. Not looked
+// up on the disk: a missing file is drawn as the default picture when read.
+std::string CacheName(const std::string& path, int version)
 {
-    if (!file.isFile())
-        return {};
-    return file.absoluteFilePath().toStdString() + "#"
-        + std::to_string(file.lastModified().toMSecsSinceEpoch());
+    return path + "#" + std::to_string(version);
 }
 
 QByteArray ReadFile(const std::string& path, qint64 limit, const std::string& what)
@@ -178,7 +176,8 @@ TSong BuiltInSong(int number, TResourceReader resource)
     return BuiltInSong(TCatalogueEntry{number, "", 0, 0, 0}, std::move(resource));
 }
 
-std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& id, std::string& problem)
+std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& id, std::string& problem,
+                                 int pictureVersion)
 {
     QFile indexFile(QString::fromStdString(folder + "/" + IndexFile));
     if (!indexFile.open(QIODevice::ReadOnly)) {
@@ -204,8 +203,8 @@ std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& i
     song.Book = OwnBookTitle;
     song.Origin = {index->Format, index->FileName, index->SourceNote, index->Date};
     song.MelodyChannel = index->MelodyChannel;
-    song.PictureName = CacheName(QFileInfo(QString::fromStdString(folder + "/" + PictureFile)));
-    song.PreviewName = CacheName(QFileInfo(QString::fromStdString(folder + "/" + PreviewFile)));
+    song.PictureName = CacheName(folder + "/" + PictureFile, pictureVersion);
+    song.PreviewName = CacheName(folder + "/" + PreviewFile, pictureVersion);
     song.Read = [folder, title = index->Title](TSongPart part) {
         switch (part) {
         case TSongPart::Melody:
@@ -440,7 +439,7 @@ void TLibrary::Rename(const TSongId& id, const std::string& newTitle)
     }
     song.Title = title;
     // Read anew: the default picture shows the new title.
-    std::optional<TSong> reread = ReadOwnSong(place, id.Text(), problem);
+    std::optional<TSong> reread = ReadOwnSong(place, id.Text(), problem, ++pictureVersion_);
     if (reread)
         song = std::move(*reread);
     SortOwn();
@@ -466,7 +465,7 @@ void TLibrary::SetPicture(const TSongId& id, const QByteArray& picture, const st
         throw ELibraryError("Das Bild von " + Quoted(song.Title) + " kann nicht gespeichert werden: " + e.what());
     }
     std::string problem;
-    if (std::optional<TSong> reread = ReadOwnSong(place, id.Text(), problem))
+    if (std::optional<TSong> reread = ReadOwnSong(place, id.Text(), problem, ++pictureVersion_))
         song = std::move(*reread);
     if (Changed)
         Changed();

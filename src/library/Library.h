@@ -112,10 +112,14 @@ private:
     mutable TBook own_;
     mutable bool ownLoaded_ = false;
     mutable std::vector<std::string> notices_;
+    // Counts the pictures and titles changed, for the pictures' cache names.
+    int pictureVersion_ = 0;
 };
 
 // The own song in `folder` (its index read and checked, its parts read
 // when asked for), or nullopt with `problem` told.
-std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& id, std::string& problem);
+// `pictureVersion` goes into the picture's and preview's cache names.
+std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& id, std::string& problem,
+                                 int pictureVersion = 0);
 
 } // namespace tirilo

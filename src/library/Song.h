@@ -44,8 +44,8 @@ struct TSong {
     // (not in one built-in song, whose verses run on).
     bool VersePauses = true;
     // Names the picture caches keep the drawn picture and preview under: a
-    // resource name of the program for a built-in song, the file's path for
-    // an own song's.
+    // resource name of the program for a built-in song; for an own song the
+    // file's path, '#' and a version that changes with the picture.
     std::string PictureName;
     std::string PreviewName;
     TSongReader Read;

@@ -134,10 +134,10 @@ void TMidiTrack::PlayUntil(int32_t position)
 
 void TMidiTrack::Rewind(int32_t position)
 {
+    // Back to the first event at or after `position`, every event at that
+    // tick included.
     const int32_t count = static_cast<int32_t>(Events.size());
-    if (NextEvent == count && NextEvent > 0)
-        --NextEvent;
-    while (NextEvent > 0 && position < Events[NextEvent].Time)
+    while (NextEvent > 0 && Events[NextEvent - 1].Time >= position)
         --NextEvent;
     Finished = NextEvent >= count;
 }

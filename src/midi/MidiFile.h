@@ -45,7 +45,8 @@ public:
     void AddEvent(TMidiEvent event);
     // Dispatches, in order, every event whose Time lies strictly before position.
     void PlayUntil(int32_t position);
-    // Moves the cursor back to the last event at or before position.
+    // Moves the cursor back to the first event at or after `position`, so
+    // that every event from there on is dispatched again.
     void Rewind(int32_t position);
     bool IsFinished() const { return Finished; }
     // Gives back the pairing index (16 KB) once a track is read whole, so a

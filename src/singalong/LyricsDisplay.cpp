@@ -1,6 +1,7 @@
 #include "LyricsDisplay.h"
 
 #include "base/Cp1252.h"
+#include "controls/Accessible.h"
 #include "controls/Color.h"
 #include "media/Fonts.h"
 
@@ -47,6 +48,8 @@ TLyricsDisplay::TLyricsDisplay(QWidget* parent)
       endingAt_{rows_.copy(), rows_.copy()}
 {
     setObjectName("PaintBox1");
+    // A label to a screen reader, named after the line sung.
+    MarkAccessibleText(this);
     setAccessibleName(QStringLiteral("Liedtext"));
     resize(BoxWidth, BoxHeight);
     // Room for a whole line (52 bytes), so that a step does not grow them.
@@ -173,7 +176,10 @@ void TLyricsDisplay::ExposeLine()
     if (line == exposedLine_)
         return;
     exposedLine_ = line;
-    setAccessibleDescription(ToQt(line).trimmed());
+    // The name, which a screen reader says when it changes on the focused
+    // box: once per line, never per syllable.
+    const QString said = ToQt(line).trimmed();
+    setAccessibleName(said.isEmpty() ? QStringLiteral("Liedtext") : said);
 }
 
 void TLyricsDisplay::DrawRows()

@@ -47,6 +47,22 @@ TSongControl::~TSongControl()
     s_.MidiFile1.OnUpdateEvent = nullptr;
 }
 
+bool TSongControl::IsCollecting(TSongState s)
+{
+    return s == TSongState::Collecting || s == TSongState::CollectingToPlay || s == TSongState::CollectingToRepeat;
+}
+
+bool TSongControl::IsAudible(TSongState s)
+{
+    return !IsCollecting(s) && s != TSongState::Idle && s != TSongState::Away;
+}
+
+bool TSongControl::RewindsOnPlay(TSongState s)
+{
+    return s != TSongState::Singing && s != TSongState::VersePause && s != TSongState::Paused &&
+           s != TSongState::PausedInVersePause;
+}
+
 void TSongControl::Step(TSongStep step)
 {
     if (OnStep)
@@ -64,13 +80,9 @@ void TSongControl::Liedstart(const TSong& song)
 {
     s_.Page.ProcessMessages();
     ResetLyrics();
-    VersePauseHeld = false;
     s_.pause.SetEnabled(false);
-    songStarted_ = false;
-    collecting_ = false;
-    playRequested_ = false;
+    Enter(TSongState::Idle);
     toldNoSound_ = false;
-    StopRepeat();
     Current = song;
     SongNumber = song.Number();
     builder_.VerseBreaks = song.VersePauses;
@@ -87,54 +99,51 @@ void TSongControl::Liedstart(const TSong& song)
     // The load sets the tempo, 120 beats per minute for a melody without a
     // tempo event, never what an earlier song left.
     SongBpm = s_.MidiFile1.Bpm();
+    songQuarterUs_ = static_cast<std::uint32_t>(
+        std::llround(s_.MidiFile1.MicrosecondsPerTick() * s_.MidiFile1.TicksPerQuarter()));
     StartSilentPass();
-    songStarted_ = true;
 }
 
-void TSongControl::StartSilentPass()
+void TSongControl::StartSilentPass(TSongState collecting)
 {
     ResetLyrics();
-    AudiblePass = false;
-    RewindOnPlay = true;
     // A pass already asked for and not yet run serves this request too.
-    if (!std::exchange(collecting_, true))
+    const bool asked = IsCollecting(state_);
+    Enter(collecting);
+    if (!asked)
         collect_.Post();
 }
 
 void TSongControl::CollectLines()
 {
     // Back or the window's close came first.
-    if (!collecting_)
+    if (!IsCollecting(state_))
         return;
     TMidiFile& midi = s_.MidiFile1;
     // A melody whose events never all fall due stays collecting.
     if (!RunSilentPass(midi, builder_))
         return;
-    collecting_ = false;
-    // The pass has moved every track to its end; a fresh load also plays
-    // the events at the melody's first tick that a rewind skips.
-    midi.Filename = SongFile;
-    midi.Load();
-    songQuarterUs_ = static_cast<std::uint32_t>(std::llround(midi.MicrosecondsPerTick() * midi.TicksPerQuarter()));
+    const TSongState after = state_;
+    Enter(TSongState::Ready);
+    // The pass has moved every track to its end: back to the start.
+    for (auto& track : midi.Tracks)
+        track->Rewind(0);
     filter_.LearnMelodyChannel(midi);
     if (Current.MelodyChannel >= 0)
         filter_.SetMelodyChannel(static_cast<std::uint8_t>(Current.MelodyChannel));
-    AudiblePass = true;
     ApplyTempo();
     intro_.Prepare(midi);
     const std::exception_ptr failure = Silence();
     s_.PaintBox1.CurrentSyllable.clear();
     s_.PaintBox1.MoveHighlight();
     Step(TSongStep::Ready);
-    if (std::exchange(playRequested_, false)) {
-        if (std::exchange(repeatNext_, false)) {
-            // Once more: after the same pause as between verses.
-            repeatWaiting_ = true;
-            s_.pause.SetEnabled(true);
-            s_.Page.ShowPlayButton(false);
-        } else {
-            StartSinging();
-        }
+    if (after == TSongState::CollectingToRepeat) {
+        // Once more: after the same pause as between verses.
+        Enter(TSongState::RepeatPause);
+        s_.pause.SetEnabled(true);
+        s_.Page.ShowPlayButton(false);
+    } else if (after == TSongState::CollectingToPlay) {
+        StartSinging();
     }
     // Shown by the application's exception box, as from any handler.
     if (failure)
@@ -168,6 +177,8 @@ void TSongControl::midievent(PMidiEvent event)
     if (event->Text == Midi::VerseMarker) {
         if (Current.VersePauses) {
             s_.pause.SetEnabled(true);
+            if (state_ == TSongState::Singing)
+                Enter(TSongState::VersePause);
             Step(TSongStep::VersePause);
         }
         return;
@@ -205,13 +216,9 @@ void TSongControl::updateevent()
     // Only the audible pass runs on the clock.
     if (!AudiblePass || !midi.IsFinished())
         return;
-    midi.Halt();
-    intro_.Hide();
-    const std::exception_ptr failure = Silence();
+    const std::exception_ptr failure = StopSound();
     Step(TSongStep::End);
-    if (filter_.Settings().Repeat)
-        repeatNext_ = playRequested_ = true;
-    StartSilentPass();
+    StartSilentPass(filter_.Settings().Repeat ? TSongState::CollectingToRepeat : TSongState::Collecting);
     s_.Page.ShowPlayButton(true);
     if (failure)
         std::rethrow_exception(failure);
@@ -224,17 +231,16 @@ void TSongControl::StartSinging()
     // syllables.
     s_.MidiOutput1.Wake();
     outputDelayMs_ = s_.MidiOutput1.Opened() ? s_.MidiOutput1.OutputDelayMs() : 0;
-    if (VersePauseHeld) {
+    const bool versePause = VersePauseHeld;
+    if (versePause)
         s_.pause.SetEnabled(true);
-        VersePauseHeld = false;
-    }
     if (RewindOnPlay) {
         filter_.Restart();
         s_.MidiFile1.PlayFromStart();
-        RewindOnPlay = false;
     } else {
         s_.MidiFile1.Resume();
     }
+    Enter(versePause ? TSongState::VersePause : TSongState::Singing);
     // Where the due times of this stretch count from, so that a device that
     // schedules to the sample places the notes as a file player would.
     s_.MidiOutput1.SetTimeline(s_.MidiFile1.TimelineStart(), s_.MidiFile1.MicrosecondsPerTick() / 1000.0);
@@ -260,10 +266,12 @@ void TSongControl::ApplyTempo()
 
 void TSongControl::StopRepeat()
 {
-    if (std::exchange(repeatWaiting_, false))
+    if (state_ == TSongState::RepeatPause) {
         s_.pause.SetEnabled(false);
-    if (std::exchange(repeatNext_, false))
-        playRequested_ = false;
+        Enter(TSongState::Ready);
+    } else if (state_ == TSongState::CollectingToRepeat) {
+        Enter(TSongState::Collecting);
+    }
 }
 
 void TSongControl::SetPlayback(const TPlaybackSettings& settings)
@@ -279,7 +287,7 @@ void TSongControl::SetPlayback(const TPlaybackSettings& settings)
     if (filter_.Settings().TempoPercent != before.TempoPercent)
         ApplyTempo();
     if (!filter_.Settings().Repeat && WaitingToRepeat()) {
-        const bool waited = repeatWaiting_;
+        const bool waited = state_ == TSongState::RepeatPause;
         StopRepeat();
         if (waited)
             s_.Page.ShowPlayButton(true);
@@ -295,30 +303,30 @@ void TSongControl::SetPlayback(const TPlaybackSettings& settings)
 
 void TSongControl::midiplay()
 {
-    if (!songStarted_)
+    if (Inert())
         return;
     // While the lines are being collected a press is remembered and the
     // next one takes it back, as play and pause would: the song starts the
     // moment it is ready if the presses asked for it, and the button shows
     // what they asked for.
-    if (collecting_) {
-        playRequested_ = !playRequested_;
-        s_.Page.ShowPlayButton(!playRequested_);
+    if (IsCollecting(state_)) {
+        Enter(state_ == TSongState::Collecting ? TSongState::CollectingToPlay : TSongState::Collecting);
+        s_.Page.ShowPlayButton(!PlayRequested());
         return;
     }
     if (s_.Page.PlayButtonVisible()) {
         StartSinging();
         return;
     }
-    if (repeatWaiting_)
+    if (state_ == TSongState::RepeatPause) {
         StopRepeat(); // play then starts the song from its beginning
-    if (s_.pause.Enabled()) {
+    } else if (s_.pause.Enabled()) {
         s_.pause.SetEnabled(false);
-        VersePauseHeld = true;
+        Enter(TSongState::PausedInVersePause);
+    } else {
+        Enter(TSongState::Paused);
     }
-    s_.MidiFile1.Halt();
-    intro_.Hide();
-    const std::exception_ptr failure = Silence();
+    const std::exception_ptr failure = StopSound();
     s_.Page.ShowPlayButton(true);
     if (failure)
         std::rethrow_exception(failure);
@@ -326,30 +334,23 @@ void TSongControl::midiplay()
 
 void TSongControl::midistop()
 {
-    if (!songStarted_)
+    if (Inert())
         return;
     s_.pause.SetEnabled(false);
-    VersePauseHeld = false;
-    StopRepeat();
-    playRequested_ = false;
-    s_.MidiFile1.Halt();
-    intro_.Hide();
-    const std::exception_ptr failure = Silence();
+    const std::exception_ptr failure = StopSound();
     s_.Page.ShowPlayButton(true);
-    StartSilentPass();
+    // A press made while collecting is forgotten.
+    StartSilentPass(TSongState::Collecting);
     if (failure)
         std::rethrow_exception(failure);
 }
 
 void TSongControl::zurueckinhalt()
 {
-    StopRepeat();
     s_.pause.SetEnabled(false);
-    playRequested_ = false;
-    collecting_ = false;
-    s_.MidiFile1.Halt();
-    intro_.Hide();
-    const std::exception_ptr failure = Silence();
+    if (state_ != TSongState::Idle)
+        Enter(TSongState::Away);
+    const std::exception_ptr failure = StopSound();
     s_.Page.ShowPlayButton(true);
     s_.Page.ShowContentsPage();
     if (!SongFile.empty())
@@ -362,10 +363,12 @@ void TSongControl::zwischenstrofe()
 {
     s_.pause.SetEnabled(false);
     heard_.ReleaseAll([this](const std::string& text) { ShowSyllable(text); });
-    if (std::exchange(repeatWaiting_, false)) {
+    if (state_ == TSongState::RepeatPause) {
         StartSinging();
         return;
     }
+    if (state_ == TSongState::VersePause)
+        Enter(TSongState::Singing);
     s_.PaintBox1.NextVerse();
     Step(TSongStep::VerseEnd);
 }
@@ -396,17 +399,21 @@ std::exception_ptr TSongControl::Silence()
     return nullptr;
 }
 
-void TSongControl::Shutdown()
+std::exception_ptr TSongControl::StopSound()
 {
-    StopRepeat();
-    s_.pause.SetEnabled(false);
-    playRequested_ = false;
-    collecting_ = false;
     s_.MidiFile1.Halt();
     intro_.Hide();
+    return Silence();
+}
+
+void TSongControl::Shutdown()
+{
+    s_.pause.SetEnabled(false);
+    if (state_ != TSongState::Idle)
+        Enter(TSongState::Away);
     // The window is closing; a device that cannot take the message is
     // closed next anyway.
-    Silence();
+    StopSound();
 }
 
 } // namespace tirilo

@@ -69,6 +69,34 @@ enum class TSongStep {
     End,        // the audible pass has ended
 };
 
+// Where the song stands. The clock runs while singing (and in the verse
+// pause, which holds the lyrics, not the melody) and, in virtual time, for
+// the silent pass; it is halted in every other state.
+enum class TSongState {
+    Idle,               // no song started, or its start failed
+    Collecting,         // the silent pass is due
+    CollectingToPlay,   // ... and play was pressed meanwhile: sings once ready
+    CollectingToRepeat, // ... after a round with once-more: the pause, then singing
+    Ready,              // the first lines drawn, the melody at its start
+    Singing,            // the audible pass runs
+    VersePause,         // singing, the lyrics held for the verse pause
+    Paused,             // halted where pause stopped it
+    PausedInVersePause, // ... in a verse pause, which starts again at play
+    RepeatPause,        // once-more: the pause before the song starts again
+    Away,               // back on the contents page; the song stays loaded
+};
+
+// A flag of the song that is only a view of its state: read as a bool.
+class TSongStateView {
+public:
+    TSongStateView(const TSongState& state, bool (*holds)(TSongState)) : state_(state), holds_(holds) {}
+    operator bool() const { return holds_(state_); }
+
+private:
+    const TSongState& state_;
+    bool (*holds_)(TSongState);
+};
+
 class TSongControl {
 public:
     static constexpr int VersePauseMs = 2000;
@@ -101,17 +129,33 @@ public:
     int SongNumber = 0;
     std::string SongFile;
     int SongBpm = 0;
-    bool AudiblePass = false;
-    bool RewindOnPlay = false;
-    bool VersePauseHeld = false;
+
+private:
+    // Declared before its views, which refer to it.
+    TSongState state_ = TSongState::Idle;
+
+public:
+    TSongState State() const { return state_; }
+    // False during the silent pass, true from its end on (the audible pass
+    // and the waiting for play before it).
+    const TSongStateView AudiblePass{state_, IsAudible};
+    // The next press of play starts the melody from its beginning.
+    const TSongStateView RewindOnPlay{state_, RewindsOnPlay};
+    // Pause stopped a running verse pause; the next press of play starts it again.
+    const TSongStateView VersePauseHeld{state_,
+                                        [](TSongState s) { return s == TSongState::PausedInVersePause; }};
 
     // A song has been started and its silent pass begun; false before the
-    // first song and after a failed start (play and stop do nothing then).
-    bool SongStarted() const { return songStarted_; }
+    // first song and after a failed start (play and stop do nothing then,
+    // and after back until the next start).
+    bool SongStarted() const { return state_ != TSongState::Idle; }
     // The silent pass is due.
-    bool Collecting() const { return collecting_; }
+    bool Collecting() const { return IsCollecting(state_); }
     // Play was pressed while collecting; the song starts once it is ready.
-    bool PlayRequested() const { return playRequested_; }
+    bool PlayRequested() const
+    {
+        return state_ == TSongState::CollectingToPlay || state_ == TSongState::CollectingToRepeat;
+    }
 
     TLyricLineBuilder& Builder() { return builder_; }
 
@@ -127,21 +171,38 @@ public:
     double OutputDelayMs() const { return outputDelayMs_; }
     const TPlaybackFilter& Filter() const { return filter_; }
     // The song has ended with once-more on and starts again after a verse pause.
-    bool WaitingToRepeat() const { return repeatWaiting_ || repeatNext_; }
+    bool WaitingToRepeat() const
+    {
+        return state_ == TSongState::RepeatPause || state_ == TSongState::CollectingToRepeat;
+    }
     // The blinking dot before the first syllable of a long intro.
     const TIntroCue& IntroCue() const { return intro_; }
     std::function<void(TSongStep)> OnStep;
 
 private:
+    static bool IsCollecting(TSongState s);
+    static bool IsAudible(TSongState s);
+    static bool RewindsOnPlay(TSongState s);
+    // The one place that changes the state.
+    void Enter(TSongState next) { state_ = next; }
+    // Play and stop do nothing.
+    bool Inert() const { return state_ == TSongState::Idle || state_ == TSongState::Away; }
+
     void ResetLyrics();
-    // Resets the lyrics and asks for the silent pass.
-    void StartSilentPass();
+    // Resets the lyrics and asks for the silent pass, which is then
+    // `collecting` (one of the collecting states).
+    void StartSilentPass(TSongState collecting = TSongState::Collecting);
     // The silent pass, run when its turn comes; then Ready.
     void CollectLines();
     void StartSinging();
     // The clock's tempo as the playback settings make the song's own.
     void ApplyTempo();
+    // Once-more is off: a wait for the next round ends.
     void StopRepeat();
+    // The stop of every button and of the song's end: halts the clock, hides
+    // the intro's cue and silences the device; a failure is handed back, as
+    // by Silence.
+    std::exception_ptr StopSound();
     void Step(TSongStep step);
     // Shows a syllable of the audible pass now.
     void ShowSyllable(const std::string& text);
@@ -156,18 +217,11 @@ private:
     TSyllableDelay heard_;
     // The output's delay from a due time to the ear, taken at play (ms).
     double outputDelayMs_ = 0;
-    bool songStarted_ = false;
-    bool collecting_ = false;
-    bool playRequested_ = false;
     // The user has been told once this song start that the device plays nothing.
     bool toldNoSound_ = false;
     TPlaybackFilter filter_;
     // The song's own quarter note, microseconds.
     std::uint32_t songQuarterUs_ = 0;
-    // Once more: the song has ended and starts again when it is ready
-    // (repeatNext_), after the verse pause (repeatWaiting_).
-    bool repeatNext_ = false;
-    bool repeatWaiting_ = false;
     // Runs CollectLines at the event loop's next turn.
     TPostedReceiver collect_;
 };

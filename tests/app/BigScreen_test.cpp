@@ -150,7 +150,9 @@ TEST(KeyNavigator, TabLightsTheButtonsAndEnterClicksTheLitOne)
     book.Key(Qt::Key_Tab, Qt::ShiftModifier);
     book.Key(Qt::Key_Return); // "öffnen" lit: the contents
     EXPECT_EQ(book.Shown(), 'i');
-    book.Key(Qt::Key_Backtab); // from the end: "Hilfe" shows its panel
+    book.Key(Qt::Key_Backtab); // from the end: "Für Eltern"
+    EXPECT_EQ(QApplication::focusWidget(), book.Pages().MyLabel21);
+    book.Key(Qt::Key_Backtab); // "Hilfe" shows its panel
     EXPECT_FALSE(book.Pages().HilfePanel->isHidden());
     book.Key(Qt::Key_Backtab);
     EXPECT_FALSE(book.Pages().Hinweis->isHidden());

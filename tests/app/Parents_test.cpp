@@ -3,6 +3,7 @@
 #include "AppTest.h"
 
 #include "app/ParentsControls.h"
+#include "library/Catalogue.h"
 #include "app/SongSettings.h"
 #include "app/TTirilo.h"
 #include "controls/LumoMorphButton.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <map>
 
 namespace tirilo {
 
@@ -490,6 +492,78 @@ TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)
                       place.Key->Value->mapTo(place.Card, QPoint(0, 0)).x());
         EXPECT_EQ(place.Volume->Value->width(), place.Key->Value->width());
     }
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+namespace {
+
+// German names by MIDI note, written out: the small octave plain (from the
+// c below the middle c), then ¹ and ².
+const std::map<int, std::string> NoteNames = {
+    {52, "e"},   {53, "f"},   {54, "fis"},  {55, "g"},   {56, "gis"},  {57, "a"},   {58, "b"},   {59, "h"},
+    {60, "c¹"},  {61, "cis¹"}, {62, "d¹"},  {63, "es¹"}, {64, "e¹"},   {65, "f¹"},  {66, "fis¹"}, {67, "g¹"},
+    {68, "gis¹"}, {69, "a¹"}, {70, "b¹"},   {71, "h¹"},  {72, "c²"},   {73, "cis²"}, {74, "d²"},  {75, "es²"},
+    {76, "e²"},  {77, "f²"},  {78, "fis²"}, {79, "g²"},  {80, "gis²"}, {81, "a²"},
+};
+
+} // namespace
+
+TEST(ParentsTexts, GermanNoteNames)
+{
+    // The great octave in capitals, the one below it with a ₁.
+    const std::pair<int, const char*> cases[] = {{24, "C₁"}, {35, "H₁"}, {36, "C"}, {47, "H"}, {48, "c"}, {57, "a"},
+                                                  {60, "c¹"}, {70, "b¹"}, {76, "e²"}, {84, "c³"}, {96, "c⁴"}};
+    for (const auto& [note, name] : cases)
+        EXPECT_EQ(GermanNoteName(note), name) << note;
+}
+
+// Every built-in song in every key: the range named in the parents' place
+// and the key's notice, marked where it leaves c¹–e²; "Kinderstimme" puts
+// it inside d¹–e² with one press.
+TEST(ParentsPlace, TheRangeOfEverySongInEveryKeyAndTheChildrensKey)
+{
+    Book book;
+    book.Start();
+    book.form->SongSettings.SetAskSum(false);
+    TParentsPlace& place = *book.form->ParentsPlace;
+    for (const TCatalogueEntry& entry : Catalogue) {
+        const std::optional<TNoteRange> melody = book.form->MelodyRange(entry.Number);
+        ASSERT_TRUE(melody) << entry.Number;
+        for (int key = TPlaybackSettings::MinKey; key <= TPlaybackSettings::MaxKey; ++key) {
+            const int low = melody->Lowest + key, high = melody->Highest + key;
+            std::string expected = "Tonumfang " + NoteNames.at(low) + " bis " + NoteNames.at(high);
+            if (high > 76 || low < 60)
+                expected += std::string(" · für Kinderstimmen ") + (high > 76 && low < 60 ? "hoch und tief"
+                                                                    : high > 76               ? "hoch"
+                                                                                              : "tief");
+            EXPECT_EQ(RangeNotice(*melody, key), expected) << entry.Number << " " << key;
+        }
+    }
+
+    // Song 1 (c¹ to a¹): "Kinderstimme" lifts it a whole tone, and the
+    // place shows the new range; pressed again it changes nothing.
+    book.form->Elternaufrufen();
+    ASSERT_EQ(place.Song(), 1);
+    EXPECT_EQ(place.Range->text(), "c¹ bis a¹");
+    EXPECT_TRUE(place.ChildVoice->isEnabled());
+    place.ChildVoice->click();
+    EXPECT_EQ(book.form->SongSettings.For(1).Key, 2);
+    EXPECT_EQ(place.Range->text(), "d¹ bis h¹");
+    EXPECT_FALSE(place.ChildVoice->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        place.Key->Less->click();
+    EXPECT_EQ(place.Range->text(), "a bis fis¹ – für Kinderstimmen tief");
+    EXPECT_TRUE(place.ChildVoice->isEnabled());
+
+    // The song page's notice for Alt+→ and Alt+← names the range too.
+    place.Close();
+    book.Open(12);
+    for (int i = 0; i < 3; ++i)
+        book.Press(VK_LEFT);
+    EXPECT_EQ(book.Notice(), "3 Halbtöne tiefer\nTonumfang h bis fis¹ · für Kinderstimmen tief");
 }
 
 } // namespace tirilo

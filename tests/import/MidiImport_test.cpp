@@ -229,7 +229,7 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
     // Two verses, the second 250 ms after the first ends.
     TrackData tune;
     tune.Tempo(0, 500000);
-    Sing(tune, 0, 5, {{"Sankt ", 67}, {"Mar", 69}, {"tin, ", 67}, {"Sankt ", 65}, {"Mar", 64}, {"tin\n", 62}}, 48);
+    Sing(tune, 0, 5, {{"Sankt ", 67}, {"Mar", 69}, {"tin,\r", 67}, {"Sankt ", 65}, {"Mar", 64}, {"tin\n", 62}}, 48);
     Sing(tune, 0, 5, {{"ritt ", 60}, {"durch ", 62}, {"Schnee ", 64}, {"und ", 65}, {"Wind. ", 67}}, 48);
     tune.End();
     const TImportedSong song = Import(Concat({Header(0, 1, 96), tune.Chunked()}));
@@ -259,6 +259,16 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
     }
     EXPECT_EQ(sung, 11);
     EXPECT_NEAR(check.LengthMs, 11 * 250 + 2 * (TMelodyWriter::RoomAfterVerseMs - 250), 1.0);
+}
+
+TEST(MidiImport, LineFeedsAloneAfterEveryFewWordsEndLinesNotVerses)
+{
+    TrackData tune;
+    Sing(tune, 0, 5, {{"Al", 60}, {"le ", 62}, {"Vö", 64}, {"gel\n", 65}, {"sind ", 67}, {"schon\n", 67},
+                      {"da, ", 69}, {"al", 69}, {"le\n", 69}, {"Vö", 69}, {"gel ", 67}, {"al", 65}, {"le.", 64}});
+    tune.End();
+    const TImportedSong song = Import(Concat({Header(0, 1, 96), tune.Chunked()}));
+    EXPECT_EQ(Lines(Checked(song)), (std::vector<std::string>{"Alle Vögel sind schon da, alle Vögel alle."}));
 }
 
 TEST(MidiImport, TextIsUtf8WhereItIsValidElseCodePage1252)
@@ -334,6 +344,38 @@ TEST(MidiImport, RefusesWithOneMessageNamingTheFileAndTheReason)
             EXPECT_EQ(e.Message(), c.message) << c.what;
         }
     }
+}
+
+// A RIFF file of the given chunks, as RMID files wrap a MIDI file.
+Bytes Riff(std::initializer_list<std::pair<std::string, Bytes>> chunks)
+{
+    Bytes body{'R', 'M', 'I', 'D'};
+    for (const auto& [id, data] : chunks) {
+        body.insert(body.end(), id.begin(), id.end());
+        for (int i = 0; i < 4; ++i)
+            body.push_back(static_cast<std::uint8_t>(data.size() >> (8 * i)));
+        body.insert(body.end(), data.begin(), data.end());
+        if (data.size() % 2)
+            body.push_back(0); // chunks are padded to even lengths
+    }
+    Bytes file{'R', 'I', 'F', 'F'};
+    for (int i = 0; i < 4; ++i)
+        file.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(MidiImport, ARiffWrappedFileIsReadInside)
+{
+    TrackData t;
+    Sing(t, 0, 5, {{"Hop", 60}, {"pe ", 62}, {"Rei", 64}, {"ter ", 65}});
+    t.End();
+    const Bytes smf = Concat({Header(0, 1, 96), t.Chunked()});
+    EXPECT_EQ(Lines(Checked(Import(Riff({{"INFO", {1, 2, 3}}, {"data", smf}})))), (std::vector<std::string>{"Hoppe Reiter"}));
+    // A last chunk whose padding byte is missing.
+    Bytes cut = Riff({{"LIST", {1, 2, 3}}});
+    cut.pop_back();
+    EXPECT_THROW(Import(cut), EImportError);
 }
 
 TEST(MidiImport, OutsideProgramsFiles)

@@ -2,6 +2,7 @@
 // written whole or not at all, damaged folders skipped and kept, the trash.
 #include "library/Library.h"
 #include "library/LibraryErrors.h"
+#include "library/SongFiles.h"
 #include "library/SongIndex.h"
 #include "library/SongPictures.h"
 #include "media/Fonts.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,7 +116,6 @@ TEST_F(LibraryTest, AMissingPictureIsTheDefaultPictureNeverAnError)
     TLibrary again(Folder());
     const TSong* song = again.Find(id);
     ASSERT_NE(song, nullptr);
-    EXPECT_TRUE(song->PictureName.empty());
     EXPECT_EQ(DecodeJpeg(song->Picture()).size(), SongPictureSize * 2);
     EXPECT_EQ(DecodeJpeg(song->Preview()).size(), SongPreviewSize);
     EXPECT_TRUE(again.Notices().empty());
@@ -396,6 +397,8 @@ TEST_F(LibraryTest, ACorruptPictureChangesNothingAndAGoodOneReplacesTheOld)
     // Square, fitted onto the page's shape, no larger than full screen needs.
     EXPECT_EQ(DecodeJpeg(library.Find(id)->Picture()).size(), MaxSongPictureSize);
     EXPECT_NE(library.Find(id)->Picture(), before.at("bild/bild.jpg"));
+    // Drawn anew, not taken from the picture caches.
+    EXPECT_NE(library.Find(id)->PictureName, oldName);
     EXPECT_EQ(Entries(folder + "/bild"), (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
 }
 
@@ -421,6 +424,49 @@ TEST_F(LibraryTest, RemoveMovesTheFolderToTheTrashOrKeepsTheSongAndSaysWhy)
     EXPECT_TRUE(QFileInfo::exists(base.path() + "/daten/Trash/files/weg-damit/melodie.mid"));
     EXPECT_THROW(library.Remove(TSongId(1)), ELibraryError);
     qunsetenv("XDG_DATA_HOME");
+}
+
+// An outside file on its way in: read by the importer that takes it, or
+// refused in one sentence naming it, never read whole when it is too large,
+// never waited on when it is a pipe.
+TEST_F(LibraryTest, OutsideSongFilesAreImportedOrRefusedByName)
+{
+    const std::vector<TImporter> importers = SongImporters();
+    const QString song = base.path() + "/Kuckuck.KAR";
+    WriteFile(song, QByteArray::fromStdString(ImportedTestSong().Melody));
+    WriteFile(base.path() + "/notiz.txt", "kein Lied");
+    WriteFile(base.path() + "/gross.mid", "MThd");
+    QFile(base.path() + "/gross.mid").resize(MaxOutsideSongBytes + 1);
+    ASSERT_EQ(mkfifo((base.path() + "/rohr.mid").toUtf8().constData(), 0600), 0);
+    QDir().mkpath(base.path() + "/ordner.mid");
+
+    const TNewSong read = ImportSongFile(importers, song.toStdString());
+    EXPECT_EQ(read.FileName, "Kuckuck.KAR");
+    EXPECT_EQ(read.Original.toStdString(), ImportedTestSong().Melody);
+    EXPECT_FALSE(read.Imported.Melody.empty());
+    EXPECT_TRUE(IsOutsideSongFile(importers, song.toStdString()));
+    EXPECT_FALSE(IsOutsideSongFile(importers, (base.path() + "/1SOUND").toStdString()));
+    TLibrary library(Folder());
+    EXPECT_EQ(library.Add(read), TSongId("kuckuck"));
+
+    const struct {
+        const char* file;
+        const char* message;
+    } refused[] = {
+        {"notiz.txt", "„notiz.txt“ lässt sich nicht als Lied übernehmen: Tirilo kennt diese Art Datei nicht."},
+        {"gross.mid", "Die Datei „gross.mid“ ist zu groß"},
+        {"rohr.mid", "Die Datei „rohr.mid“ ist keine gewöhnliche Datei"},
+        {"ordner.mid", "Die Datei „ordner.mid“ ist keine gewöhnliche Datei"},
+        {"fehlt.mid", "Die Datei „fehlt.mid“ kann nicht geöffnet werden (Datei oder Verzeichnis nicht gefunden)"},
+    };
+    for (const auto& r : refused) {
+        try {
+            ImportSongFile(importers, (base.path() + "/" + r.file).toStdString());
+            ADD_FAILURE() << r.file << " read";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+    }
 }
 
 TEST(SongIndex, ReadsWhatItWritesAndRefusesWhatIsDamaged)

@@ -229,21 +229,23 @@ TEST_F(Clock, ResumeContinuesFromWhereHaltStopped)
     EXPECT_DOUBLE_EQ(midi.TickPosition(), reached + 5);
 }
 
-TEST_F(Clock, PlayingAgainWithoutLoadRewindsToTheLastEventAtTimeZero)
+// Played again without a new load, every event comes again, those at the
+// first tick included (each track's program change, the conductor's tempo).
+TEST_F(Clock, PlayingAgainWithoutLoadDispatchesEveryEventAgain)
 {
     LoadSong(400000);
     midi.SetBpm(20000000);
     midi.PlayFromStart();
     TickAt(2);
     ASSERT_TRUE(midi.IsFinished());
+    const auto first = seen;
     seen.clear();
     midi.PlayFromStart();
+    EXPECT_FALSE(midi.IsFinished());
     TickAt(4);
-    // conductor: only its end-of-track again; voice: the controller and what follows
-    std::vector<int> statuses;
-    for (auto& s : seen)
-        statuses.push_back(s.first);
-    EXPECT_EQ(statuses, (std::vector<int>{255, 0xB0, 0x90, 0x90, 0x90, 0x90, 255}));
+    EXPECT_EQ(seen, first);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0].first, 255) << "the conductor's first event, at tick 0";
 }
 
 TEST_F(Clock, EmptyOrUnhandledTracks)

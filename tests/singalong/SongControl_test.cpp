@@ -172,6 +172,26 @@ TEST_F(SongControlTest, SongStartCollectsSilentlyThenWaitsReady)
     EXPECT_EQ(Sent(), AllSoundOff());
 }
 
+// The melody is read once, at the start: the lines and every round after
+// come from what was read then, the note at the first tick included.
+TEST_F(SongControlTest, TheMelodyIsReadOnceAtTheStart)
+{
+    song.Liedstart(BuiltInSong(1, resource));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(song.SongFile)));
+    Run(20);
+    ASSERT_TRUE(song.AudiblePass);
+    EXPECT_TRUE(clock.dialogs.boxes.empty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Sent();
+        song.midiplay();
+        Run(10);
+        EXPECT_EQ(Sent(), Messages{Short(0x90, 60, 100)});
+        song.midistop();
+        Run(20);
+    }
+}
+
 // Ready, play, pause, play, the verse pauses and the end: the device gets
 // the notes in the audible pass only and falls silent at pause and end.
 TEST_F(SongControlTest, PlayPauseResumeVersePausesAndEnd)

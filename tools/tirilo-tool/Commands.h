@@ -1,9 +1,15 @@
 #pragma once
 // The sub-commands of tirilo-tool; each gets its arguments already checked
 // against its entry in the command table and returns the process exit code.
+#include "import/Importers.h"
+#include "library/Song.h"
 #include "singalong/PlaybackFilter.h"
 
+#include <QByteArray>
+
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace tirilo {
@@ -33,9 +39,35 @@ int CmdPlay(const TArgs& args);
 int CmdSingalong(const TArgs& args);
 int CmdSheet(const TArgs& args);
 int CmdExport(const TArgs& args);
+int CmdImport(const TArgs& args);
+int CmdLibrary(const TArgs& args);
+int CmdRemove(const TArgs& args);
+
+// The songbook's importers of outside song files, made once.
+const std::vector<TImporter>& ToolImporters();
+
+// The song a command works on and its melody: with --song ID the library's
+// song (FILE, if given too, is its melody instead, in the songbook's
+// dialect); without, FILE: an outside song file, imported in memory and not
+// stored, or a melody in the songbook's dialect (a name without an
+// importer's ending). Returns 0, or the exit code after the problem was told.
+struct TToolSong {
+    TSong Song;
+    QByteArray Melody;
+    std::string Name; // for messages
+};
+int ChooseSong(const TArgs& args, TToolSong& chosen);
+
+// The value of --key that asks for the key for children's voices.
+inline constexpr const char* ChildrenKeyWord = "kinder";
+// That key for a melody (Standard MIDI File bytes): inside d¹–e² where one
+// within -7 … 7 can; none when the melody has no notes or cannot be read.
+std::optional<int> ChildrenKeyOf(const QByteArray& melody);
 
 // The options that change how a song sounds (--key N, --tempo PERCENT,
 // --no-melody) into `settings`; false, with `problem` told, for a bad value.
+// "--key kinder" takes the key for children's voices of the melody in FILE;
+// without FILE the caller sets it from the song's melody.
 bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::string& problem);
 
 } // namespace tirilo

@@ -4,7 +4,6 @@
 
 #include "base/Cp1252.h"
 #include "base/Errors.h"
-#include "library/Catalogue.h"
 #include "midi/MidiFile.h"
 #include "singalong/LyricLineBuilder.h"
 #include "singalong/SilentPass.h"
@@ -70,18 +69,22 @@ int CmdEvents(const TArgs& args)
 int CmdLyrics(const TArgs& args)
 {
     // The songbook's own silent pass.
-    TMelody melody(args.file);
+    TToolSong chosen;
+    if (const int failed = ChooseSong(args, chosen))
+        return failed;
+    TMelody melody(chosen.Name);
     TMidiFile& midiFile = melody.file;
     TStringList lines;
     std::string lineBuffer;
     TLyricLineBuilder builder(lines, lineBuffer);
-    builder.VerseBreaks = args.Number("--song", 0) != BuiltInSongWithoutVersePause;
+    builder.VerseBreaks = chosen.Song.VersePauses;
     try {
-        midiFile.Load();
+        midiFile.LoadFromBytes(reinterpret_cast<const uint8_t*>(chosen.Melody.constData()),
+                               static_cast<size_t>(chosen.Melody.size()));
         if (!RunSilentPass(midiFile, builder))
-            return Fail(args.file + ": Die Melodie endet nicht");
+            return Fail(chosen.Name + ": Die Melodie endet nicht");
     } catch (const std::exception& e) {
-        return Fail(args.file + ": " + e.what());
+        return Fail(chosen.Name + ": " + e.what());
     }
     std::string out = "[";
     for (size_t i = 0; i < lines.size(); ++i)

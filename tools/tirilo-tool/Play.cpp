@@ -88,13 +88,16 @@ int CmdDevices(const TArgs&)
 
 int CmdPlay(const TArgs& args)
 {
-    const std::string& file = args.file;
     TPlaybackSettings settings;
     std::string problem;
     if (!PlaybackSettingsFrom(args, settings, problem)) {
         std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
         return 2;
     }
+    TToolSong chosen;
+    if (const int failed = ChooseSong(args, chosen))
+        return failed;
+    const std::string& file = chosen.Name;
 
     int argc = 1;
     char name[] = "tirilo-tool";
@@ -108,7 +111,6 @@ int CmdPlay(const TArgs& args)
     TNicePriority priority;
     TStderrDialogs dialogs;
     TMidiFile midi({timer, clock, priority, dialogs});
-    midi.Filename = file;
     TPlaybackFilter filter(midi, out);
 
     double songMs = 0;
@@ -119,9 +121,12 @@ int CmdPlay(const TArgs& args)
         else
             out.SetDeviceID(0);
         failing = file + ": ";
-        midi.Load();
+        midi.LoadFromBytes(reinterpret_cast<const uint8_t*>(chosen.Melody.constData()),
+                           static_cast<size_t>(chosen.Melody.size()));
         // Key, melody and tempo as the songbook applies them.
         filter.LearnMelodyChannel(midi);
+        if (chosen.Song.MelodyChannel >= 0)
+            filter.SetMelodyChannel(static_cast<std::uint8_t>(chosen.Song.MelodyChannel));
         filter.Apply(settings);
         const auto ownQuarter = static_cast<std::uint32_t>(std::llround(midi.MicrosecondsPerTick() * midi.TicksPerQuarter()));
         midi.SetMicrosecondsPerQuarter(filter.QuarterMicroseconds(ownQuarter));

@@ -1,6 +1,13 @@
 // --key, --tempo and --no-melody: the grown-ups' settings for play and
 // singalong, so that a script hears or follows what the songbook would.
+// "--key kinder" is the key "Kinderstimme" gives the melody.
 #include "Commands.h"
+
+#include "midi/ManualClock.h"
+#include "midi/MidiFile.h"
+#include "singalong/VoiceRange.h"
+
+#include <QFile>
 
 #include <charconv>
 
@@ -17,6 +24,20 @@ bool WholeNumber(const std::string& text, int& value)
 
 } // namespace
 
+std::optional<int> ChildrenKeyOf(const QByteArray& melody)
+{
+    try {
+        ManualClockServices services;
+        TMidiFile midi{services.Get()};
+        midi.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(melody.constData()),
+                           static_cast<std::size_t>(melody.size()));
+        if (const std::optional<TNoteRange> range = MelodyRangeOf(midi))
+            return ChildrenKey(*range);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::string& problem)
 {
     if (args.Has("--no-melody"))
@@ -25,13 +46,26 @@ bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::s
         if (!args.Has(option))
             continue;
         int value = 0;
+        if (std::string(option) == "--key" && args.Text(option) == ChildrenKeyWord) {
+            // A song of the library: its caller finds the key (ChildrenKeyOf).
+            if (args.file.empty())
+                continue;
+            QFile file(QString::fromStdString(args.file));
+            const std::optional<int> key = file.open(QIODevice::ReadOnly) ? ChildrenKeyOf(file.readAll()) : std::nullopt;
+            if (!key) {
+                problem = "--key kinder needs a melody with notes in " + args.file;
+                return false;
+            }
+            settings.Key = *key;
+            continue;
+        }
         if (!WholeNumber(args.Text(option), value)) {
             problem = std::string(option) + " needs a whole number";
             return false;
         }
         if (std::string(option) == "--key") {
             if (value < TPlaybackSettings::MinKey || value > TPlaybackSettings::MaxKey) {
-                problem = "--key lies between -7 and 7";
+                problem = "--key lies between -7 and 7 (or is kinder)";
                 return false;
             }
             settings.Key = value;

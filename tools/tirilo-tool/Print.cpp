@@ -2,6 +2,9 @@
 #include "Commands.h"
 
 #include "base/Errors.h"
+#include "base/Resources.h"
+#include "library/Catalogue.h"
+#include "library/Library.h"
 #include "media/Fonts.h"
 #include "print/PrintSource.h"
 #include "print/SheetIndex.h"
@@ -40,9 +43,16 @@ std::optional<int> Number(const std::optional<std::string>& text, int low, int h
 
 struct TChoiceArgs {
     TSheetChoice choice;
+    bool childrensKey = false; // --key kinder: each song in the key for children's voices
     std::string output;
     std::string problem;
 };
+
+// The key "Kinderstimme" gives a built-in song, from its melody.
+int ChildrensKey(int song)
+{
+    return ChildrenKeyOf(LoadResource(SongMelodyName(song))).value_or(0);
+}
 
 TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNeeded)
 {
@@ -57,15 +67,38 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
         else
             r.choice.Number = *song;
     }
-    if (Option(args, "--key")) {
+    if (Option(args, "--key") == ChildrenKeyWord) {
+        r.childrensKey = true;
+        if (r.choice.Number)
+            r.choice.Shift = ChildrensKey(r.choice.Number);
+    } else if (Option(args, "--key")) {
         const std::optional<int> key = Number(Option(args, "--key"), index.MinShift, index.MaxShift);
         if (!key)
             r.problem = "--key K: semitones from " + std::to_string(index.MinShift) + " to "
-                        + std::to_string(index.MaxShift);
+                        + std::to_string(index.MaxShift) + ", or kinder";
         else
             r.choice.Shift = *key;
     }
     return r;
+}
+
+// A wrong or missing option: exit 2.
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
+    return 2;
+}
+
+// An own song of the library named by --song: printed matter is engraved
+// for the built-in songs only so far.
+std::optional<std::string> OwnSongTitle(const TArgs& args)
+{
+    const TSongId id(args.Text("--song"));
+    if (!args.Has("--song") || id.Empty() || id.BuiltInNumber())
+        return std::nullopt;
+    const TLibrary library(TLibrary::DefaultFolder());
+    const TSong* song = library.Find(id);
+    return song ? std::optional<std::string>(song->Title) : std::nullopt;
 }
 
 int ReportProblems(const QStringList& problems)
@@ -91,15 +124,17 @@ int CmdSheet(const TArgs& args)
         const TSongSheets sheets(source);
         const bool all = args.Has("--all");
         if (all == Option(args, "--song").has_value())
-            return Fail("sheet needs either --song N or --all");
+            return Usage("sheet needs either --song N or --all");
+        if (const auto own = OwnSongTitle(args))
+            return Fail("tirilo-tool: " + *own + " is an own song; sheets are printed for the built-in songs only");
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
-            return Fail(c.problem);
+            return Usage(c.problem);
         const QString out = QString::fromStdString(c.output);
         if (all) {
             std::vector<TSheetChoice> songs = sheets.AllSongs();
             for (TSheetChoice& s : songs)
-                s.Shift = c.choice.Shift;
+                s.Shift = c.childrensKey ? ChildrensKey(s.Number) : c.choice.Shift;
             return ReportProblems(WriteSongbookPdf(sheets, out, songs));
         }
         return ReportProblems(WriteSheetPdf(sheets, out, c.choice));
@@ -114,10 +149,12 @@ int CmdExport(const TArgs& args)
         const TResourcePrintSource source;
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
-            return Fail("export writes MusicXML: give --musicxml");
+            return Usage("export writes MusicXML: give --musicxml");
+        if (const auto own = OwnSongTitle(args))
+            return Fail("tirilo-tool: " + *own + " is an own song; MusicXML is written for the built-in songs only");
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())
-            return Fail(c.problem);
+            return Usage(c.problem);
         const QByteArray xml = source.Load(MusicXmlName(c.choice.Number, c.choice.Shift));
         QFile file(QString::fromStdString(c.output));
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())

@@ -34,20 +34,22 @@ std::string Json(const std::string& cp1252)
 
 int CmdSingalong(const TArgs& args)
 {
-    const int number = args.Number("--song", 1);
     TPlaybackSettings settings;
     std::string problem;
     if (!PlaybackSettingsFrom(args, settings, problem)) {
         Fail("tirilo-tool: " + problem);
         return 2;
     }
-    const std::string& path = args.file;
-    if (number < 1)
-        return Fail("usage: tirilo-tool singalong FILE [--song N]");
-    QFile file(QString::fromStdString(args.file));
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail(path + ": Datei nicht gefunden");
-    const QByteArray melody = file.readAll();
+    TToolSong chosen;
+    if (const int failed = ChooseSong(args, chosen))
+        return failed;
+    if (args.file.empty() && args.Text("--key") == ChildrenKeyWord) {
+        const std::optional<int> key = ChildrenKeyOf(chosen.Melody);
+        if (!key)
+            return Fail("tirilo-tool: " + chosen.Name + ": --key kinder needs a melody with notes");
+        settings.Key = *key;
+    }
+    const std::string& path = chosen.Name;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -62,12 +64,6 @@ int CmdSingalong(const TArgs& args)
     d.out.Open();
     TSilentSongPage page;
     TSongControl song({d.midi, d.out, d.pause, d.temp, d.box, page});
-    TSong chosen = BuiltInSong(number, [&](const std::string& resource) {
-        if (resource == SongMelodyName(number))
-            return melody;
-        // The picture is not what the tool looks at; any song's will do.
-        return HasResource(resource) ? LoadResource(resource) : LoadResource("1BILD");
-    });
 
     uint32_t playedAt = 0;
     bool ready = false, ended = false;
@@ -101,7 +97,7 @@ int CmdSingalong(const TArgs& args)
     };
     try {
         song.SetPlayback(settings);
-        song.Liedstart(chosen);
+        song.Liedstart(chosen.Song);
         // Ten milliseconds a tick, as the real timer runs, for at most an hour.
         for (int tick = 0; tick < 360000 && !ended; ++tick) {
             if (!d.clock.dialogs.boxes.empty())

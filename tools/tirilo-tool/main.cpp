@@ -32,7 +32,7 @@ using Words = std::vector<std::string>;
 struct TSubcommand {
     const char* name;
     int (*run)(const TArgs&);
-    int files;                        // file arguments, exactly this many
+    int files;                        // file arguments, exactly this many (-1: none or one)
     std::vector<std::string> options; // options, each followed by a value
     const char* synopsis;             // the usage line after "tirilo-tool "
     const char* summary;              // one line for the command list
@@ -49,39 +49,45 @@ const std::vector<TSubcommand>& Subcommands()
          "Reads a Standard MIDI File as the songbook does and prints its header\n"
          "and every track's events as JSON (status, data, text, ticks, time).",
          "tirilo-tool events resources/compiled/1SOUND"},
-        {"lyrics", CmdLyrics, 1, {"--song"}, "lyrics FILE [--song N]",
-         "print the lyric lines the songbook shows for a melody",
-         "Runs the songbook's silent pass over a melody (as fast as it goes,\n"
-         "not in real time) and prints the lyric lines the songbook would\n"
-         "show, as a JSON list.\n"
-         "  --song N  the song's number, for songs with special verse handling",
+        {"lyrics", CmdLyrics, -1, {"--song"}, "lyrics (FILE | --song ID | FILE --song ID)",
+         "print the lyric lines the songbook shows for a song",
+         "Runs the songbook's silent pass over a song (as fast as it goes, not\n"
+         "in real time) and prints the lyric lines the songbook would show, as\n"
+         "a JSON list.\n"
+         "  FILE       a song file (.mid, .kar, ...: imported in memory, not\n"
+         "             stored) or a melody in the songbook's own form\n"
+         "  --song ID  a song of the library (see library): a built-in song's\n"
+         "             number or an own song's id; with FILE, FILE is its melody\n"
+         "             and the song gives the verse handling",
          "tirilo-tool lyrics resources/compiled/6SOUND --song 6"},
         {"devices", CmdDevices, 0, {}, "devices",
          "list the MIDI output devices",
          "Lists the MIDI output devices by number: -1 the mapper, 0 the built-in\n"
          "synthesizer, then the ALSA sequencer ports.",
          "tirilo-tool devices"},
-        {"play", CmdPlay, 1, {"--device", "--key", "--tempo"},
-         "play FILE [--device NAME] [--key N] [--tempo PERCENT] [--no-melody]",
-         "play a melody on a MIDI output device",
-         "Plays a melody in real time and shows the position once a second.\n"
+        {"play", CmdPlay, -1, {"--song", "--device", "--key", "--tempo"},
+         "play (FILE | --song ID) [--device NAME] [--key N] [--tempo PERCENT] [--no-melody]",
+         "play a song on a MIDI output device",
+         "Plays a song in real time and shows the position once a second.\n"
+         "  FILE, --song ID  the song, as for lyrics\n"
          "  --device NAME    the output device's product name (default: the\n"
          "                   built-in synthesizer)\n"
-         "  --key N          every note but the drums' N semitones up (-7 to 7)\n"
+         "  --key N          every note but the drums' N semitones up (-7 to 7);\n"
+         "                   kinder: the key that puts the melody inside d¹-e²\n"
          "  --tempo PERCENT  the song's own tempo times PERCENT/100 (50 to 150)\n"
          "  --no-melody      the melody's channel silent, all else playing",
          "TIRILO_SYNTH_WAV=song.wav tirilo-tool play resources/compiled/1SOUND", {"--no-melody"}},
-        {"singalong", CmdSingalong, 1, {"--song", "--key", "--tempo"},
-         "singalong FILE [--song N] [--key N] [--tempo PERCENT] [--no-melody]",
+        {"singalong", CmdSingalong, -1, {"--song", "--key", "--tempo"},
+         "singalong (FILE | --song ID | FILE --song ID) [--key N] [--tempo PERCENT] [--no-melody]",
          "follow a whole sing-along step by step as JSON lines",
-         "Runs the songbook's song playback control on a melody (in place of the\n"
-         "song's resource) over a clock driven by hand, a test device and an\n"
-         "off-screen lyrics display: the silent pass, play as soon as it is\n"
+         "Runs the songbook's song playback control on a song over a clock\n"
+         "driven by hand, a test device and an off-screen lyrics display: the\n"
+         "silent pass, play as soon as it is\n"
          "ready, the audible pass with its verse pauses, to the end. Prints one\n"
          "JSON object per step: ready, syllable (with the row and left edge of\n"
          "the highlight and both rows' texts), versepause, verseend, end; \"t\"\n"
          "is milliseconds of song time since play.\n"
-         "  --song N  the song's number (default 1; song 6 has no verse pauses)\n"
+         "  FILE, --song ID  the song, as for lyrics (song 6 has no verse pauses)\n"
          "  --key N, --tempo PERCENT, --no-melody  as for play",
          "tirilo-tool singalong resources/compiled/1SOUND --song 1", {"--no-melody"}},
         {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o FILE.pdf",
@@ -93,7 +99,8 @@ const std::vector<TSubcommand>& Subcommands()
          "is printed all the same.\n"
          "  --song N  the song's number\n"
          "  --all     every song\n"
-         "  --key K   semitones up (negative: down), -7 to 7; default 0, the song's own key",
+         "  --key K   semitones up (negative: down), -7 to 7; default 0, the song's own key;\n"
+         "            kinder: each song in the key for children's voices (inside d¹-e²)",
          "tirilo-tool sheet --song 19 --key 2 -o weisst-du.pdf", {"--all"}},
         {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o FILE",
          "write a song's first verse as MusicXML",
@@ -101,8 +108,34 @@ const std::vector<TSubcommand>& Subcommands()
          "symbols as MusicXML 4.0 (partwise), for notation programs.\n"
          "  --song N    the song's number\n"
          "  --musicxml  the format (the only one)\n"
-         "  --key K     semitones up (negative: down), -7 to 7",
+         "  --key K     semitones up (negative: down), -7 to 7, or kinder (inside d¹-e²)",
          "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
+        {"import", CmdImport, 1, {"--title", "--picture", "--source"},
+         "import FILE [--title T] [--picture P] [--source S]",
+         "add a song file to the own book (\"Meine Lieder\")",
+         "Reads a song file (MIDI, karaoke) as the songbook's add-song dialog\n"
+         "does, converts it into the songbook's melody and stores it in the own\n"
+         "book with the file unchanged, a picture and its preview. Prints the\n"
+         "new song's id and title; a file that cannot be taken is told on stderr\n"
+         "(exit 1) and nothing is stored.\n"
+         "  --title T    the song's title (default: the file's, else its name)\n"
+         "  --picture P  a JPEG or PNG picture (default: one drawn with the title)\n"
+         "  --source S   where the song is from, e.g. a songbook's name",
+         "tirilo-tool import laterne.kar --title \"Laterne, Laterne\" --picture laterne.jpg"},
+        {"library", CmdLibrary, 0, {}, "library [--json]",
+         "list the songs of the library",
+         "Lists the songs of the built-in book and of the own book (\"Meine\n"
+         "Lieder\"), one a line: id, book, title. With --json a list of objects\n"
+         "with id, title and book, and for an own song where it came from\n"
+         "(format, file, source, date) and its melody channel. A song folder that\n"
+         "cannot be read is named on stderr.\n"
+         "  --json  as JSON",
+         "tirilo-tool library --json", {"--json"}},
+        {"remove", CmdRemove, 1, {}, "remove ID",
+         "move an own song to the desktop's trash",
+         "Moves the folder of the own song ID to the desktop's trash and says\n"
+         "so; exit 1, the song kept, where there is no trash or no such song.",
+         "tirilo-tool remove laterne-laterne"},
     };
     return table;
 }
@@ -141,6 +174,8 @@ void PrintHelp()
               "                    instead of the sound card\n"
               "  TIRILO_SOUNDFONT  the built-in synthesizer's sound font (default:\n"
               "                    FluidR3_GM where installed, else TimGM6mb)\n"
+              "  TIRILO_LIBRARY_DIR  the own songs' folder (default:\n"
+              "                    $XDG_DATA_HOME/tirilo/lieder, ~/.local/share/tirilo/lieder)\n"
               "\n"
               "Example: tirilo-tool lyrics resources/compiled/1SOUND --song 1\n"
               "Each command's --help tells more.");
@@ -178,8 +213,8 @@ std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args
             args.file = a;
         }
     }
-    if (files != c.files)
-        return std::string(c.name) + " takes " + (c.files == 0 ? "no file" : "one file");
+    if (c.files < 0 ? files > 1 : files != c.files)
+        return std::string(c.name) + " takes " + (c.files == 0 ? "no file" : c.files < 0 ? "at most one file" : "one file");
     return {};
 }
 

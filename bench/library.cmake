@@ -1,0 +1,1 @@
+tirilo_bench(library tirilo_library tirilo_testsupport tirilo_resources)
