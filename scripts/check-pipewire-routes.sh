@@ -18,6 +18,10 @@
 #   DEB      default: the newest build/tirilo_*_amd64.deb (scripts/package.sh)
 #   ROOT     default: $TMPDIR/tirilo-pipewire-root-RELEASE; made by debootstrap when empty
 #   RUNS  (environment) runs per set, default 10; SECONDS_PLAYED default 60
+#   QUANTA (environment) fixed graph cycles in frames, e.g. "256 1024 2048":
+#         both routes are measured at each too, quiet and with a core busy
+#   ONLY_QUANTA=1 (environment) measures only those cycles (no default-cycle
+#         sets, pipe sink or idle)
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/release-arg.sh
@@ -55,6 +59,13 @@ measure() {
   in_root python3 -W ignore "$bench/live_sound.py" --server pipewire --tool /usr/bin/tirilo-tool \
     --program /usr/bin/tirilo --song "$bench/1SOUND" "$@" || echo "(failed: $?)"
 }
+for quantum in ${QUANTA:-}; do
+  for route in pulse alsa; do
+    measure --route "$route" --quantum "$quantum" --runs "$runs" --seconds "$played"
+    measure --route "$route" --quantum "$quantum" --runs "$runs" --seconds "$played" --busy
+  done
+done
+[ -n "${ONLY_QUANTA:-}" ] && exit 0
 for route in pulse alsa; do
   measure --route "$route" --runs "$runs" --seconds "$played"
   measure --route "$route" --runs "$runs" --seconds "$played" --busy

@@ -53,6 +53,8 @@ echo "test set and builds: $(($(used) - built)) MB more in the root"
 [ $status -eq 0 ] || { echo "FAIL: test.sh exit $status (log: $root.test.log)"; exit 1; }
 
 echo "== $release: as a user without sudo: both commands call no apt; run.sh under Xvfb"
+# The user's own tree, as it would be had the user built it.
+in_root chown -R newcomer: "$src"
 in_root sh -c '! command -v sudo' >/dev/null || echo "(sudo is installed in the root)"
 out=$(as_newcomer ./scripts/install-deps.sh test 2>&1) || { echo "$out"; echo "FAIL: install-deps.sh test as newcomer"; exit 1; }
 [ -z "$out" ] || { echo "$out"; echo "FAIL: install-deps.sh printed something on a fully installed root"; exit 1; }
@@ -68,6 +70,8 @@ kill \$pid
 wait \$pid
 EOF
 chmod 755 "$root/tmp/window.sh"
-in_root su newcomer -c "xvfb-run -a -s '-screen 0 1024x768x24' /tmp/window.sh" || true
+in_root su newcomer -c "xvfb-run -a -s '-screen 0 1024x768x24' /tmp/window.sh" >"$root/tmp/window.out" 2>&1 || true
+cat "$root/tmp/window.out"
 grep -E '^(install-deps|apt):' "$root/tmp/newcomer-run.log" && { echo "FAIL: run.sh called apt"; exit 1; }
+grep -q '^window: [0-9]' "$root/tmp/window.out" || { tail -n 5 "$root/tmp/newcomer-run.log"; echo "FAIL: no window"; exit 1; }
 echo "== $release: the README's two commands passed"

@@ -5,6 +5,6 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target tirilo tirilo-tool tirilo_icons tirilo_docs
+cmake --build build --parallel "${JOBS:-$(nproc)}" --target tirilo tirilo-tool tirilo_icons tirilo_docs
 cd build
 cpack --config CPackConfig.cmake -B "$PWD"

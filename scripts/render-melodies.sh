@@ -38,8 +38,8 @@ passed=0
 for f in resources/compiled/*SOUND; do
   name=$(basename "$f")
   rc=$(cat "$out/$name.rc")
-  # "Playing FILE on DEVICE: 6 tracks, 150 bpm, 0:42"
-  length=$(sed -n 's/^Playing .*, \([0-9]*\):\([0-9]*\)$/\1 \2/p' "$out/$name.out" | awk '{print $1 * 60 + $2}')
+  # "FILE spielt auf DEVICE: 6 Spuren, 150 Schläge in der Minute, 0:42"
+  length=$(sed -n 's/^.* spielt auf .*, \([0-9]*\):\([0-9]*\)$/\1 \2/p' "$out/$name.out" | awk '{print $1 * 60 + $2}')
   wav=$(soxi -D "$out/$name.wav" 2>/dev/null || echo 0)
   peak=$(sox "$out/$name.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')
   verdict=ok

@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 # run set does not have the libraries for; one made by the tests builds too.
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTIRILO_BUILD_TESTS=OFF -DTIRILO_BUILD_BENCH=OFF >/dev/null
-cmake --build build --parallel "$(nproc)" --target tirilo
+cmake --build build --parallel "${JOBS:-$(nproc)}" --target tirilo
 exec build/src/app/tirilo "$@"

@@ -371,7 +371,7 @@ PLACE_FREE="420,290,300,40"      # room inside the place, right of its song's ro
 await parents '[ "$(count $PLACE_FREE:page)" -ge 10000 ] && [ "$(count 0,480,300,80:page)" -lt 100 ]' \
   "the parents' place does not open on a click"
 [ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/parents.png"
-song_row=$(look "300,180,100,20:hash")
+song_row=$(look "140,175,180,12:hash")
 
 # Straight from the link to a control, across the titles and the links
 # beneath: the place stays and keeps its song; the control takes the click.
@@ -383,17 +383,17 @@ straight() {
   done
 }
 step="Für Eltern: straight to Tonart +"
-key_row=$(look "180,207,130,20:hash")
-straight 329 217
+key_row=$(look "180,200,130,22:hash")
+straight 329 210
 sleep 0.3
 snap
 [ "$(count $PLACE_FREE:page)" -ge 10000 ] || { keep place-crossed; fail "the place went as the pointer crossed the page"; }
-[ "$(look 300,180,100,20:hash)" = "$song_row" ] || { keep place-crossed; fail "the place changed its song"; }
+[ "$(look 140,175,180,12:hash)" = "$song_row" ] || { keep place-crossed; fail "the place changed its song"; }
 xdotool click 1
-await place-key '[ "$(look 180,207,130,20:hash)" != "$key_row" ] && [ "$(count $PLACE_FREE:page)" -ge 10000 ]' \
+await place-key '[ "$(look 180,200,130,22:hash)" != "$key_row" ] && [ "$(count $PLACE_FREE:page)" -ge 10000 ]' \
   "Tonart + does not change the key in the place"
 step="Für Eltern: straight to schließen"
-straight 696 137
+straight 696 121
 sleep 0.3
 xdotool click 1
 await place-closed '[ "$(count 0,480,300,80:page)" -ge 20000 ]' "✕ schließen does not close the place"

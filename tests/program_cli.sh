@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 help=$("$program" --help) || fail "--help exits $?"
 short=$("$program" -h) || fail "-h exits $?"
 [ "$short" = "$help" ] || fail "-h does not print the help of --help"
-echo "$help" | grep -q "^usage: tirilo" || fail "--help has no usage line"
+echo "$help" | grep -q "^Aufruf: tirilo" || fail "--help has no usage line"
 
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1 >/dev/null)
 rc=$?

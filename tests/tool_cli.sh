@@ -1,36 +1,45 @@
 #!/bin/sh
 # tirilo-tool's command line: every command listed by --help has its own
-# --help with an example; a wrong command or option prints the usage and
-# exits 2.
+# --help with an example; a wrong command line, in every command, says what
+# is wrong after "tirilo-tool: " and exits 2 (a wrong command or option
+# with the usage).
 # usage: tool_cli.sh TIRILO_TOOL SOURCE_DIR
 set -u
 tool=$1
 source=$2
 fail() { echo "FAIL: $*"; exit 1; }
 
-commands=$("$tool" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF > 1 { print $1 }')
+commands=$("$tool" --help | sed -n '/^Befehle:/,/^$/p' | awk 'NF > 1 { print $1 }')
 [ -n "$commands" ] || fail "--help lists no command"
 for c in $commands; do
   out=$("$tool" "$c" --help) || fail "$c --help exits $?"
-  echo "$out" | grep -q "^usage: tirilo-tool $c" || fail "$c --help has no usage line"
-  echo "$out" | grep -q "^Example: .*tirilo-tool $c" || fail "$c --help has no example"
+  echo "$out" | grep -q "^Aufruf: tirilo-tool $c" || fail "$c --help has no usage line"
+  echo "$out" | grep -q "^Beispiel: .*tirilo-tool $c" || fail "$c --help has no example"
 done
 
-for args in "" "bogus" "events" "events a b" "lyrics a --bogus" "lyrics a --song" "lyrics a b" "devices extra" "play a --device" "play a --key" "singalong a --tempo" "remove" "library extra"; do
+for args in "" "bogus" "events a b" "lyrics a --bogus" "lyrics a --song" "lyrics a b" "devices extra" "play a --device" "play a --key" "singalong a --tempo" "remove" "library extra"; do
   # shellcheck disable=SC2086 # the words are the arguments
   err=$("$tool" $args 2>&1 >/dev/null)
   rc=$?
   [ "$rc" -eq 2 ] || fail "'$args' exits $rc, not 2"
-  echo "$err" | grep -q "^usage: tirilo-tool" || fail "'$args' prints no usage"
+  echo "$err" | grep -q "^Aufruf: tirilo-tool" || fail "'$args' prints no usage"
 done
-for args in "play a --key 8" "play a --tempo 40" "singalong a --key x" "singalong a --tempo 151"; do
+out=$(mktemp -d)
+for args in "play a --key 8" "play a --tempo 40" "singalong a --key x" "singalong a --tempo 151" "events" "events a --song 1" \
+    "sheet -o $out/a.pdf" "sheet --song 1" "sheet --song 1 --all -o $out/a.pdf" "sheet --song 99 -o $out/a.pdf" \
+    "sheet --all --key 8 -o $out/a.pdf" "export --song 1 -o $out/a.xml" "export --song 1 --musicxml" \
+    "export --song x --musicxml -o $out/a.xml"; do
   # shellcheck disable=SC2086 # the words are the arguments
-  "$tool" $args >/dev/null 2>&1
+  err=$("$tool" $args 2>&1 >/dev/null)
   rc=$?
   [ "$rc" -eq 2 ] || fail "'$args' exits $rc, not 2"
+  echo "$err" | grep -v "^QStandardPaths:" | head -n 1 | grep -q "^tirilo-tool: ." ||
+    fail "'$args' does not say what is wrong after 'tirilo-tool: ': $err"
 done
+[ -z "$(ls "$out")" ] || fail "a wrong command line wrote $(ls "$out")"
+rm -rf "$out"
 # Every command's description stands apart from its name.
-"$tool" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF > 1' | grep -v '^  [a-z]*   *[^ ]' &&
+"$tool" --help | sed -n '/^Befehle:/,/^$/p' | awk 'NF > 1' | grep -v '^  [a-z]*   *[^ ]' &&
   fail "--help runs a command name into its description"
 for c in $commands; do
   "$tool" --help | grep -q "^  $c  " || fail "--help does not set $c two spaces from its description"
@@ -68,7 +77,7 @@ for args in "lyrics --song nichts" "singalong --song 7" "remove 1" "remove nicht
   [ "$rc" -eq 1 ] || fail "'$args' exits $rc, not 1"
 done
 err=$("$tool" lyrics 2>&1 >/dev/null)
-[ $? -eq 2 ] && [ "$err" = "tirilo-tool: a FILE or --song ID is needed" ] || fail "lyrics without a song: $err"
+[ $? -eq 2 ] && [ "$err" = "tirilo-tool: DATEI oder --song ID fehlt" ] || fail "lyrics without a song: $err"
 # An outside file imported in memory sings as the melody it came from; once
 # imported it is a song of the own book; a file no importer takes stores nothing.
 cp "$source/resources/compiled/1SOUND" "$work/Entchen.MID"

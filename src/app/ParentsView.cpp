@@ -647,7 +647,8 @@ void TParentsPlace::Refresh()
     Offset->SetNumber(offset, 0, TSongSettings::MaxOffsetMs);
     Gate->setChecked(GateOn());
     Gate->setEnabled(!services_.FixedGate);
-    Gate->setToolTip(services_.FixedGate ? "Für diesen Rechner festgelegt" : QString());
+    Gate->setText(services_.FixedGate ? "vor dem Öffnen (festgelegt)" : "vor dem Öffnen");
+    Gate->setToolTip(services_.FixedGate ? "Für alle Benutzer dieses Rechners festgelegt" : QString());
     filling_ = false;
 }
 
@@ -681,6 +682,11 @@ void TParentsPlace::Rescale(double scale)
             b->setFixedWidth(std::lround(34 * scale));
     }
     Device->setMaximumWidth(2 * std::lround(34 * scale) + valueWidth + 2 * spacing);
+    // Every row as high as a stepper's, so that the rows are evenly spaced.
+    const int rowHeight = Key->sizeHint().height();
+    for (QGridLayout* grid : Card->findChildren<QGridLayout*>())
+        for (int row = 1; row < grid->rowCount() - 1; ++row)
+            grid->setRowMinimumHeight(row, rowHeight);
     GateAnswer->setFixedWidth(QFontMetrics(GateAnswer->font()).horizontalAdvance("000") + 2 * spacing);
     Place();
 }

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* IndexFile = "lied.txt";
 constexpr const char* MelodyFile = "melodie.mid";
 constexpr const char* PictureFile = "bild.jpg";
+constexpr const char* LargePictureFile = "bild-gross.jpg";
 constexpr const char* PreviewFile = "vorschau.jpg";
 // A new index or picture is written under this ending and renamed over the old one.
 constexpr const char* NewEnding = ".neu";
@@ -52,7 +53,7 @@ QByteArray DefaultPicture(const std::string& title, TSongPart part)
     if (part == TSongPart::Preview)
         return EncodeJpeg(DrawDefaultPicture(title, SongPreviewSize * 2)
                               .scaled(SongPreviewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    return EncodeJpeg(DrawDefaultPicture(title, SongPictureSize * 2));
+    return EncodeJpeg(DrawDefaultPicture(title, SongPictureSize));
 }
 
 // The name the picture caches keep a file's drawing under: its path and
@@ -129,7 +130,8 @@ void CleanLeftover(const QFileInfo& entry, ILibraryFiles& files)
     const QDir dir(entry.absoluteFilePath());
     for (const QFileInfo& file : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const std::string n = file.fileName().toStdString();
-        const bool known = n == IndexFile || n == MelodyFile || n == PictureFile || n == PreviewFile
+        const bool known = n == IndexFile || n == MelodyFile || n == PictureFile || n == LargePictureFile
+            || n == PreviewFile
             || n.rfind("original", 0) == 0;
         if (!known || file.isSymLink() || !file.isFile())
             return;
@@ -203,7 +205,8 @@ std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& i
     song.Book = OwnBookTitle;
     song.Origin = {index->Format, index->FileName, index->SourceNote, index->Date};
     song.MelodyChannel = index->MelodyChannel;
-    song.PictureName = CacheName(folder + "/" + PictureFile, pictureVersion);
+    // Drawn from the large picture (the scaled pages ask for the size they show).
+    song.PictureName = CacheName(folder + "/" + LargePictureFile, pictureVersion);
     song.PreviewName = CacheName(folder + "/" + PreviewFile, pictureVersion);
     song.Read = [folder, title = index->Title](TSongPart part) {
         switch (part) {
@@ -386,6 +389,7 @@ TSongId TLibrary::Add(const TNewSong& added)
         files_->WriteNew(temp + "/" + MelodyFile, QByteArray::fromStdString(added.Imported.Melody));
         files_->WriteNew(temp + "/" + index.Original, added.Original);
         files_->WriteNew(temp + "/" + PictureFile, pictures.Picture);
+        files_->WriteNew(temp + "/" + LargePictureFile, pictures.Large);
         files_->WriteNew(temp + "/" + PreviewFile, pictures.Preview);
         files_->WriteNew(temp + "/" + IndexFile, WriteSongIndex(index));
         files_->SyncFolder(temp);
@@ -453,14 +457,15 @@ void TLibrary::SetPicture(const TSongId& id, const QByteArray& picture, const st
     const TSongPictures pictures = MakeSongPictures(picture, OneLineText(BaseName(pictureName)), song.Title);
     const std::string place = folder_ + "/" + id.Text();
     try {
-        for (const auto& [file, bytes] : {std::pair{PictureFile, &pictures.Picture}, {PreviewFile, &pictures.Preview}}) {
+        for (const auto& [file, bytes] : {std::pair{PictureFile, &pictures.Picture},
+                                          {LargePictureFile, &pictures.Large}, {PreviewFile, &pictures.Preview}}) {
             const std::string fresh = place + "/" + file + NewEnding;
             files_->RemoveFile(fresh);
             files_->WriteNew(fresh, *bytes);
             files_->ReplaceFile(fresh, place + "/" + file);
         }
     } catch (const std::exception& e) {
-        for (const char* file : {PictureFile, PreviewFile})
+        for (const char* file : {PictureFile, LargePictureFile, PreviewFile})
             files_->RemoveFile(place + "/" + file + NewEnding);
         throw ELibraryError("Das Bild von " + Quoted(song.Title) + " kann nicht gespeichert werden: " + e.what());
     }

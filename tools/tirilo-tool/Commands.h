@@ -31,6 +31,9 @@ struct TArgs {
 
 // Prints `message` on stderr and returns exit code 1.
 int Fail(const std::string& message);
+// A command line that does not fit: prints `problem` after "tirilo-tool: "
+// and the usage on stderr, and returns exit code 2.
+int UsageError(const std::string& problem);
 
 int CmdEvents(const TArgs& args);
 int CmdLyrics(const TArgs& args);

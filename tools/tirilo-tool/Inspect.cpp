@@ -34,12 +34,24 @@ struct TMelody {
 
 int CmdEvents(const TArgs& args)
 {
-    TMelody melody(args.file);
+    // A file is read as it is; --song takes the library's melody.
+    TToolSong chosen;
+    if (!args.file.empty() && args.Has("--song"))
+        return UsageError("events nimmt DATEI oder --song ID, nicht beides");
+    if (args.file.empty())
+        if (const int failed = ChooseSong(args, chosen))
+            return failed;
+    const std::string& name = args.file.empty() ? chosen.Name : args.file;
+    TMelody melody(name);
     TMidiFile& midiFile = melody.file;
     try {
-        midiFile.Load();
+        if (args.file.empty())
+            midiFile.LoadFromBytes(reinterpret_cast<const uint8_t*>(chosen.Melody.constData()),
+                                   static_cast<size_t>(chosen.Melody.size()));
+        else
+            midiFile.Load();
     } catch (const std::exception& e) {
-        return Fail(args.file + ": " + e.what());
+        return Fail(name + ": " + e.what());
     }
     std::string out;
     out += "{\"FileFormat\": " + std::to_string(static_cast<int>(midiFile.FileFormat()));

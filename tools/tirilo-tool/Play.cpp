@@ -91,8 +91,7 @@ int CmdPlay(const TArgs& args)
     TPlaybackSettings settings;
     std::string problem;
     if (!PlaybackSettingsFrom(args, settings, problem)) {
-        std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
-        return 2;
+        return UsageError(problem);
     }
     TToolSong chosen;
     if (const int failed = ChooseSong(args, chosen))
@@ -142,11 +141,11 @@ int CmdPlay(const TArgs& args)
 
     if (!out.Open()) {
         std::string text = MidiOutErrorText(out.LastResult());
-        std::fprintf(stderr, "tirilo-tool: cannot open %s%s%s\n", out.ProductName().c_str(),
+        std::fprintf(stderr, "tirilo-tool: %s geht nicht auf%s%s\n", out.ProductName().c_str(),
                      text.empty() ? "" : ": ", text.c_str());
         return 1;
     }
-    std::printf("Playing %s on %s: %d tracks, %d bpm, %s\n", file.c_str(), out.ProductName().c_str(),
+    std::printf("%s spielt auf %s: %d Spuren, %d Schläge in der Minute, %s\n", file.c_str(), out.ProductName().c_str(),
                 static_cast<int>(midi.Tracks.size()), midi.Bpm(), Clock(songMs / 1000.0).c_str());
     std::fflush(stdout);
 
@@ -198,7 +197,7 @@ int CmdPlay(const TArgs& args)
         return 1;
     }
     if (rc == 0)
-        std::printf(tty ? "\r  %s / %s\nDone.\n" : "  %s / %s\nDone.\n", Clock(songMs / 1000.0).c_str(),
+        std::printf(tty ? "\r  %s / %s\nFertig.\n" : "  %s / %s\nFertig.\n", Clock(songMs / 1000.0).c_str(),
                     Clock(songMs / 1000.0).c_str());
     if (!status.empty())
         std::printf("%s\n", status.c_str());

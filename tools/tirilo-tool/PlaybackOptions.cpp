@@ -53,25 +53,25 @@ bool PlaybackSettingsFrom(const TArgs& args, TPlaybackSettings& settings, std::s
             QFile file(QString::fromStdString(args.file));
             const std::optional<int> key = file.open(QIODevice::ReadOnly) ? ChildrenKeyOf(file.readAll()) : std::nullopt;
             if (!key) {
-                problem = "--key kinder needs a melody with notes in " + args.file;
+                problem = "--key kinder braucht eine Melodie mit Tönen in " + args.file;
                 return false;
             }
             settings.Key = *key;
             continue;
         }
         if (!WholeNumber(args.Text(option), value)) {
-            problem = std::string(option) + " needs a whole number";
+            problem = std::string(option) + " braucht eine ganze Zahl";
             return false;
         }
         if (std::string(option) == "--key") {
             if (value < TPlaybackSettings::MinKey || value > TPlaybackSettings::MaxKey) {
-                problem = "--key lies between -7 and 7 (or is kinder)";
+                problem = "--key liegt zwischen -7 und 7 (oder ist kinder)";
                 return false;
             }
             settings.Key = value;
         } else {
             if (value < TPlaybackSettings::MinTempo || value > TPlaybackSettings::MaxTempo) {
-                problem = "--tempo lies between 50 and 150";
+                problem = "--tempo liegt zwischen 50 und 150";
                 return false;
             }
             settings.TempoPercent = value;

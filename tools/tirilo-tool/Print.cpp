@@ -59,11 +59,11 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
     TChoiceArgs r;
     r.output = Option(args, "-o").value_or("");
     if (r.output.empty())
-        r.problem = "-o FILE is needed";
+        r.problem = "-o DATEI fehlt";
     if (songNeeded) {
         const std::optional<int> song = Number(Option(args, "--song"), 1, 99);
         if (!song || !index.Find(*song))
-            r.problem = "--song N is needed, N the number of one of the songbook's songs";
+            r.problem = "--song N fehlt, N die Nummer eines eingebauten Lieds";
         else
             r.choice.Number = *song;
     }
@@ -74,8 +74,8 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
     } else if (Option(args, "--key")) {
         const std::optional<int> key = Number(Option(args, "--key"), index.MinShift, index.MaxShift);
         if (!key)
-            r.problem = "--key K: semitones from " + std::to_string(index.MinShift) + " to "
-                        + std::to_string(index.MaxShift) + ", or kinder";
+            r.problem = "--key K: Halbtöne von " + std::to_string(index.MinShift) + " bis "
+                        + std::to_string(index.MaxShift) + ", oder kinder";
         else
             r.choice.Shift = *key;
     }
@@ -124,9 +124,9 @@ int CmdSheet(const TArgs& args)
         const TSongSheets sheets(source);
         const bool all = args.Has("--all");
         if (all == Option(args, "--song").has_value())
-            return Usage("sheet needs either --song N or --all");
+            return Usage("sheet braucht entweder --song N oder --all");
         if (const auto own = OwnSongTitle(args))
-            return Fail("tirilo-tool: " + *own + " is an own song; sheets are printed for the built-in songs only");
+            return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; Liedblätter gibt es nur für die eingebauten Lieder");
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
             return Usage(c.problem);
@@ -149,9 +149,9 @@ int CmdExport(const TArgs& args)
         const TResourcePrintSource source;
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
-            return Usage("export writes MusicXML: give --musicxml");
+            return Usage("export schreibt MusicXML: --musicxml fehlt");
         if (const auto own = OwnSongTitle(args))
-            return Fail("tirilo-tool: " + *own + " is an own song; MusicXML is written for the built-in songs only");
+            return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; MusicXML gibt es nur für die eingebauten Lieder");
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())
             return Usage(c.problem);

@@ -37,8 +37,7 @@ int CmdSingalong(const TArgs& args)
     TPlaybackSettings settings;
     std::string problem;
     if (!PlaybackSettingsFrom(args, settings, problem)) {
-        Fail("tirilo-tool: " + problem);
-        return 2;
+        return UsageError(problem);
     }
     TToolSong chosen;
     if (const int failed = ChooseSong(args, chosen))
@@ -46,7 +45,7 @@ int CmdSingalong(const TArgs& args)
     if (args.file.empty() && args.Text("--key") == ChildrenKeyWord) {
         const std::optional<int> key = ChildrenKeyOf(chosen.Melody);
         if (!key)
-            return Fail("tirilo-tool: " + chosen.Name + ": --key kinder needs a melody with notes");
+            return Fail("tirilo-tool: " + chosen.Name + ": --key kinder braucht eine Melodie mit Tönen");
         settings.Key = *key;
     }
     const std::string& path = chosen.Name;

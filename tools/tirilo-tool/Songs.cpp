@@ -58,13 +58,13 @@ int ChooseSong(const TArgs& args, TToolSong& chosen)
 {
     const bool byId = args.Has("--song");
     if (!byId && args.file.empty())
-        return UsageProblem("a FILE or --song ID is needed");
+        return UsageProblem("DATEI oder --song ID fehlt");
     if (byId) {
         const TSongId id(args.Text("--song"));
         TLibrary library(TLibrary::DefaultFolder());
         const TSong* song = id.Empty() ? nullptr : library.Find(id);
         if (!song)
-            return Fail("tirilo-tool: there is no song " + id.Text() + " (tirilo-tool library lists them)");
+            return Fail("tirilo-tool: es gibt kein Lied " + id.Text() + " (tirilo-tool library listet sie auf)");
         chosen.Song = *song;
         chosen.Name = args.file.empty() ? song->Title : args.file;
         if (args.file.empty()) {

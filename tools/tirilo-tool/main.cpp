@@ -1,5 +1,5 @@
-// tirilo-tool: a developer's companion to the songbook, for whoever writes
-// melodies and for tests.
+// tirilo-tool: the songbook's songs without its window, for parents who
+// record or print a song, for whoever writes melodies, and for tests.
 #include "Commands.h"
 
 #include <algorithm>
@@ -26,9 +26,12 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// One entry per subcommand: the table is the dispatch, the usage and the
-// help. Arguments are checked against `files` and `options` before `run`
-// sees them, so every subcommand rejects a stray argument the same way.
+// One entry per subcommand: the table is the dispatch, the usage, the help
+// and the manual page (--man). Arguments are checked against `files` and
+// `options` before `run` sees them, so every subcommand rejects a stray
+// argument the same way. In `help`, a line that starts with two spaces
+// names an option ("  --song N  was es ist"; lines indented further go on
+// with its text); the lines before the first option describe the command.
 struct TSubcommand {
     const char* name;
     int (*run)(const TArgs&);
@@ -44,146 +47,274 @@ struct TSubcommand {
 const std::vector<TSubcommand>& Subcommands()
 {
     static const std::vector<TSubcommand> table = {
-        {"events", CmdEvents, 1, {}, "events FILE",
-         "print a melody's events as JSON",
-         "Reads a Standard MIDI File as the songbook does and prints its header\n"
-         "and every track's events as JSON (status, data, text, ticks, time).",
-         "tirilo-tool events resources/compiled/1SOUND"},
-        {"lyrics", CmdLyrics, -1, {"--song"}, "lyrics (FILE | --song ID | FILE --song ID)",
-         "print the lyric lines the songbook shows for a song",
-         "Runs the songbook's silent pass over a song (as fast as it goes, not\n"
-         "in real time) and prints the lyric lines the songbook would show, as\n"
-         "a JSON list.\n"
-         "  FILE       a song file (.mid, .kar, ...: imported in memory, not\n"
-         "             stored) or a melody in the songbook's own form\n"
-         "  --song ID  a song of the library (see library): a built-in song's\n"
-         "             number or an own song's id; with FILE, FILE is its melody\n"
-         "             and the song gives the verse handling",
-         "tirilo-tool lyrics resources/compiled/6SOUND --song 6"},
+        {"events", CmdEvents, -1, {"--song"}, "events (DATEI | --song ID)",
+         "die Ereignisse einer Melodie als JSON ausgeben",
+         "Liest eine Standard-MIDI-Datei, wie das Liederbuch sie liest, oder die\n"
+         "Melodie eines Lieds der Bibliothek, und gibt ihren Kopf und die\n"
+         "Ereignisse jeder Spur als JSON aus (Status, Daten, Text, Ticks, Zeit).\n"
+         "  DATEI      eine Melodie, so gelesen, wie sie ist\n"
+         "  --song ID  ein Lied der Bibliothek, wie bei lyrics",
+         "tirilo-tool events --song 1"},
+        {"lyrics", CmdLyrics, -1, {"--song"}, "lyrics (DATEI | --song ID | DATEI --song ID)",
+         "die Liedzeilen ausgeben, die das Liederbuch zu einem Lied zeigt",
+         "Lässt den stummen Durchgang des Liederbuchs über ein Lied laufen (so\n"
+         "schnell es geht, nicht in Echtzeit) und gibt die Liedzeilen, die das\n"
+         "Liederbuch zeigen würde, als JSON-Liste aus.\n"
+         "  DATEI      eine Lieddatei (.mid, .kar, ...: im Speicher aufgenommen,\n"
+         "             nicht gespeichert) oder eine Melodie in der eigenen Form des\n"
+         "             Liederbuchs\n"
+         "  --song ID  ein Lied der Bibliothek (siehe library): die Nummer eines\n"
+         "             eingebauten Lieds oder die ID eines eigenen; mit DATEI ist\n"
+         "             DATEI seine Melodie, und das Lied gibt die Strophenfolge",
+         "tirilo-tool lyrics --song 6"},
         {"devices", CmdDevices, 0, {}, "devices",
-         "list the MIDI output devices",
-         "Lists the MIDI output devices by number: -1 the mapper, 0 the built-in\n"
-         "synthesizer, then the ALSA sequencer ports.",
+         "die MIDI-Ausgabegeräte auflisten",
+         "Listet die MIDI-Ausgabegeräte mit ihren Nummern auf: -1 der Mapper, 0 der\n"
+         "eingebaute Synthesizer, dann die Anschlüsse des ALSA-Sequencers.",
          "tirilo-tool devices"},
         {"play", CmdPlay, -1, {"--song", "--device", "--key", "--tempo"},
-         "play (FILE | --song ID) [--device NAME] [--key N] [--tempo PERCENT] [--no-melody]",
-         "play a song on a MIDI output device",
-         "Plays a song in real time and shows the position once a second.\n"
-         "  FILE, --song ID  the song, as for lyrics\n"
-         "  --device NAME    the output device's product name (default: the\n"
-         "                   built-in synthesizer)\n"
-         "  --key N          every note but the drums' N semitones up (-7 to 7);\n"
-         "                   kinder: the key that puts the melody inside d¹-e²\n"
-         "  --tempo PERCENT  the song's own tempo times PERCENT/100 (50 to 150)\n"
-         "  --no-melody      the melody's channel silent, all else playing",
-         "TIRILO_SYNTH_WAV=song.wav tirilo-tool play resources/compiled/1SOUND", {"--no-melody"}},
+         "play (DATEI | --song ID) [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
+         "ein Lied auf einem MIDI-Ausgabegerät spielen",
+         "Spielt ein Lied in Echtzeit und zeigt jede Sekunde, wo es steht.\n"
+         "  DATEI, --song ID  das Lied, wie bei lyrics\n"
+         "  --device NAME     der Produktname des Ausgabegeräts (sonst der\n"
+         "                    eingebaute Synthesizer)\n"
+         "  --key N           jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7);\n"
+         "                    kinder: die Tonart, in der die Melodie in d¹-e² liegt\n"
+         "  --tempo PROZENT   das eigene Tempo des Lieds mal PROZENT/100 (50 bis 150)\n"
+         "  --no-melody       die Melodiestimme stumm, alles andere spielt",
+         "TIRILO_SYNTH_WAV=lied.wav tirilo-tool play --song 1", {"--no-melody"}},
         {"singalong", CmdSingalong, -1, {"--song", "--key", "--tempo"},
-         "singalong (FILE | --song ID | FILE --song ID) [--key N] [--tempo PERCENT] [--no-melody]",
-         "follow a whole sing-along step by step as JSON lines",
-         "Runs the songbook's song playback control on a song over a clock\n"
-         "driven by hand, a test device and an off-screen lyrics display: the\n"
-         "silent pass, play as soon as it is\n"
-         "ready, the audible pass with its verse pauses, to the end. Prints one\n"
-         "JSON object per step: ready, syllable (with the row and left edge of\n"
-         "the highlight and both rows' texts), versepause, verseend, end; \"t\"\n"
-         "is milliseconds of song time since play.\n"
-         "  FILE, --song ID  the song, as for lyrics (song 6 has no verse pauses)\n"
-         "  --key N, --tempo PERCENT, --no-melody  as for play",
-         "tirilo-tool singalong resources/compiled/1SOUND --song 1", {"--no-melody"}},
-        {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o FILE.pdf",
-         "print a song sheet or the whole songbook as PDF",
-         "Writes an A4 song sheet as PDF: title, key, picture, the first verse's\n"
-         "melody engraved with its chords, the other verses. With --all the whole\n"
-         "songbook: cover, contents with page numbers and every song's sheet.\n"
-         "A missing picture or engraving is named on stderr (exit 1) and the rest\n"
-         "is printed all the same.\n"
-         "  --song N  the song's number\n"
-         "  --all     every song\n"
-         "  --key K   semitones up (negative: down), -7 to 7; default 0, the song's own key;\n"
-         "            kinder: each song in the key for children's voices (inside d¹-e²)",
+         "singalong (DATEI | --song ID | DATEI --song ID) [--key N] [--tempo PROZENT] [--no-melody]",
+         "ein ganzes Mitsingen Schritt für Schritt als JSON-Zeilen verfolgen",
+         "Lässt die Liedsteuerung des Liederbuchs ein Lied abspielen, mit einer\n"
+         "von Hand weitergestellten Uhr, einem Testgerät und einer unsichtbaren\n"
+         "Liedtextanzeige: der stumme Durchgang, Abspielen sobald er fertig ist,\n"
+         "der hörbare Durchgang mit seinen Strophenpausen, bis zum Ende. Gibt je\n"
+         "Schritt ein JSON-Objekt aus: ready, syllable (mit Zeile und linkem Rand\n"
+         "der Hervorhebung und den Texten beider Zeilen), versepause, verseend,\n"
+         "end; \"t\" sind die Millisekunden Liedzeit seit dem Abspielen.\n"
+         "  DATEI, --song ID  das Lied, wie bei lyrics (Lied 6 hat keine Strophenpausen)\n"
+         "  --key N, --tempo PROZENT, --no-melody  wie bei play",
+         "tirilo-tool singalong --song 1", {"--no-melody"}},
+        {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o DATEI.pdf",
+         "ein Liedblatt oder das ganze Liederbuch als PDF drucken",
+         "Schreibt ein Liedblatt in A4 als PDF: Titel, Tonart, Bild, die Melodie der\n"
+         "ersten Strophe in Noten mit ihren Akkorden, die anderen Strophen. Mit\n"
+         "--all das ganze Liederbuch: Titelseite, Inhalt mit Seitenzahlen und das\n"
+         "Liedblatt jedes Lieds. Ein fehlendes Bild oder Notenbild wird auf stderr\n"
+         "genannt (Rückgabewert 1), und das Übrige wird trotzdem gedruckt.\n"
+         "  --song N  die Nummer eines eingebauten Lieds\n"
+         "  --all     jedes eingebaute Lied\n"
+         "  --key K   Halbtöne höher (negativ: tiefer), -7 bis 7; sonst 0, die\n"
+         "            eigene Tonart des Lieds; kinder: jedes Lied in der Tonart für\n"
+         "            Kinderstimmen (in d¹-e²)\n"
+         "  -o DATEI  die PDF-Datei, die geschrieben wird",
          "tirilo-tool sheet --song 19 --key 2 -o weisst-du.pdf", {"--all"}},
-        {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o FILE",
-         "write a song's first verse as MusicXML",
-         "Writes the melody of a song's first verse with its syllables and chord\n"
-         "symbols as MusicXML 4.0 (partwise), for notation programs.\n"
-         "  --song N    the song's number\n"
-         "  --musicxml  the format (the only one)\n"
-         "  --key K     semitones up (negative: down), -7 to 7, or kinder (inside d¹-e²)",
+        {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o DATEI",
+         "die erste Strophe eines Lieds als MusicXML schreiben",
+         "Schreibt die Melodie der ersten Strophe eines eingebauten Lieds mit ihren\n"
+         "Silben und Akkordsymbolen als MusicXML 4.0 (partwise), für\n"
+         "Notensatzprogramme.\n"
+         "  --song N    die Nummer eines eingebauten Lieds\n"
+         "  --musicxml  das Format (das einzige)\n"
+         "  --key K     Halbtöne höher (negativ: tiefer), -7 bis 7, oder kinder (in d¹-e²)\n"
+         "  -o DATEI    die Datei, die geschrieben wird",
          "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
         {"import", CmdImport, 1, {"--title", "--picture", "--source"},
-         "import FILE [--title T] [--picture P] [--source S]",
-         "add a song file to the own book (\"Meine Lieder\")",
-         "Reads a song file (MIDI, karaoke) as the songbook's add-song dialog\n"
-         "does, converts it into the songbook's melody and stores it in the own\n"
-         "book with the file unchanged, a picture and its preview. Prints the\n"
-         "new song's id and title; a file that cannot be taken is told on stderr\n"
-         "(exit 1) and nothing is stored.\n"
-         "  --title T    the song's title (default: the file's, else its name)\n"
-         "  --picture P  a JPEG or PNG picture (default: one drawn with the title)\n"
-         "  --source S   where the song is from, e.g. a songbook's name",
-         "tirilo-tool import laterne.kar --title \"Laterne, Laterne\" --picture laterne.jpg"},
+         "import DATEI [--title T] [--picture P] [--source Q]",
+         "eine Lieddatei in das eigene Buch (\"Meine Lieder\") aufnehmen",
+         "Liest eine Lieddatei (MIDI, Karaoke), wie es der Dialog \"Lied\n"
+         "hinzufügen\" des Liederbuchs tut, macht daraus eine Melodie des\n"
+         "Liederbuchs und legt sie mit der unveränderten Datei, einem Bild und\n"
+         "seiner Vorschau im eigenen Buch ab. Gibt die ID und den Titel des neuen\n"
+         "Lieds aus; eine Datei, die nicht genommen werden kann, wird auf stderr\n"
+         "genannt (Rückgabewert 1), und nichts wird gespeichert.\n"
+         "  --title T    der Titel des Lieds (sonst der aus der Datei, sonst ihr Name)\n"
+         "  --picture P  ein Bild, JPEG oder PNG (sonst eines mit dem Titel)\n"
+         "  --source Q   woher das Lied kommt, etwa der Name eines Liederbuchs",
+         "tirilo-tool import /usr/share/doc/tirilo/examples/entchen.mid --title \"Meine Entchen\""},
         {"library", CmdLibrary, 0, {}, "library [--json]",
-         "list the songs of the library",
-         "Lists the songs of the built-in book and of the own book (\"Meine\n"
-         "Lieder\"), one a line: id, book, title. With --json a list of objects\n"
-         "with id, title and book, and for an own song where it came from\n"
-         "(format, file, source, date) and its melody channel. A song folder that\n"
-         "cannot be read is named on stderr.\n"
-         "  --json  as JSON",
+         "die Lieder der Bibliothek auflisten",
+         "Listet die Lieder des eingebauten Buchs und des eigenen Buchs (\"Meine\n"
+         "Lieder\") auf, eines je Zeile: ID, Buch, Titel. Mit --json eine Liste\n"
+         "von Objekten mit ID, Titel und Buch, und bei einem eigenen Lied, woher\n"
+         "es kam (Format, Datei, Quelle, Datum), und seine Melodiestimme. Ein\n"
+         "Liedordner, der nicht gelesen werden kann, wird auf stderr genannt.\n"
+         "  --json  als JSON",
          "tirilo-tool library --json", {"--json"}},
         {"remove", CmdRemove, 1, {}, "remove ID",
-         "move an own song to the desktop's trash",
-         "Moves the folder of the own song ID to the desktop's trash and says\n"
-         "so; exit 1, the song kept, where there is no trash or no such song.",
-         "tirilo-tool remove laterne-laterne"},
+         "ein eigenes Lied in den Papierkorb legen",
+         "Legt den Ordner des eigenen Lieds ID in den Papierkorb des Desktops und\n"
+         "sagt es; Rückgabewert 1, und das Lied bleibt, wo es keinen Papierkorb\n"
+         "oder kein solches Lied gibt.",
+         "tirilo-tool remove meine-entchen"},
     };
     return table;
 }
 
+// What tirilo-tool reads from its environment: --help and the manual page.
+struct TEnvironmentEntry {
+    const char* name;
+    const char* text;
+};
+constexpr TEnvironmentEntry EnvironmentEntries[] = {
+    {"TIRILO_SYNTH_WAV", "der eingebaute Synthesizer schreibt in diese WAV-Datei statt\n"
+                         "auf die Soundkarte"},
+    {"TIRILO_SOUNDFONT", "der Soundfont des eingebauten Synthesizers (sonst FluidR3_GM,\n"
+                         "wo er installiert ist, sonst TimGM6mb)"},
+    {"TIRILO_VERBOSE", "bei 1 sagt der eingebaute Synthesizer auf stderr, über welche\n"
+                       "Ausgabe er spielt"},
+    {"TIRILO_LIBRARY_DIR", "der Ordner der eigenen Lieder (sonst $XDG_DATA_HOME/tirilo/lieder,\n"
+                           "meist ~/.local/share/tirilo/lieder)"},
+};
+
+constexpr const char* ExitStatusText =
+    "0 wenn der Befehl gelang, 1 bei einem Fehler (eine Datei, die fehlt oder\n"
+    "beschädigt ist, ein Gerät, das nicht aufgeht), 2 bei einem falschen Aufruf.";
+
 void PrintUsage(std::FILE* to)
 {
-    const char* lead = "usage: ";
+    const char* lead = "Aufruf: ";
     for (const TSubcommand& c : Subcommands()) {
         std::fprintf(to, "%stirilo-tool %s\n", lead, c.synopsis);
-        lead = "       ";
+        lead = "        ";
     }
-    std::fprintf(to, "%stirilo-tool COMMAND --help\n", lead);
-    std::fprintf(to, "%stirilo-tool --help | --version\n", lead);
+    std::fprintf(to, "%stirilo-tool BEFEHL --help\n", lead);
+    std::fprintf(to, "%stirilo-tool --help | --version | --man\n", lead);
 }
 
-int UsageError(const std::string& problem)
+// `text` with every line after the first indented by `indent` spaces.
+std::string Indented(const char* text, int indent)
 {
-    std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
-    PrintUsage(stderr);
-    return 2;
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        out += *p;
+        if (*p == '\n')
+            out.append(static_cast<std::size_t>(indent), ' ');
+    }
+    return out;
 }
 
 void PrintHelp()
 {
-    std::puts("tirilo-tool: inspects and plays the songbook's melodies.\n");
+    std::puts("tirilo-tool: prüft die Melodien des Liederbuchs, spielt und druckt seine Lieder.\n");
     PrintUsage(stdout);
-    std::puts("\nCommands:");
+    std::puts("\nBefehle:");
     // The descriptions start in one column, two spaces after the longest name.
     int width = 0;
     for (const TSubcommand& c : Subcommands())
         width = std::max(width, static_cast<int>(std::strlen(c.name)));
     for (const TSubcommand& c : Subcommands())
         std::printf("  %-*s  %s\n", width, c.name, c.summary);
-    std::puts("\nEnvironment:\n"
-              "  TIRILO_SYNTH_WAV  the built-in synthesizer writes into this WAV file\n"
-              "                    instead of the sound card\n"
-              "  TIRILO_SOUNDFONT  the built-in synthesizer's sound font (default:\n"
-              "                    FluidR3_GM where installed, else TimGM6mb)\n"
-              "  TIRILO_LIBRARY_DIR  the own songs' folder (default:\n"
-              "                    $XDG_DATA_HOME/tirilo/lieder, ~/.local/share/tirilo/lieder)\n"
-              "\n"
-              "Example: tirilo-tool lyrics resources/compiled/1SOUND --song 1\n"
-              "Each command's --help tells more.");
+    std::puts("\nUmgebung:");
+    width = 0;
+    for (const TEnvironmentEntry& e : EnvironmentEntries)
+        width = std::max(width, static_cast<int>(std::strlen(e.name)));
+    for (const TEnvironmentEntry& e : EnvironmentEntries)
+        std::printf("  %-*s  %s\n", width, e.name, Indented(e.text, width + 4).c_str());
+    std::printf("\nRückgabewert: %s\n\n", ExitStatusText);
+    std::puts("Beispiel: tirilo-tool lyrics --song 1\n"
+              "Jeder Befehl sagt mit --help mehr.");
 }
 
 void PrintCommandHelp(const TSubcommand& c)
 {
-    std::printf("usage: tirilo-tool %s\n%s\n\nExample: %s\n", c.synopsis, c.help, c.example);
+    std::printf("Aufruf: tirilo-tool %s\n%s\n\nBeispiel: %s\n", c.synopsis, c.help, c.example);
+}
+
+// `text` for roff: backslashes kept, hyphens as minus signs (options stay
+// typeable), a leading dot or quote not taken for a request.
+std::string Roff(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if ((ch == '.' || ch == '\'') && (i == 0 || text[i - 1] == '\n'))
+            out += "\\&";
+        if (ch == '\\')
+            out += "\\e";
+        else if (ch == '-')
+            out += "\\-";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// The lines of `text`.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// The manual page tirilo-tool(1), in roff, from the tables above.
+void PrintManPage()
+{
+    std::printf(".TH TIRILO\\-TOOL 1 \"%s\" \"Tirilo %s\" \"Tirilo\"\n", TIRILO_RELEASE_DATE, TIRILO_VERSION);
+    std::puts(".SH NAME\n"
+              "tirilo\\-tool \\- Lieder des Liederbuchs Tirilo spielen, drucken und prüfen\n"
+              ".SH ÜBERSICHT");
+    for (const TSubcommand& c : Subcommands())
+        std::printf(".B tirilo\\-tool\n%s\n.br\n", Roff(c.synopsis).c_str());
+    std::puts(".B tirilo\\-tool\n.RB \\-\\-help \" | \" \\-\\-version \" | \" \\-\\-man\n"
+              ".SH BESCHREIBUNG\n"
+              ".B tirilo\\-tool\n"
+              "spielt die Melodien des Liederbuchs\n"
+              ".BR tirilo (1)\n"
+              "ohne sein Fenster, über den eingebauten Synthesizer oder ein MIDI\\-Gerät,\n"
+              "druckt seine Liedblätter, schreibt MusicXML und zeigt, was das Liederbuch\n"
+              "aus einer Melodie liest: für Eltern, die ein Lied aufnehmen oder drucken,\n"
+              "und für alle, die neue Melodien schreiben.\n"
+              ".PP\n"
+              "Jeder Befehl sagt mit\n"
+              ".B \\-\\-help\n"
+              "mehr.\n"
+              ".SH BEFEHLE");
+    for (const TSubcommand& c : Subcommands()) {
+        std::printf(".SS %s\n.B tirilo\\-tool %s\n.PP\n", c.name, Roff(c.synopsis).c_str());
+        bool inOptions = false;
+        for (const std::string& line : Lines(c.help)) {
+            if (line.rfind("   ", 0) == 0) {
+                // An option's text going on.
+                std::printf("%s\n", Roff(line.substr(line.find_first_not_of(' '))).c_str());
+            } else if (line.rfind("  ", 0) == 0) {
+                const std::size_t gap = line.find("  ", 2);
+                const std::string name = line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2);
+                std::printf(".TP\n.B %s\n", Roff(name).c_str());
+                if (gap != std::string::npos)
+                    std::printf("%s\n", Roff(line.substr(line.find_first_not_of(' ', gap))).c_str());
+                inOptions = true;
+            } else {
+                if (inOptions)
+                    std::puts(".PP");
+                inOptions = false;
+                std::printf("%s\n", Roff(line).c_str());
+            }
+        }
+        std::puts(".PP\nBeispiel:\n.RS\n.EX");
+        std::printf("%s\n.EE\n.RE\n", Roff(c.example).c_str());
+    }
+    std::puts(".SH UMGEBUNG");
+    for (const TEnvironmentEntry& e : EnvironmentEntries)
+        std::printf(".TP\n.B %s\n%s\n", e.name, Roff(e.text).c_str());
+    std::puts(".SH DATEIEN\n"
+              ".TP\n.I ~/.local/share/tirilo/lieder/\n"
+              "Die eigenen Lieder (\\(BqMeine Lieder\\(lq), jedes in einem Ordner.\n"
+              ".TP\n.I /usr/share/doc/tirilo/examples/entchen.mid\n"
+              "Eine Melodie zum Ausprobieren von\n.BR import .");
+    std::printf(".SH RÜCKGABEWERT\n%s\n", Roff(ExitStatusText).c_str());
+    std::puts(".SH BEISPIELE");
+    for (const TSubcommand& c : Subcommands())
+        std::printf(".PP\n%s:\n.RS\n.EX\n%s\n.EE\n.RE\n", Roff(c.summary).c_str(), Roff(c.example).c_str());
+    std::puts(".SH SIEHE AUCH\n.BR tirilo (1),\n.BR fluidsynth (1)");
 }
 
 // Parses `words` into `args`; returns an empty text when they fit the command.
@@ -204,9 +335,9 @@ std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args
                 continue;
             }
             if (!known)
-                return "unknown option " + a + " for " + c.name;
+                return "unbekannte Option " + a + " für " + c.name;
             if (++i == words.size())
-                return a + " needs a value";
+                return a + " braucht einen Wert";
             args.options[a] = words[i];
         } else {
             ++files;
@@ -214,18 +345,26 @@ std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args
         }
     }
     if (c.files < 0 ? files > 1 : files != c.files)
-        return std::string(c.name) + " takes " + (c.files == 0 ? "no file" : c.files < 0 ? "at most one file" : "one file");
+        return std::string(c.name) + (c.files == 0 ? " nimmt keine Datei" : c.files < 0 ? " nimmt höchstens eine Datei" : " nimmt eine Datei");
     return {};
 }
 
 } // namespace
+
+int UsageError(const std::string& problem)
+{
+    std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
+    PrintUsage(stderr);
+    return 2;
+}
+
 } // namespace tirilo
 
 int main(int argc, char** argv)
 {
     using namespace tirilo;
     if (argc < 2)
-        return UsageError("a command is needed");
+        return UsageError("ein Befehl fehlt");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         PrintHelp();
@@ -233,6 +372,10 @@ int main(int argc, char** argv)
     }
     if (command == "--version") {
         std::printf("tirilo-tool %s\n", TIRILO_VERSION);
+        return 0;
+    }
+    if (command == "--man") {
+        PrintManPage();
         return 0;
     }
     const Words words(argv + 2, argv + argc);
@@ -251,5 +394,5 @@ int main(int argc, char** argv)
             return UsageError(problem);
         return c.run(args);
     }
-    return UsageError("unknown command " + command);
+    return UsageError("unbekannter Befehl " + command);
 }
