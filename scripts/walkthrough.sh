@@ -490,7 +490,14 @@ python3 "$here/testsong.py" "$song_file" || fail "no song file for the file dial
 # A label's text, at rest or lit.
 shown() { echo $(( $(count "$1:text") + $(count "$1:red") )); }
 # A dialog window of the songbook by its title (a regular expression).
-dialog_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# (Only one of some size: a list's pop-up may carry a title too.)
+dialog_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [ "${WIDTH:-0}" -ge 200 ] && [ "${HEIGHT:-0}" -ge 80 ] && { echo "$w"; return; }
+  done
+}
 await_dialog() {
   local deadline=$(( $(date +%s) + TIMEOUT )) w=""
   while [ -z "$w" ]; do
@@ -559,7 +566,7 @@ xdotool key Escape
 await own-to-contents-first '[ "$(count 45,46,300,20:text)" -ge 40 ]' "Escape does not lead to the contents page"
 click 760 518
 await own-place '[ "$(count $PLACE_FREE:page)" -ge 10000 ]' "the parents' place does not open"
-click 421 378
+click 421 393
 lister=$(await_dialog '^Meine Lieder$')
 n=$((n + 1)); snap; keep own-list
 xdotool windowfocus --sync "$lister" 2>/dev/null
