@@ -81,7 +81,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export TIRILO_REGISTRY_DIR="$work/registry"
-# The own songs and the trash they are deleted into: this run's own.
+# The own songs and the trash they are deleted into: this run's own,
+# never the user's "Meine Lieder".
 export TIRILO_LIBRARY_DIR="$work/library"
 export XDG_DATA_HOME="$work/data"
 # The machine's settings for every user: the parents' place without its sum.

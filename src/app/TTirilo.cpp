@@ -31,6 +31,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace tirilo {
@@ -523,6 +524,14 @@ void TTirilo::MeineLieder()
     OwnBook->Turn(OwnBook->ShownPage());
     Pages.Inhaltpanel->hide();
     Pages.EigeneLieder->show();
+    // Song folders that could not be read: told once, the first time the
+    // book opens, one sentence each naming the folder.
+    if (!std::exchange(skippedSongsTold_, true) && !Library().Notices().empty()) {
+        std::string text;
+        for (const std::string& notice : Library().Notices())
+            text += (text.empty() ? "" : "\r") + notice;
+        services_.Dialogs.ShowNotice(OwnBookTitle, text);
+    }
 }
 
 void TTirilo::MeineLiederZurueck()

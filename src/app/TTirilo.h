@@ -239,6 +239,8 @@ private:
     std::unique_ptr<TLibraryOwnSongs> ownSongs_;
     std::unique_ptr<IFileChooser> ownFiles_;
     bool refused_ = false;
+    // The own song folders that could not be read have been told (once a run).
+    bool skippedSongsTold_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;
     // The song last opened; empty before the first.

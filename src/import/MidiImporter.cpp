@@ -285,9 +285,9 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     const TSmfTrack& lyricsTrack = smf.Tracks[best.track];
     const bool karaokeText = best.type == Midi::TextMeta;
 
-    // The texts of the lyrics, from the karaoke header on: where lines are
-    // marked, the words start with the first mark (a program's label of the
-    // track may stand before them).
+    // The texts of the lyrics, without the karaoke header. Before the first
+    // line mark, a text of words apart (abc2midi's "notes/lyric track") is a
+    // program's label of the track: a syllable holds no space within.
     std::vector<const TSmfMetaEvent*> texts;
     for (const TSmfMetaEvent& e : lyricsTrack.Meta)
         if (e.Type == best.type && !(karaokeText && IsHeaderLine(TextOf(e))))
@@ -297,8 +297,16 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
             const std::string_view text = TextOf(*e);
             return !text.empty() && (text[0] == '\\' || text[0] == '/');
         });
-        if (marked != texts.end())
-            texts.erase(texts.begin(), marked);
+        texts.erase(std::remove_if(texts.begin(), marked,
+                                   [](const TSmfMetaEvent* e) {
+                                       const std::string_view text = TextOf(*e);
+                                       const std::size_t first = text.find_first_not_of(' ');
+                                       const std::size_t last = text.find_last_not_of(' ');
+                                       return first != std::string_view::npos &&
+                                              text.substr(first, last - first + 1).find_first_of(" /") !=
+                                                  std::string_view::npos;
+                                   }),
+                    marked);
     }
 
     // Strict UTF-8 where every text the song takes is UTF-8, else code page 1252.
@@ -375,6 +383,11 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     }
     if (lastMs > MostMinutes * 60 * 1000)
         Refuse(fileName, "das Lied dauert länger als 30 Minuten");
+    // A rest the file keeps after its last note stays (an end far beyond
+    // the limit is a damaged track's, not the song's).
+    for (const TSmfTrack& track : smf.Tracks)
+        if (track.EndMs <= MostMinutes * 60 * 1000)
+            score.EndMs = std::max(score.EndMs, track.EndMs);
     if (!notes)
         Refuse(fileName, "die Datei enthält keine Töne");
     score.MelodyChannel = MelodyChannel(smf, lyricsTrack, score.Syllables, score.Notices);

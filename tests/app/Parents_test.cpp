@@ -148,6 +148,24 @@ TEST(SongSettings, RoundTripClampAndTheSongsOwnLeaveNoValues)
     EXPECT_NE(store.Value(HKLM, Key, "lautstaerke"), nullptr);
 }
 
+// An own song's settings are its own, under its id, apart from the built-in
+// song of any number; setting every song back takes them too.
+TEST(SongSettings, OwnSongsAreKeptByTheirIdApartFromTheBuiltInOnes)
+{
+    TMemorySettingsStore store;
+    TSongSettings settings(store);
+    const TSongId own("lied-1");
+    EXPECT_EQ(settings.Set(own, {.Key = 2}), "");
+    EXPECT_EQ(settings.Set(1, {.TempoPercent = 80}), "");
+    EXPECT_EQ(store.Value(HKLM, Key, "lied_lied-1_tonart")->Number, 2u);
+    EXPECT_EQ(TSongSettings(store).For(own), TPlaybackSettings{.Key = 2});
+    EXPECT_EQ(TSongSettings(store).For(1), TPlaybackSettings{.TempoPercent = 80});
+    EXPECT_EQ(TSongSettings(store).For(TSongId("lied-2")), TPlaybackSettings{});
+    EXPECT_EQ(settings.ResetAll(), "");
+    EXPECT_EQ(store.Value(HKLM, Key, "lied_lied-1_tonart"), nullptr);
+    EXPECT_EQ(settings.For(own), TPlaybackSettings{});
+}
+
 TEST(SongSettings, UnreadableSettingsGiveDefaultsAndAreNeverWritten)
 {
     TMemorySettingsStore store;

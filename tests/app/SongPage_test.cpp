@@ -15,6 +15,7 @@
 #include "support/OwnSongs.h"
 #include "support/ServiceDoubles.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -152,6 +153,32 @@ TEST(SongPage, AnOwnSongOpensWithItsPictureAtThePagesSize)
         form.zurueckinhalt(nullptr);
     }
     EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
+// A song folder that cannot be read is told once, when "Meine Lieder" first
+// opens, naming it; the other songs are there.
+TEST(SongPage, ASkippedSongFolderIsToldOnceWhenTheOwnBookOpens)
+{
+    EnsureGuiApplication();
+    QTemporaryDir folder;
+    TLibrary writer(folder.path().toStdString());
+    writer.Add(NewTestSong("Heil"));
+    QDir().mkpath(folder.path() + "/kaputt");
+    TLibrary library(folder.path().toStdString());
+    TServiceDoubles d;
+    TTirilo form{{.Midi = d.midi, .Settings = d.settings, .Screen = d.screen, .Dialogs = d.dialogs,
+                  .Hover = nullptr, .Terminate = [] {}, .Timer = d.timer, .Clock = d.clock,
+                  .Priority = d.priority, .VersePause = d.versePause, .TempFiles = d.tempFiles,
+                  .Library = &library}};
+    for (int open = 0; open < 2; ++open) {
+        form.MeineLieder();
+        form.MeineLiederZurueck();
+    }
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(d.dialogs.boxes[0].caption, "Meine Lieder");
+    EXPECT_EQ(d.dialogs.boxes[0].text, "Das Lied im Ordner „kaputt“ wird übersprungen: die Liste des Liedes (lied.txt) "
+                                       "fehlt. Der Ordner bleibt, wie er ist.");
+    EXPECT_EQ(library.OwnBook().Songs.size(), 1u);
 }
 
 // Closing the window while a song plays: the clock halts and every channel

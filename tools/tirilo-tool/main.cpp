@@ -121,10 +121,10 @@ const std::vector<TSubcommand>& Subcommands()
          "  --key K     Halbtöne höher (negativ: tiefer), -7 bis 7, oder kinder (in d¹-e²)\n"
          "  -o DATEI    die Datei, die geschrieben wird",
          "tirilo-tool export --song 1 --musicxml -o entchen.musicxml", {"--musicxml"}},
-        {"import", CmdImport, 1, {"--title", "--picture", "--source"},
-         "import DATEI [--title T] [--picture P] [--source Q]",
+        {"import", CmdImport, 1, {"--title", "--picture", "--source", "--tune"},
+         "import DATEI [--title T] [--picture P] [--source Q] [--tune N]",
          "eine Lieddatei in das eigene Buch (\"Meine Lieder\") aufnehmen",
-         "Liest eine Lieddatei (MIDI, Karaoke), wie es der Dialog \"Lied\n"
+         "Liest eine Lieddatei (MIDI, Karaoke, MusicXML, ABC), wie es der Dialog \"Lied\n"
          "hinzufügen\" des Liederbuchs tut, macht daraus eine Melodie des\n"
          "Liederbuchs und legt sie mit der unveränderten Datei, einem Bild und\n"
          "seiner Vorschau im eigenen Buch ab. Gibt die ID und den Titel des neuen\n"
@@ -132,7 +132,8 @@ const std::vector<TSubcommand>& Subcommands()
          "genannt (Rückgabewert 1), und nichts wird gespeichert.\n"
          "  --title T    der Titel des Lieds (sonst der aus der Datei, sonst ihr Name)\n"
          "  --picture P  ein Bild, JPEG oder PNG (sonst eines mit dem Titel)\n"
-         "  --source Q   woher das Lied kommt, etwa der Name eines Liederbuchs",
+         "  --source Q   woher das Lied kommt, etwa der Name eines Liederbuchs\n"
+         "  --tune N     aus einer ABC-Datei mit mehreren Liedern das mit X:N (sonst das erste)",
          "tirilo-tool import /usr/share/doc/tirilo/examples/entchen.mid --title \"Meine Entchen\""},
         {"library", CmdLibrary, 0, {}, "library [--json]",
          "die Lieder der Bibliothek auflisten",
