@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -446,7 +447,7 @@ TEST(ParentsPlace, ASumGuardsThePlaceUnlessSwitchedOffOrFixed)
 TEST(ParentsPlace, AClassroomHasNeitherClosingNorTheParentsPlace)
 {
     Book book;
-    book.Start(TSystemConfig{.Kiosk = true}, "Die Einstellungen für alle Benutzer sind beschädigt");
+    book.Start(TSystemConfig{.Kiosk = true, .AskSum = std::nullopt}, "Die Einstellungen für alle Benutzer sind beschädigt");
     book.form->BuildPages();
     EXPECT_TRUE(book.form->Pages.beendenButton->isHidden());
     EXPECT_TRUE(book.form->Pages.MyLabel21->isHidden());
@@ -459,6 +460,32 @@ TEST(ParentsPlace, AClassroomHasNeitherClosingNorTheParentsPlace)
     home.Start();
     EXPECT_FALSE(home.form->Pages.beendenButton->isHidden());
     EXPECT_FALSE(home.form->Pages.MyLabel21->isHidden());
+}
+
+// A section added later (song lists, own songs) lies above the actions, in
+// the place's look, and an action beside the printing ones.
+TEST(ParentsPlace, FurtherSectionsAndActions)
+{
+    Book book;
+    book.Start();
+    book.form->show();
+    book.form->SongSettings.SetAskSum(false);
+    TParentsPlace& place = *book.form->ParentsPlace;
+    QGridLayout* lists = place.AddSection("Liederlisten");
+    auto* name = new QLabel("Abendlieder", place.Card);
+    auto* play = new QPushButton("singen", place.Card);
+    lists->addWidget(name, 1, 0);
+    lists->addWidget(play, 1, 1);
+    auto* add = new QPushButton("Lied hinzufügen …");
+    place.AddAction(add);
+    book.form->Elternaufrufen();
+    ASSERT_TRUE(place.FormShown());
+    book.form->BigScreen.Scaler.Apply(2.0, QPoint(0, 0), 1.0);
+    EXPECT_EQ(QFontInfo(name->font()).pixelSize(), QFontInfo(place.Key->Value->font()).pixelSize());
+    EXPECT_GT(name->mapTo(place.Card, QPoint(0, 0)).y(), place.Repeat->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_LT(name->mapTo(place.Card, QPoint(0, 0)).y(), place.PrintSheet->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_EQ(add->mapTo(place.Card, QPoint(0, 0)).y(), place.PrintSheet->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_TRUE(place.Card->rect().contains(QRect(add->mapTo(place.Card, QPoint(0, 0)), add->size())));
 }
 
 TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)
@@ -499,9 +526,10 @@ TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)
                 }
             }
             for (QWidget* other : shown) {
-                if (other != w && !w->isAncestorOf(other))
+                if (other != w && !w->isAncestorOf(other)) {
                     EXPECT_FALSE(at.intersects(QRect(other->mapTo(place.Card, QPoint(0, 0)), other->size())))
                         << name << " and " << other->objectName().toStdString();
+                }
             }
         }
         // The steppers' values and buttons line up, one column each.
