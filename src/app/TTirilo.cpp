@@ -5,6 +5,7 @@
 #include "app/OwnSongsDialog.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
+#include "app/SingkreisDialog.h"
 #include "base/Errors.h"
 #include "base/Resources.h"
 #include "library/Catalogue.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QUrl>
 #include <QLabel>
 
@@ -182,6 +184,16 @@ void TTirilo::BuildPages()
             .FixedGate = services_.Classroom.AskSum,
             .OwnSongs = [this] { MeineLiederVerwalten(); },
         });
+    // The song lists are made in a dialog of their own.
+    auto* singkreise = new QPushButton("Singkreise …");
+    singkreise->setObjectName("Singkreise");
+    singkreise->setAccessibleName("Singkreise zusammenstellen");
+    ParentsPlace->AddAction(singkreise);
+    QObject::connect(singkreise, &QPushButton::clicked, this, [this] {
+        TSongLists lists(services_.Settings);
+        TSingkreisDialog dialog(lists, Library(), services_.Dialogs, this);
+        dialog.exec();
+    });
     ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     // A classroom's songbook has no parents' place.
     if (services_.Classroom.Kiosk)
@@ -376,6 +388,8 @@ TTirilo::~TTirilo()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // Before the pause's timer, which the window may own.
+    Singkreis.reset();
 }
 
 void TTirilo::Refuse(const std::string& notice)
