@@ -56,7 +56,7 @@ import -window root "$out/singkreis-second-song.png"
 stop
 start
 click 195 514
-click 597 92 48
+click 597 92 58
 import -window root "$out/singkreis-waiting.png"
 stop
 echo "singkreis-shots: $out"

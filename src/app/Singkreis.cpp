@@ -28,7 +28,11 @@ std::string SlotName(std::size_t slot)
 constexpr int ComingLeft = 235;
 constexpr int ComingTop = 50;
 constexpr int ComingWidth = 320;
-constexpr int ComingHeight = 380;
+constexpr int ComingHeight = 372;
+// The frame round the preview, as on the contents page.
+constexpr int FrameWidth = 297;
+constexpr int FrameHeight = 281;
+constexpr int FrameTop = 56;
 constexpr int SlotTop = 42;
 constexpr int SlotStep = 22;
 
@@ -53,6 +57,9 @@ TPageTable SingkreisChooserTable(const TNotifyEvent& click, const TNotifyEvent& 
     table.push_back({.Name = "SingkreisLeer", .Kind = K::Text, .Left = 20, .Top = 60, .Width = PanelWidth - 40,
                      .Height = 120, .Text = NoSingkreisText, .FontHeight = TitleFontHeight,
                      .Align = Qt::AlignHCenter | Qt::AlignTop, .Hidden = true});
+    table.push_back({.Name = "GuteNacht", .Kind = K::HoverLabel, .Left = 10, .Top = PanelHeight - 30,
+                     .Width = PanelWidth - 20, .Height = TitleHeight, .Click = click, .Text = "Gute Nacht …",
+                     .FontHeight = TitleFontHeight, .Align = Qt::AlignCenter, .Enter = enter, .Leave = leave});
     return table;
 }
 
@@ -64,9 +71,11 @@ TPageTable SingkreisComingTable()
         {.Name = "GleichKommtTitel", .Kind = K::Text, .Left = 10, .Top = 38, .Width = ComingWidth - 20,
          .Height = TitleHeight + 4, .FontHeight = TitleFontHeight, .Bold = true, .Color = clHighlight,
          .Align = Qt::AlignCenter},
-        {.Name = "GleichKommtVorschau", .Kind = K::Picture, .Left = (ComingWidth - PanelWidth) / 2, .Top = 72,
-         .Width = PanelWidth, .Height = PanelHeight},
-        {.Name = "GleichKommtWeiter", .Kind = K::Text, .Left = 0, .Top = 340, .Width = ComingWidth,
+        {.Name = "GleichKommtRahmen", .Kind = K::StretchedPicture, .Left = (ComingWidth - FrameWidth) / 2,
+         .Top = FrameTop, .Width = FrameWidth, .Height = FrameHeight, .Picture = "RAHMEN"},
+        {.Name = "GleichKommtVorschau", .Kind = K::Picture, .Left = (ComingWidth - PanelWidth) / 2,
+         .Top = FrameTop + PreviewTop - 24, .Width = PanelWidth, .Height = PanelHeight},
+        {.Name = "GleichKommtWeiter", .Kind = K::Text, .Left = 0, .Top = FrameTop + FrameHeight + 8, .Width = ComingWidth,
          .Height = TitleHeight, .Text = "Weiter mit einem Klick", .FontHeight = TitleFontHeight,
          .Align = Qt::AlignCenter, .Hidden = true},
     };
@@ -97,6 +106,9 @@ TSingkreis::TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices 
         ListLabels.push_back(chooserLayout_.HoverLabel(SlotName(slot)));
     ChooserEmpty = chooserLayout_.Label("SingkreisLeer");
     ChooserEmpty->setWordWrap(true);
+    GoodnightLink = chooserLayout_.HoverLabel("GuteNacht");
+    GoodnightLink->setAccessibleName("Gute Nacht");
+    GoodnightLink->setVisible(static_cast<bool>(services_.Goodnight));
 
     TPageLayout onSong;
     LayOutPage(songPage,
@@ -176,6 +188,13 @@ bool TSingkreis::ChooserShown() const
 
 void TSingkreis::Clicked(QObject* sender)
 {
+    if (sender == GoodnightLink) {
+        HideChooser();
+        SetLabelLook(*GoodnightLink, clText, false);
+        if (services_.Goodnight)
+            services_.Goodnight();
+        return;
+    }
     for (std::size_t slot = 0; slot < shown_.size() && slot < ListLabels.size(); ++slot)
         if (sender == ListLabels[slot]) {
             const TSongList list = shown_[slot];

@@ -51,12 +51,14 @@ struct TSingkreisServices {
     std::function<void(const std::string& text)> Notice;
     // Shows a picture on one of the pages' picture labels, at the pages' scale.
     std::function<void(QLabel& label, const std::string& name, const QImage& picture)> ShowPicture;
+    // The chooser's "Gute Nacht …"; empty: no such link.
+    std::function<void()> Goodnight;
 };
 
 class TSingkreis : public QObject {
 public:
     // The chooser lists at most this many lists.
-    static constexpr std::size_t ChooserSlots = 9;
+    static constexpr std::size_t ChooserSlots = 8;
 
     // The chooser lies on `contents` over the preview, the pause on `songPage`.
     TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices services);
@@ -89,6 +91,7 @@ public:
     std::vector<TMyLabel*> ListLabels;
     QWidget* Chooser = nullptr;
     QLabel* ChooserEmpty = nullptr;
+    TMyLabel* GoodnightLink = nullptr;
     // The pause's panel on the song page, its text and preview.
     QWidget* Coming = nullptr;
     QLabel* ComingTitle = nullptr;

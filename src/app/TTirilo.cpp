@@ -190,9 +190,16 @@ void TTirilo::BuildPages()
     singkreise->setAccessibleName("Singkreise zusammenstellen");
     ParentsPlace->AddAction(singkreise);
     QObject::connect(singkreise, &QPushButton::clicked, this, [this] {
-        TSongLists lists(services_.Settings);
-        TSingkreisDialog dialog(lists, Library(), services_.Dialogs, this);
-        dialog.exec();
+        // Beside the place, not modal: the place stays usable meanwhile.
+        if (!listEditor_) {
+            songLists_ = std::make_unique<TSongLists>(services_.Settings);
+            listEditor_ = new TSingkreisDialog(*songLists_, Library(), services_.Dialogs, this);
+            listEditor_->setAttribute(Qt::WA_DeleteOnClose);
+        } else {
+            listEditor_->Refresh(listEditor_->Current() ? listEditor_->Current()->Name : std::string());
+        }
+        listEditor_->show();
+        listEditor_->raise();
     });
     ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     // A classroom's songbook has no parents' place.
@@ -264,14 +271,46 @@ void TTirilo::BuildPages()
                     // which an own song's page would leave showing.
                     SongPage->Inhaltpanel = Pages.Inhaltpanel;
                     Pages.Inhaltpanel->hide();
+                    if (Bedtime->Active()) {
+                        QByteArray melody;
+                        try {
+                            if (const TSong* song = Library().Find(TSongId(id)))
+                                melody = song->Melody();
+                        } catch (const std::exception&) {
+                            // Without its melody's phrases the song fades at its end.
+                        }
+                        TPlaybackSettings played = Song->Playback();
+                        played.TempoPercent = Bedtime->SongOpened(Singkreis->Run().Index(), played.TempoPercent,
+                                                                  melody, Song->Filter().MelodyChannel());
+                        Song->SetPlayback(played);
+                    }
                     if (Song->SongStarted())
                         Song->midiplay();
                 },
             .Silence = [this] { midistop(nullptr); },
-            .Leave = [this] { zurueckinhalt(nullptr); },
+            .Leave =
+                [this] {
+                    // At bedtime the row ends in the night, not on the contents page.
+                    if (Bedtime->Active())
+                        return Bedtime->FallAsleep();
+                    zurueckinhalt(nullptr);
+                },
             .Notice = [this](const std::string& text) { services_.Dialogs.ShowNotice(SingkreisTitle, text); },
             .ShowPicture = showPicture,
+            .Goodnight = [this] { GuteNacht(); },
         });
+    Bedtime = std::make_unique<TBedtime>(
+        Pages.Lied1,
+        TBedtimeServices{.Output = MidiOutput1,
+                         .Clock = services_.Clock,
+                         .PlayedMs = [this]() -> std::optional<double> {
+                             const TSongState state = Song->State();
+                             if (state != TSongState::Singing && state != TSongState::VersePause)
+                                 return std::nullopt;
+                             return MidiFile1.TickPosition() * MidiFile1.MicrosecondsPerTick() / 1000.0;
+                         },
+                         .Silence = [this] { midistop(nullptr); },
+                         .Asleep = [this] { Singkreis->Stop(); }});
     Song->OnStep = [this](TSongStep step) {
         // After the step the control goes on with the song's end; the list
         // moves on once it has.
@@ -390,6 +429,8 @@ TTirilo::~TTirilo()
         qApp->removeEventFilter(this);
     // Before the pause's timer, which the window may own.
     Singkreis.reset();
+    Bedtime.reset();
+    delete listEditor_;
 }
 
 void TTirilo::Refuse(const std::string& notice)
@@ -547,6 +588,9 @@ void TTirilo::zurueckinhalt(QObject*)
 {
     if (Singkreis)
         Singkreis->Stop();
+    // A grown-up has come back: the volume is as it was before the night.
+    if (Bedtime)
+        Bedtime->End();
     if (Song)
         Song->zurueckinhalt();
 }
@@ -651,10 +695,42 @@ void TTirilo::ListSongEnded()
 {
     if (Singkreis->Phase() != TListPhase::Singing)
         return;
+    // Nothing new begins once the row is falling asleep.
+    if (Bedtime->Fading())
+        return Bedtime->FallAsleep();
     // With once-more the song is sung twice before the list goes on.
     if (Song->Playback().Repeat && ++listRounds_ < 2)
         return;
     Singkreis->SongEnded();
+}
+
+void TTirilo::GuteNacht()
+{
+    BuildPages();
+    TSongLists lists(services_.Settings);
+    std::vector<TSongList> stored = lists.Read().Lists;
+    std::optional<TBedtimeChoice> choice;
+    if (services_.AskGoodnight) {
+        choice = services_.AskGoodnight(std::move(stored));
+    } else {
+        TGoodnightDialog dialog(Library(), std::move(stored), this);
+        if (dialog.exec() == QDialog::Accepted)
+            choice = dialog.Choice();
+    }
+    if (choice)
+        StartGoodnight(*choice);
+}
+
+void TTirilo::StartGoodnight(const TBedtimeChoice& choice)
+{
+    BuildPages();
+    Parents->RestoreVolume();
+    const std::size_t songs =
+        ResolveList(choice.List, [this](const std::string& id) { return Library().Find(TSongId(id)) != nullptr; })
+            .Playable.size();
+    if (songs > 0)
+        Bedtime->Begin(choice.Goodnight, songs);
+    Singkreis->Start(choice.List);
 }
 
 void TTirilo::OpenSongFiles(const std::vector<std::string>& paths)
@@ -769,6 +845,12 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
             BigScreen.Toggle();
         lastPress_.reset();
         previousPress_.reset();
+        return true;
+    }
+    // After Gute Nacht the night stays until a grown-up clicks or presses a key.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && Bedtime
+        && Bedtime->Asleep() && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        zurueckinhalt(nullptr);
         return true;
     }
     if (event->type() == QEvent::Show

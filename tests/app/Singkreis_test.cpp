@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tirilo {
 
 namespace {
@@ -78,6 +81,8 @@ struct ListSongbook : TServiceDoubles {
             listPause.Advance(10);
             if (form->MidiFile1.Playing())
                 form->MidiFile1.Tick();
+            if (clock.value % TGoodnight::FadeStepMs == 0)
+                form->Bedtime->Step();
         }
         QCoreApplication::sendPostedEvents();
     }
@@ -249,6 +254,95 @@ TEST(SingkreisWindow, ClickGoesOnAndOnceMoreSingsTwice)
     EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Singing);
     EXPECT_EQ(book.Singing(), "Birnenlied");
     EXPECT_FALSE(form.Singkreis->Coming->isVisible());
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+namespace {
+
+double Db(std::uint32_t volume, std::uint32_t start)
+{
+    return 20 * std::log10(std::max(1u, volume & 0xFFFF) / static_cast<double>(start & 0xFFFF));
+}
+
+} // namespace
+
+// Gute Nacht with a sleep timer that runs out in the first song: the fade
+// begins there at a phrase end, falls without a step a listener would
+// hear and never above the start, the next song never begins, the night
+// picture shows, nothing sounds; a click brings the volume back.
+TEST(GoodnightWindow, TimerRunsOutMidSongFadesAndSleepsUntilTouched)
+{
+    ListSongbook book;
+    TTirilo& form = *book.form;
+    const std::uint32_t start = form.MidiOutput1.Volume();
+    form.StartGoodnight({{"Abend", {{"19", "Weißt du"}, {"17", "Schlaf"}}, false}, {5000, false}});
+    ASSERT_EQ(form.Song->SongNumber, 19);
+    std::vector<std::uint32_t> volumes;
+    int fadeAt = -1;
+    for (int t = 0; t < 120000 && !form.Bedtime->Asleep(); t += TGoodnight::FadeStepMs) {
+        book.Run(TGoodnight::FadeStepMs);
+        volumes.push_back(form.MidiOutput1.Volume());
+        if (fadeAt < 0 && form.Bedtime->Fading())
+            fadeAt = t;
+    }
+    ASSERT_TRUE(form.Bedtime->Asleep());
+    EXPECT_EQ(form.Song->SongNumber, 19); // the second song never began
+    // The timer ran out at 5 s; the fade began at the next phrase end.
+    EXPECT_GE(fadeAt, 5000);
+    EXPECT_LT(fadeAt, 15000);
+    double biggestStep = 0;
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        EXPECT_LE(volumes[i] & 0xFFFF, start & 0xFFFF) << i;
+        if (i > 0)
+            biggestStep = std::max(biggestStep, Db(volumes[i - 1], start) - Db(volumes[i], start));
+    }
+    EXPECT_LT(biggestStep, 1.0);
+    EXPECT_LT(Db(volumes.back(), start), -40);
+    // The fade took its time: about half a minute of steps.
+    EXPECT_GT(volumes.size() * TGoodnight::FadeStepMs, static_cast<std::size_t>(fadeAt + TGoodnight::ShortestFadeMs));
+    EXPECT_TRUE(form.Bedtime->Night->isVisible());
+    EXPECT_FALSE(form.MidiFile1.Playing());
+    EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Idle);
+    // Nothing sounds afterwards, however long the night.
+    book.midi.ClearLog();
+    book.Run(20000);
+    for (const auto& message : book.midi.ShortMessages())
+        EXPECT_NE(message & 0xF0, 0x90u) << std::hex << message;
+    // A grown-up's click: the volume as before, the contents page.
+    QTest::mouseClick(form.Bedtime->NightPicture, Qt::LeftButton);
+    EXPECT_FALSE(form.Bedtime->Night->isVisible());
+    EXPECT_EQ(form.MidiOutput1.Volume(), start);
+    EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+}
+
+// Without a timer the row plays to its last song, each song quieter and,
+// when asked, slower than the one before; a short last song ends in the night.
+TEST(GoodnightWindow, EachSongQuieterAndSlowerThenTheNight)
+{
+    ListSongbook book;
+    TTirilo& form = *book.form;
+    const std::uint32_t start = form.MidiOutput1.Volume();
+    form.StartGoodnight({{"Abend", {book.Own(0), book.Own(1)}, false}, {0, true}});
+    const int ownTempo = form.SongSettings.For(TSongId(book.own[1])).TempoPercent;
+    EXPECT_EQ(form.MidiOutput1.Volume(), start);
+    book.RunUntil(TListPhase::Pause);
+    book.RunUntil(TListPhase::Singing);
+    ASSERT_EQ(book.Singing(), "Birnenlied");
+    EXPECT_NEAR(Db(form.MidiOutput1.Volume(), start), TGoodnight::SongStepDb, 0.1);
+    EXPECT_EQ(form.Song->Playback().TempoPercent, ownTempo * (100 - TGoodnight::SongSlowerPercent) / 100);
+    // Not remembered for the song.
+    EXPECT_EQ(form.SongSettings.For(TSongId(book.own[1])).TempoPercent, ownTempo);
+    for (int t = 0; t < 60000 && !form.Bedtime->Asleep(); t += 100)
+        book.Run(100);
+    EXPECT_TRUE(form.Bedtime->Asleep());
+    EXPECT_TRUE(form.Bedtime->Night->isVisible());
+    EXPECT_LE(form.MidiOutput1.Volume() & 0xFFFF, start & 0xFFFF);
+    QTest::keyClick(form.Bedtime->Night, Qt::Key_Space);
+    EXPECT_FALSE(form.Bedtime->Asleep());
+    EXPECT_EQ(form.MidiOutput1.Volume(), start);
 }
 
 } // namespace tirilo
