@@ -27,7 +27,7 @@ Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$wor
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$factor
-export TIRILO_REGISTRY_DIR="$work/registry" TIRILO_SYNTH_WAV="$work/synth.wav"
+export TIRILO_REGISTRY_DIR="$work/registry" TIRILO_SYNTH_WAV="$work/synth.wav" TIRILO_LIBRARY_DIR="$work/lieder"
 xdotool mousemove "${size%x*}" "${size#*x}"
 "$program" >"$work/program.log" 2>&1 &
 app_pid=$!

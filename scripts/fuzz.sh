@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer system_config_fuzzer library_index_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer abc_fuzzer system_config_fuzzer library_index_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }
@@ -41,6 +41,24 @@ find tests/import/fixtures -maxdepth 1 -type f \( -name '*.mid' -o -name '*.midi
 musicxml=${TIRILO_MUSICXML_CORPUS:-$root/../shared/corpus/musicxml}
 [ -d "$musicxml" ] && find "$musicxml" -maxdepth 1 -type f \( -name '*.xml' -o -name '*.mxl' \) -exec cp {} "$seeds/musicxml/" \;
 find tests/import/fixtures -maxdepth 1 -type f \( -name '*.musicxml' -o -name '*.mxl' \) -exec cp {} "$seeds/musicxml/" \; 2>/dev/null || true
+# The ABC harness takes a tune, a zero byte and abc2midi's karaoke file of it:
+# the fixtures' tunes as abc2midi (where installed) makes them, and outside
+# melodies under a one-note tune.
+mkdir -p "$seeds/abc"
+cp tests/import/fixtures/*.abc "$seeds/abc/"
+if command -v abc2midi >/dev/null; then
+  for f in tests/import/fixtures/*.abc; do
+    n=$(basename "$f" .abc)
+    (cd "$seeds/abc" && abc2midi "$root/$f" 1 -o "$n.mid" >/dev/null 2>&1) || true
+    if [ -f "$seeds/abc/$n.mid" ]; then
+      { cat "$f"; printf '\000'; cat "$seeds/abc/$n.mid"; } >"$seeds/abc/$n.seed"
+      rm "$seeds/abc/$n.mid"
+    fi
+  done
+fi
+for f in $(ls "$seeds/midi" | head -n 12); do
+  { printf 'X:1\nK:C\nC|\nw: a\n\000'; cat "$seeds/midi/$f"; } >"$seeds/abc/$f.seed"
+done
 
 # The settings harness writes a file at every run: a memory file system if there is one.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -63,6 +81,7 @@ for h in $harnesses; do
     # Scores are cut to 16 KB (nine in ten of the test suite's are smaller);
     # the dictionary's MusicXML words let mutations stay well-formed.
     musicxml_*) dirs="$seeds/musicxml"; maxlen=16384; dict="-dict=fuzz/musicxml.dict" ;;
+    abc_*) dirs="$seeds/abc"; maxlen=16384 ;;
     library_*) dirs="fuzz/seeds/library" ;;
     *) echo "fuzz.sh: no harness $h" >&2; exit 2 ;;
   esac

@@ -97,6 +97,22 @@ grep -q '^tirilo-tool: „notiz.txt“' "$work/err" || fail "import of a text fi
 grep -q 'Das Bild „notiz.txt“ kann nicht gelesen werden' "$work/err" || fail "bad picture: $(cat "$work/err")"
 [ "$(ls -A "$work/lieder" | wc -l)" -eq "$before" ] || fail "a refused import left something"
 
+# Notation: an .mxl exported by MuseScore sings its three verses, also two
+# semitones up; of an ABC file with two tunes, --tune takes the second.
+fixtures=$source/tests/import/fixtures
+out=$("$tool" import "$fixtures/der-kleine-hase.mxl" 2>/dev/null) || fail "import of the .mxl exits $?"
+[ "$out" = "$(printf 'der-kleine-hase\tDer kleine Hase')" ] || fail "import of the .mxl says: $out"
+"$tool" lyrics --song der-kleine-hase | grep -q '"Morgens früh im grünen Gras hüpft ein kleiner Hase, "' ||
+  fail "the .mxl's lyrics"
+[ "$("$tool" singalong --song der-kleine-hase --key 2 2>/dev/null | grep -c '"event": "versepause"')" -eq 3 ] ||
+  fail "the .mxl does not sing three verses"
+if command -v abc2midi >/dev/null 2>&1; then
+  out=$("$tool" import "$fixtures/der-kleine-hase.abc" --tune 2 2>/dev/null) || fail "import --tune 2 exits $?"
+  [ "$out" = "$(printf 'kuckucksruf\tKuckucksruf')" ] || fail "import --tune 2 says: $out"
+  "$tool" import "$fixtures/der-kleine-hase.abc" --tune 5 2>"$work/err" >/dev/null && fail "import --tune 5 succeeds"
+  grep -q 'kein Lied mit der Nummer 5' "$work/err" || fail "import --tune 5 says: $(cat "$work/err")"
+fi
+
 out=$("$tool" remove mein-lied) || fail "remove exits $?"
 [ "$out" = "„Mein Lied“ liegt jetzt im Papierkorb." ] || fail "remove says: $out"
 [ ! -e "$work/lieder/mein-lied" ] && [ -e "$work/daten/Trash/files/mein-lied/melodie.mid" ] || fail "remove: not in the trash"

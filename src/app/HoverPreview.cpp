@@ -1,8 +1,10 @@
 #include "HoverPreview.h"
 
 #include "app/PageTable.h"
+#include "base/Errors.h"
 #include "base/Resources.h"
 #include "library/Catalogue.h"
+#include "library/SongPictures.h"
 #include "media/JpegDecoder.h"
 
 #include <QLabel>
@@ -66,8 +68,15 @@ void THoverPreview::MouseEnterSong(QLabel& label, const TSong& song, int highlig
     if (name != songPreview_) {
         songPreview_ = name;
         PreviewNumber = 0;
-        // An own song's preview is shown as decoded, at the page's scale.
-        Show(song.PreviewName, DecodeJpeg(song.Preview(), TJpegLayout::Rgb32));
+        // An own song's preview is shown as decoded, at the page's scale; a
+        // preview file damaged since shows the default picture.
+        QImage preview;
+        try {
+            preview = DecodeJpeg(song.Preview(), TJpegLayout::Rgb32);
+        } catch (const EJpegError&) {
+            preview = DrawDefaultPicture(song.Title, SongPreviewSize);
+        }
+        Show(song.PreviewName, preview);
     }
     Hinweis->hide();
     HilfePanel->hide();

@@ -8,6 +8,7 @@
 #include "singalong/PlaybackFilter.h"
 #include "singalong/VoiceRange.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,10 +21,13 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRect;
+class QVBoxLayout;
 
 namespace tirilo {
 
@@ -105,6 +109,9 @@ struct TParentsPlaceServices {
     // The sum before the place opens, where an administrator fixed it for
     // every user of the machine; otherwise the grown-ups choose.
     std::optional<bool> FixedGate;
+    // "Meine Lieder …": opens the list of the own songs to add, rename,
+    // give a new picture or delete (see SongsChanged). Empty: no such button.
+    std::function<void()> OwnSongs;
 };
 
 // The parents' place, "Für Eltern": opened by a click on its link (or the
@@ -130,10 +137,22 @@ public:
     void ChooseSong(const TSongId& song);
     // Shows the current values.
     void Refresh();
+    // Songs came or went: the list read again; a song gone gives its place
+    // to the first.
+    void SongsChanged();
     // The same, where it is open.
     void RefreshShown();
     // The place at the pages' scale.
     void Rescale(double scale);
+    // A further section below the song's and every song's: its heading and
+    // a grid for its rows (names in column 0, values in column 1), whose
+    // widgets are made on Card and take the place's font and scale.
+    QGridLayout* AddSection(const QString& heading);
+    // A further action at the bottom, after the printing ones.
+    void AddAction(QPushButton* button);
+    // Tab and Shift+Tab: the keyboard's focus to the next (previous) control
+    // of the place, round within it, never to the page beneath.
+    void MoveFocus(bool forward);
 
     // The sum asked, its answer box and what was said on a wrong answer.
     std::pair<int, int> Sum() const { return sum_; }
@@ -162,6 +181,7 @@ public:
     QCheckBox* Gate;
     QPushButton* PrintSheet;
     QPushButton* PrintSongbook;
+    QPushButton* OwnSongs; // null without the service
     QPushButton* ResetAll;
     QLabel* Said;
 
@@ -186,7 +206,10 @@ private:
     double scale_ = 1.0;
     std::pair<int, int> sum_{0, 0};
     bool filling_ = false; // the controls are being filled: their signals change nothing
-    std::vector<QWidget*> texts_;   // every widget with text, for the scale
+    QVBoxLayout* column_ = nullptr;   // the card's rows, top to bottom
+    QFrame* line_ = nullptr;          // above the actions
+    QHBoxLayout* actions_ = nullptr;
+    QPointer<QWidget> focusBefore_; // the keyboard's focus before the place opened
     std::vector<QLabel*> names_;    // the labels on the left
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AccessibleNames.h"
 #include "app/AddSongDialog.h"
+#include "app/OwnSongsDialog.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace tirilo {
@@ -177,6 +179,7 @@ void TTirilo::BuildPages()
             .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); },
             .Random = services_.Random,
             .FixedGate = services_.Classroom.AskSum,
+            .OwnSongs = [this] { MeineLiederVerwalten(); },
         });
     ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     // A classroom's songbook has no parents' place.
@@ -521,6 +524,14 @@ void TTirilo::MeineLieder()
     OwnBook->Turn(OwnBook->ShownPage());
     Pages.Inhaltpanel->hide();
     Pages.EigeneLieder->show();
+    // Song folders that could not be read: told once, the first time the
+    // book opens, one sentence each naming the folder.
+    if (!std::exchange(skippedSongsTold_, true) && !Library().Notices().empty()) {
+        std::string text;
+        for (const std::string& notice : Library().Notices())
+            text += (text.empty() ? "" : "\r") + notice;
+        services_.Dialogs.ShowNotice(OwnBookTitle, text);
+    }
 }
 
 void TTirilo::MeineLiederZurueck()
@@ -530,9 +541,20 @@ void TTirilo::MeineLiederZurueck()
     Pages.Inhaltpanel->show();
 }
 
+void TTirilo::MeineLiederVerwalten()
+{
+    BuildPages();
+    // Over the window, which waits for it; the window's code does not.
+    auto* dialog = new TOwnSongsDialog(*Adding, *ownSongs_, {}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+}
+
 void TTirilo::OwnBookChanged(const std::string& id)
 {
     OwnBook->Reload();
+    ParentsPlace->SongsChanged();
     if (!id.empty())
         OwnBook->TurnTo(id);
 }
@@ -671,8 +693,13 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     keyAt_ = widget;
     auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
-    // While the parents' place is open its controls take the keys; Escape closes it.
+    // While the parents' place is open its controls take the keys, Tab goes
+    // round them, Escape closes it.
     if (ParentsPlace && ParentsPlace->IsOpen()) {
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            ParentsPlace->MoveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
             return false;
         ParentsPlace->Close();

@@ -153,6 +153,9 @@ public:
     // own book then shows the last one added. A file no importer reads
     // tells why and adds nothing.
     void OpenSongFiles(const std::vector<std::string>& paths);
+    // The grown-ups' list of the own songs (from the parents' place), over
+    // the window until closed.
+    void MeineLiederVerwalten();
     // "Für Eltern": the parents' place for the song last opened, else the
     // title last shown in the preview.
     void Elternaufrufen();
@@ -236,6 +239,8 @@ private:
     std::unique_ptr<TLibraryOwnSongs> ownSongs_;
     std::unique_ptr<IFileChooser> ownFiles_;
     bool refused_ = false;
+    // The own song folders that could not be read have been told (once a run).
+    bool skippedSongsTold_ = false;
     // The help panel's device line once known, kept while the panel is not built.
     std::optional<QString> deviceCaption_;
     // The song last opened; empty before the first.

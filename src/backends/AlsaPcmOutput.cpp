@@ -194,6 +194,27 @@ void TAlsaPcmOutput::Run()
     CloseDevice();
 }
 
+const char* TAlsaPcmOutput::SetHardware(_snd_pcm* pcm, _snd_pcm_hw_params* hw, unsigned long& period,
+                                        unsigned long& buffer, int& r)
+{
+    if ((r = snd_pcm_hw_params_any(pcm, hw)) < 0 ||
+        (r = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
+        return "ALSA's default device takes no interleaved frames";
+    // Floats as the synthesizer renders them; 16 bits where the device
+    // takes no floats.
+    floatSamples_ = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_FLOAT) >= 0;
+    if (!floatSamples_ && (r = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16)) < 0)
+        return "ALSA's default device takes neither float nor 16-bit samples";
+    if ((r = snd_pcm_hw_params_set_channels(pcm, hw, Channels)) < 0)
+        return "ALSA's default device plays no stereo";
+    if ((r = snd_pcm_hw_params_set_rate(pcm, hw, static_cast<unsigned>(rate_), 0)) < 0)
+        return "ALSA's default device does not play at the synthesizer's rate";
+    if ((r = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr)) < 0 ||
+        (r = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer)) < 0 || (r = snd_pcm_hw_params(pcm, hw)) < 0)
+        return "ALSA's default device takes no buffer of the periods asked for";
+    return nullptr;
+}
+
 bool TAlsaPcmOutput::OpenDevice()
 {
     snd_pcm_t* pcm = nullptr;
@@ -201,7 +222,6 @@ bool TAlsaPcmOutput::OpenDevice()
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_uframes_t period = PeriodFrames, buffer = PeriodFrames * Periods;
-    unsigned rate = static_cast<unsigned>(rate_);
     const auto fail = [&](int error, const char* what) {
         error_ = std::string(what) + ": " + snd_strerror(error);
         if (hw)
@@ -216,24 +236,10 @@ bool TAlsaPcmOutput::OpenDevice()
         return fail(r, "ALSA's default device does not open");
     if ((r = snd_pcm_hw_params_malloc(&hw)) < 0 || (r = snd_pcm_sw_params_malloc(&sw)) < 0)
         return fail(r, "no memory for ALSA's parameters");
-    if ((r = snd_pcm_hw_params_any(pcm, hw)) < 0 ||
-        (r = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
-        return fail(r, "ALSA's default device takes no interleaved frames");
-    // Floats as the synthesizer renders them; 16 bits where the device
-    // takes no floats.
-    floatSamples_ = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_FLOAT) >= 0;
-    if (!floatSamples_ && (r = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16)) < 0)
-        return fail(r, "ALSA's default device takes neither float nor 16-bit samples");
-    if ((r = snd_pcm_hw_params_set_channels(pcm, hw, Channels)) < 0)
-        return fail(r, "ALSA's default device plays no stereo");
-    if ((r = snd_pcm_hw_params_set_rate(pcm, hw, rate, 0)) < 0)
-        return fail(r, "ALSA's default device does not play at the synthesizer's rate");
     if (IsPipeWires(pcm))
         buffer = PeriodFrames * PipeWirePeriods;
-    if ((r = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr)) < 0 ||
-        (r = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer)) < 0 ||
-        (r = snd_pcm_hw_params(pcm, hw)) < 0)
-        return fail(r, "ALSA's default device takes no buffer of four periods");
+    if (const char* refused = SetHardware(pcm, hw, period, buffer, r))
+        return fail(r, refused);
     snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
     snd_pcm_hw_params_get_buffer_size(hw, &buffer);
     // Starts with the first period written; wakes with a period of room.

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct _snd_pcm;
+struct _snd_pcm_hw_params;
 
 namespace tirilo {
 
@@ -54,6 +55,10 @@ private:
     // The output's thread, and what it does with the device it alone uses.
     void Run();
     bool OpenDevice();
+    // The device's hardware parameters; the refusal and ALSA's code `r`
+    // when it takes them not.
+    const char* SetHardware(_snd_pcm* pcm, _snd_pcm_hw_params* hw, unsigned long& period, unsigned long& buffer,
+                            int& r);
     void CloseDevice();
     // One period: waits for room, measures, fills and writes. False: the
     // source says the output may rest.

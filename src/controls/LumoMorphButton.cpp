@@ -148,8 +148,8 @@ void TLumoMorphButton::BoundsChanged()
     update();
 }
 
-// Fills first only where the picture leaves parts uncovered: no picture, or a
-// metafile; an icon goes through StretchIcon with the fill beneath it.
+// Fills first only where there is no picture; an icon goes through
+// StretchIcon with the fill beneath it.
 void TLumoMorphButton::RenderScaled(TBitmap24& bitmap, const TPicture& picture, TColor fill)
 {
     bitmap.SetSize(PixelWidth(), PixelHeight());
@@ -157,8 +157,6 @@ void TLumoMorphButton::RenderScaled(TBitmap24& bitmap, const TPicture& picture, 
         bitmap.Fill();
         return;
     }
-    if (picture.IsMetafile())
-        bitmap.Fill();
     if (picture.IsIcon()) {
         StretchIcon(picture, bitmap, fill, PixelWidth(), PixelHeight());
         return;
@@ -208,12 +206,12 @@ void TLumoMorphButton::PrepareBitmaps()
         // A real size change of a visible button prepares again from
         // resizeEvent, nested here; the nesting ends once the size is reached.
         resize(ButtonSize(morphPic2_.Size()));
-        RenderOwnSize(targetBitmap_, morphPic2_, morphPic2_.IsMetafile() || morphPic2_.IsIcon());
+        RenderOwnSize(targetBitmap_, morphPic2_, morphPic2_.IsIcon());
         faceBitmap_.SetSize(PixelWidth(), PixelHeight());
         faceBitmap_.Fill();
     } else if (has1 && !has2) {
         resize(ButtonSize(morphPic1_.Size()));
-        RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsMetafile() || morphPic1_.IsIcon());
+        RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsIcon());
         targetBitmap_.SetSize(PixelWidth(), PixelHeight());
         targetBitmap_.Fill();
     } else if (!has1 && !has2) {
@@ -225,7 +223,7 @@ void TLumoMorphButton::PrepareBitmaps()
         // Both: the button takes the first picture's size and the second is
         // fitted into it.
         resize(ButtonSize(morphPic1_.Size()));
-        RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsMetafile() || morphPic1_.IsIcon());
+        RenderOwnSize(faceBitmap_, morphPic1_, morphPic1_.IsIcon());
         RenderScaled(targetBitmap_, morphPic2_, morphColor2_);
     }
     startBitmap_.SetSize(faceBitmap_.Width(), faceBitmap_.Height());

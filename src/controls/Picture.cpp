@@ -14,7 +14,6 @@ void TPicture::CopyContent(const TPicture& other)
     size_ = other.size_;
     image_ = other.image_;
     icon_ = other.icon_;
-    metafile_ = other.metafile_;
 }
 
 void TPicture::Assign(const TPicture& other)
@@ -56,18 +55,6 @@ void TPicture::SetIcon(const QIcon& icon, QSize size)
     Assign(p);
 }
 
-void TPicture::SetMetafile(const QPicture& picture)
-{
-    TPicture p;
-    if (!picture.isNull()) {
-        p.kind_ = TKind::Metafile;
-        p.metafile_ = picture;
-        const QRect r = picture.boundingRect();
-        p.size_ = QSize(r.right() + 1, r.bottom() + 1);
-    }
-    Assign(p);
-}
-
 void TPicture::LoadJpeg(const QByteArray& bytes)
 {
     TPicture p;
@@ -97,9 +84,6 @@ void TPicture::Draw(QPainter& painter, int x, int y) const
     case TKind::Icon:
         icon_.paint(&painter, QRect(QPoint(x, y), size_));
         break;
-    case TKind::Metafile:
-        painter.drawPicture(x, y, metafile_);
-        break;
     }
 }
 
@@ -122,15 +106,6 @@ void TPicture::StretchDraw(QPainter& painter, const QRect& target) const
         break;
     case TKind::Icon:
         Draw(painter, target.x(), target.y());
-        break;
-    case TKind::Metafile:
-        if (size_.width() > 0 && size_.height() > 0) {
-            painter.save();
-            painter.translate(target.topLeft());
-            painter.scale(double(target.width()) / size_.width(), double(target.height()) / size_.height());
-            painter.drawPicture(0, 0, metafile_);
-            painter.restore();
-        }
         break;
     }
 }

@@ -1,11 +1,10 @@
 #pragma once
 // A picture holder: one graphic or none. It holds a raster picture (a bitmap
-// or a decoded JPEG image), an icon or a metafile (a recorded QPicture), and
-// tells its owner after every change of its content.
+// or a decoded JPEG image) or an icon, and tells its owner after every change
+// of its content.
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
-#include <QPicture>
 #include <QSize>
 #include <functional>
 #include <string>
@@ -16,7 +15,7 @@ namespace tirilo {
 
 class TPicture {
 public:
-    enum class TKind { None, Bitmap, Jpeg, Icon, Metafile };
+    enum class TKind { None, Bitmap, Jpeg, Icon };
 
     TPicture() = default;
     // Copies content only; the change notification stays with its owner.
@@ -30,7 +29,6 @@ public:
     TKind Kind() const { return kind_; }
     bool Empty() const { return kind_ == TKind::None; }
     bool IsIcon() const { return kind_ == TKind::Icon; }
-    bool IsMetafile() const { return kind_ == TKind::Metafile; }
     // Size of the graphic; 0 x 0 when there is none.
     int Width() const { return size_.width(); }
     int Height() const { return size_.height(); }
@@ -45,7 +43,6 @@ public:
     void SetBitmap(const QImage& image);
     // An icon is drawn at `size` (the icon's own size; its first available size when empty).
     void SetIcon(const QIcon& icon, QSize size = QSize());
-    void SetMetafile(const QPicture& picture);
     // Decodes JPEG bytes; on EJpegError the picture stays as it was.
     void LoadJpeg(const QByteArray& bytes);
     // Loads a bitmap resource of the program (BMP, PNG, ... as Qt reads
@@ -73,7 +70,6 @@ private:
     QSize size_;
     QImage image_;
     QIcon icon_;
-    QPicture metafile_;
 };
 
 } // namespace tirilo

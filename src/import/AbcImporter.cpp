@@ -4,7 +4,7 @@
 #include "import/MelodyWriter.h"
 #include "import/MidiImporter.h"
 
-#include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -146,6 +146,13 @@ std::string WithoutStanzaNumber(const std::string& wordsLine)
     return line.toStdString();
 }
 
+// A directive that has abc2midi read another file: an imported file names
+// no files of the machine it is imported on.
+bool Includes(const std::string& line)
+{
+    return line.find("abc-include") != std::string::npos && (line.starts_with("%%") || line.starts_with("I:"));
+}
+
 QString FindProgram(const std::string& given)
 {
     if (!given.empty())
@@ -195,10 +202,13 @@ std::string AbcTuneForVerse(std::span<const std::uint8_t> bytes, int number, int
     const TBody body = ReadBody(*tune);
     std::string text;
     for (const std::string& line : split.FileHeader)
-        text += line + "\n";
+        if (!Includes(line))
+            text += line + "\n";
     bool firstWords = true;
     for (std::size_t i = 0; i < tune->size(); ++i) {
         const std::string& line = (*tune)[i];
+        if (Includes(line))
+            continue;
         if (i >= body.HeaderEnd && IsField(line, 'w'))
             continue; // placed after its music line below
         if (i >= body.HeaderEnd && IsField(line, 'W'))
@@ -292,7 +302,10 @@ TSongScore JoinAbcVerses(const std::vector<TAbcVerseRun>& runs, std::string_view
     return song;
 }
 
-TAbcImporter::TAbcImporter(std::string abc2midi) : abc2midi_(std::move(abc2midi)) {}
+TAbcImporter::TAbcImporter(std::string abc2midi, int timeLimitMs)
+    : abc2midi_(std::move(abc2midi)), timeLimitMs_(timeLimitMs)
+{
+}
 
 TImportFormat TAbcImporter::Format()
 {
@@ -343,6 +356,7 @@ TImportedSong TAbcImporter::ImportTune(std::span<const std::uint8_t> bytes, std:
     if (!folder.isValid())
         Refuse(name, "es gibt keinen Platz für die Umwandlung der ABC-Noten");
     const int verses = std::max(1, AbcVerseCount(bytes, number));
+    const QDeadlineTimer deadline(timeLimitMs_);
     std::vector<TAbcVerseRun> runs;
     for (int verse = 0; verse < verses; ++verse) {
         const std::string tune = AbcTuneForVerse(bytes, number, verse);
@@ -360,9 +374,9 @@ TImportedSong TAbcImporter::ImportTune(std::span<const std::uint8_t> bytes, std:
         abc2midi.setStandardErrorFile(QProcess::nullDevice());
         abc2midi.start(program, {QStringLiteral("lied.abc"), QString::number(number), QStringLiteral("-o"),
                                  QStringLiteral("lied.mid")});
-        if (!abc2midi.waitForStarted(TimeLimitMs))
+        if (!abc2midi.waitForStarted(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
             Refuse(name, "das Programm abc2midi (Paket „abcmidi“) lässt sich nicht starten");
-        if (!abc2midi.waitForFinished(TimeLimitMs)) {
+        if (!abc2midi.waitForFinished(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
             abc2midi.kill();
             abc2midi.waitForFinished(1000);
             Refuse(name, "abc2midi ist mit diesen ABC-Noten nicht fertig geworden");

@@ -26,8 +26,9 @@ struct TAbcTune {
 std::vector<TAbcTune> AbcTunes(std::span<const std::uint8_t> bytes);
 
 // The tune `number` with only verse `verse` (0 the first) under its notes,
-// stanza number taken off, and the file's header before it: what abc2midi
-// gets. Empty when there is no such tune.
+// stanza number taken off, and the file's header before it, without any
+// directive to read another file: what abc2midi gets. Empty when there is
+// no such tune.
 std::string AbcTuneForVerse(std::span<const std::uint8_t> bytes, int number, int verse);
 // How many verses the tune `number` has under its notes (0: no w: lines).
 int AbcVerseCount(std::span<const std::uint8_t> bytes, int number);
@@ -50,12 +51,13 @@ TSongScore JoinAbcVerses(const std::vector<TAbcVerseRun>& verses, std::string_vi
 
 class TAbcImporter : public ISongImporter {
 public:
-    // abc2midi gets this long per verse (milliseconds) before it is stopped.
+    // abc2midi gets this long for all the verses of a tune (milliseconds)
+    // before it is stopped and the file refused.
     static constexpr int TimeLimitMs = 10000;
     static constexpr std::size_t MostBytes = 1u << 20;
 
     // `abc2midi`: the program, found in PATH when empty.
-    explicit TAbcImporter(std::string abc2midi = {});
+    explicit TAbcImporter(std::string abc2midi = {}, int timeLimitMs = TimeLimitMs);
 
     // "ABC-Noten (*.abc)".
     static TImportFormat Format();
@@ -68,6 +70,7 @@ public:
 
 private:
     std::string abc2midi_;
+    int timeLimitMs_;
 };
 
 } // namespace tirilo

@@ -153,12 +153,15 @@ public:
         }
     }
 
-private:
+    // Counts an event (a track chunk counts as one, so that a file of empty
+    // tracks stays within the limit too).
     void Count()
     {
         if (++smf_.Events > maxEvents_)
             throw ESmfError("die Datei enthält mehr als " + Grouped(maxEvents_) + " Noten und Steuerbefehle");
     }
+
+private:
     void Damaged() { smf_.Damaged = true; }
 
     TSmf& smf_;
@@ -218,6 +221,7 @@ void Retime(TSmfTrack& track, const TRawTrack& raw, const TTempoMap& map)
         track.Channel[i].TimeMs = map.Ms(raw.channelTicks[i]);
     for (std::size_t i = 0; i < track.Meta.size(); ++i)
         track.Meta[i].TimeMs = map.Ms(raw.metaTicks[i]);
+    track.EndMs = map.Ms(raw.endTick);
 }
 
 void RetimeFixed(TSmfTrack& track, const TRawTrack& raw, double msPerTick)
@@ -226,6 +230,7 @@ void RetimeFixed(TSmfTrack& track, const TRawTrack& raw, double msPerTick)
         track.Channel[i].TimeMs = static_cast<double>(raw.channelTicks[i]) * msPerTick;
     for (std::size_t i = 0; i < track.Meta.size(); ++i)
         track.Meta[i].TimeMs = static_cast<double>(raw.metaTicks[i]) * msPerTick;
+    track.EndMs = static_cast<double>(raw.endTick) * msPerTick;
 }
 
 // The Standard MIDI File inside a RIFF "RMID" file, or the bytes as they are.
@@ -289,6 +294,7 @@ TSmf ReadSmf(std::span<const std::uint8_t> bytes, std::size_t maxEvents)
             smf.Damaged = true;
         }
         if (std::memcmp(head, "MTrk", 4) == 0) {
+            parser.Count();
             smf.Tracks.emplace_back();
             raw.emplace_back();
             parser.Parse(bytes.subspan(pos, length), smf.Tracks.back(), raw.back());

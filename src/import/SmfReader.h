@@ -40,6 +40,7 @@ struct TSmfMetaEvent {
 struct TSmfTrack {
     std::vector<TSmfChannelEvent> Channel; // in file order, so in time order
     std::vector<TSmfMetaEvent> Meta;       // the same
+    double EndMs = 0;                      // the time of its last event (its end of track, normally)
 };
 
 struct TSmfTempo {
@@ -52,13 +53,13 @@ struct TSmf {
     bool TimeCode = false;          // the division counts frames, not quarters
     std::vector<TSmfTrack> Tracks;  // every track chunk, in file order
     std::vector<TSmfTempo> Tempos;  // in force from their times on; the first at 0
-    std::size_t Events = 0;         // all events read, meta and system-exclusive included
+    std::size_t Events = 0;         // all events read, meta and system-exclusive included, and the tracks
     bool Damaged = false;           // a chunk or an event was cut off; read as far as it goes
 };
 
 // Reads the file's bytes (a RIFF "RMID" wrapper is taken off). Fails with
 // ESmfError when the bytes are no MIDI file, its header is damaged or it
-// holds more than `maxEvents` events.
+// holds more than `maxEvents` events and tracks.
 TSmf ReadSmf(std::span<const std::uint8_t> bytes, std::size_t maxEvents);
 
 } // namespace tirilo

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* IndexFile = "lied.txt";
 constexpr const char* MelodyFile = "melodie.mid";
 constexpr const char* PictureFile = "bild.jpg";
+constexpr const char* LargePictureFile = "bild-gross.jpg";
 constexpr const char* PreviewFile = "vorschau.jpg";
 // A new index or picture is written under this ending and renamed over the old one.
 constexpr const char* NewEnding = ".neu";
@@ -52,7 +53,7 @@ QByteArray DefaultPicture(const std::string& title, TSongPart part)
     if (part == TSongPart::Preview)
         return EncodeJpeg(DrawDefaultPicture(title, SongPreviewSize * 2)
                               .scaled(SongPreviewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    return EncodeJpeg(DrawDefaultPicture(title, SongPictureSize * 2));
+    return EncodeJpeg(DrawDefaultPicture(title, SongPictureSize));
 }
 
 // The name the picture caches keep a file's drawing under: its path and
@@ -129,7 +130,8 @@ void CleanLeftover(const QFileInfo& entry, ILibraryFiles& files)
     const QDir dir(entry.absoluteFilePath());
     for (const QFileInfo& file : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const std::string n = file.fileName().toStdString();
-        const bool known = n == IndexFile || n == MelodyFile || n == PictureFile || n == PreviewFile
+        const bool known = n == IndexFile || n == MelodyFile || n == PictureFile || n == LargePictureFile
+            || n == PreviewFile
             || n.rfind("original", 0) == 0;
         if (!known || file.isSymLink() || !file.isFile())
             return;
@@ -203,7 +205,8 @@ std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& i
     song.Book = OwnBookTitle;
     song.Origin = {index->Format, index->FileName, index->SourceNote, index->Date};
     song.MelodyChannel = index->MelodyChannel;
-    song.PictureName = CacheName(folder + "/" + PictureFile, pictureVersion);
+    // Drawn from the large picture (the scaled pages ask for the size they show).
+    song.PictureName = CacheName(folder + "/" + LargePictureFile, pictureVersion);
     song.PreviewName = CacheName(folder + "/" + PreviewFile, pictureVersion);
     song.Read = [folder, title = index->Title](TSongPart part) {
         switch (part) {
@@ -284,6 +287,11 @@ void TLibrary::LoadOwn() const
     const QDir dir(QString::fromStdString(folder_));
     if (!dir.exists())
         return;
+    if (!dir.isReadable()) {
+        notices_.push_back("Der Ordner " + Quoted(OneLineText(folder_)) + " mit den eigenen Liedern kann nicht "
+                           "gelesen werden; " + OwnBookTitle + " bleibt leer.");
+        return;
+    }
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         const std::string name = entry.fileName().toStdString();
         if (name.rfind(TempPrefix, 0) == 0) {
@@ -376,8 +384,8 @@ TSongId TLibrary::Add(const TNewSong& added)
         : -1;
     index.Original = OriginalName(fileName);
 
-    const TSongId id = FreeId(SongIdStem(title));
-    const std::string place = folder_ + "/" + id.Text();
+    TSongId id = FreeId(SongIdStem(title));
+    std::string place = folder_ + "/" + id.Text();
     const std::string temp = folder_ + "/" + TempPrefix + id.Text() + "-" + std::to_string(::getpid()) + "-"
         + std::to_string(++tempCounter);
     try {
@@ -386,10 +394,23 @@ TSongId TLibrary::Add(const TNewSong& added)
         files_->WriteNew(temp + "/" + MelodyFile, QByteArray::fromStdString(added.Imported.Melody));
         files_->WriteNew(temp + "/" + index.Original, added.Original);
         files_->WriteNew(temp + "/" + PictureFile, pictures.Picture);
+        files_->WriteNew(temp + "/" + LargePictureFile, pictures.Large);
         files_->WriteNew(temp + "/" + PreviewFile, pictures.Preview);
         files_->WriteNew(temp + "/" + IndexFile, WriteSongIndex(index));
         files_->SyncFolder(temp);
-        files_->RenameFolder(temp, place);
+        // Another program (tirilo-tool, a second songbook) may have taken the
+        // name since it was chosen: the next free one then.
+        for (int tries = 0;; ++tries) {
+            try {
+                files_->RenameFolder(temp, place);
+                break;
+            } catch (const EInOutError&) {
+                if (tries == 3 || !QFileInfo::exists(QString::fromStdString(place)))
+                    throw;
+                id = FreeId(SongIdStem(title));
+                place = folder_ + "/" + id.Text();
+            }
+        }
     } catch (const std::exception& e) {
         files_->RemoveFolder(temp);
         throw ELibraryError(refused + e.what() + ". " + OwnBookTitle + " ist unverändert");
@@ -453,14 +474,15 @@ void TLibrary::SetPicture(const TSongId& id, const QByteArray& picture, const st
     const TSongPictures pictures = MakeSongPictures(picture, OneLineText(BaseName(pictureName)), song.Title);
     const std::string place = folder_ + "/" + id.Text();
     try {
-        for (const auto& [file, bytes] : {std::pair{PictureFile, &pictures.Picture}, {PreviewFile, &pictures.Preview}}) {
+        for (const auto& [file, bytes] : {std::pair{PictureFile, &pictures.Picture},
+                                          {LargePictureFile, &pictures.Large}, {PreviewFile, &pictures.Preview}}) {
             const std::string fresh = place + "/" + file + NewEnding;
             files_->RemoveFile(fresh);
             files_->WriteNew(fresh, *bytes);
             files_->ReplaceFile(fresh, place + "/" + file);
         }
     } catch (const std::exception& e) {
-        for (const char* file : {PictureFile, PreviewFile})
+        for (const char* file : {PictureFile, LargePictureFile, PreviewFile})
             files_->RemoveFile(place + "/" + file + NewEnding);
         throw ELibraryError("Das Bild von " + Quoted(song.Title) + " kann nicht gespeichert werden: " + e.what());
     }

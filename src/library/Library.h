@@ -7,7 +7,8 @@
 //   lied.txt      the index (SongIndex.h)
 //   melodie.mid   the melody in the songbook's dialect
 //   original.kar  the imported file, unchanged (its own ending)
-//   bild.jpg      the picture, vorschau.jpg its preview
+//   bild.jpg      the picture for the song page (780 x 470), bild-gross.jpg
+//                 the same for larger scales, vorschau.jpg its preview
 //
 // A song is written into a hidden folder beside the others (".tirilo-neu-…")
 // and renamed into place once every file is on the disk, so it appears whole

@@ -147,17 +147,19 @@ QImage DrawDefaultPicture(const std::string& titleUtf8, QSize size)
 
 TSongPictures MakeSongPictures(const QByteArray& chosen, const std::string& chosenName, const std::string& titleUtf8)
 {
-    QImage picture;
+    QImage large;
     QImage preview;
     if (chosen.isEmpty()) {
-        picture = DrawDefaultPicture(titleUtf8, SongPictureSize * 2);
-        preview = DrawDefaultPicture(titleUtf8, SongPreviewSize * 2).scaled(SongPreviewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        large = DrawDefaultPicture(titleUtf8, SongPictureSize * 2);
+        preview = DrawDefaultPicture(titleUtf8, SongPreviewSize * 2)
+                      .scaled(SongPreviewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
         const QImage image = ReadChosen(chosen, chosenName);
-        picture = Fitted(image, PictureSizeFor(image.size()));
+        large = Fitted(image, PictureSizeFor(image.size()));
         preview = Fitted(image, SongPreviewSize);
     }
-    return {EncodeJpeg(picture), EncodeJpeg(preview)};
+    const QImage picture = large.scaled(SongPictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return {EncodeJpeg(picture), EncodeJpeg(large), EncodeJpeg(preview)};
 }
 
 } // namespace tirilo

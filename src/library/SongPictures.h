@@ -22,8 +22,9 @@ inline constexpr QSize SongPreviewSize{250, 250};
 inline constexpr int MaxChosenPictureSide = 20000;
 
 struct TSongPictures {
-    QByteArray Picture; // JPEG
-    QByteArray Preview; // JPEG
+    QByteArray Picture; // JPEG at SongPictureSize, for the song page as the built-in pictures are
+    QByteArray Large;   // JPEG from SongPictureSize up to MaxSongPictureSize, for larger scales
+    QByteArray Preview; // JPEG at SongPreviewSize
 };
 
 // The picture drawn for a song without its own: the page colour, a sun, a

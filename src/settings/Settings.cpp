@@ -147,11 +147,6 @@ void TRegistry::WriteString(const std::string& name, const std::string& value)
     Write(name, TRegValue{TRegDataType::String, value, 0});
 }
 
-void TRegistry::WriteExpandString(const std::string& name, const std::string& value)
-{
-    Write(name, TRegValue{TRegDataType::ExpandString, value, 0});
-}
-
 void TRegistry::WriteInteger(const std::string& name, std::uint32_t value)
 {
     Write(name, TRegValue{TRegDataType::Integer, "", value});

@@ -104,7 +104,6 @@ public:
     // "Fehler beim Setzen der Daten für '%s'" when that fails, and then
     // the stored root is unchanged.
     void WriteString(const std::string& name, const std::string& value);
-    void WriteExpandString(const std::string& name, const std::string& value);
     void WriteInteger(const std::string& name, std::uint32_t value);
 
 private:

@@ -1,6 +1,7 @@
 #include "SongControl.h"
 
 #include "base/Errors.h"
+#include "library/SongPictures.h"
 #include "media/JpegDecoder.h"
 #include "midiout/MidiFacts.h"
 #include "midiout/MidiOutput.h"
@@ -23,6 +24,25 @@ std::string NoSoundText(const std::string& reason)
 {
     return "Das Lied läuft ohne Ton weiter (" + reason
         + "). Mit Alt und T wählen Sie ein anderes Gerät";
+}
+
+// The song's picture at the song page's size. An own song's picture file
+// that cannot be decoded (damaged since) gives the default picture; a
+// built-in song's raises, as a broken program would.
+QImage SongPagePicture(const TSong& song)
+{
+    QImage picture;
+    try {
+        picture = DecodeJpeg(song.Picture(), TJpegLayout::Rgb32);
+    } catch (const EJpegError&) {
+        if (song.BuiltIn())
+            throw;
+        picture = DrawDefaultPicture(song.Title, SongPictureSize);
+    }
+    if (picture.size() != SongPictureSize)
+        picture = picture.scaled(SongPictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
+    return picture;
 }
 
 } // namespace
@@ -88,7 +108,7 @@ void TSongControl::Liedstart(const TSong& song)
     builder_.VerseBreaks = song.VersePauses;
     s_.Page.ShowSongPage();
 
-    s_.Page.SetSongPicture(DecodeJpeg(song.Picture(), TJpegLayout::Rgb32));
+    s_.Page.SetSongPicture(SongPagePicture(song));
     s_.TempDir.WriteFile(SongFileName, song.Melody());
     SongFile = s_.TempDir.FilePath(SongFileName);
 

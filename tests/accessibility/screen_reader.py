@@ -208,9 +208,6 @@ def main():
     except Exception as error:
         print(f"screen reader test: skipped, at-spi cannot be reached ({error})")
         return 77
-    for kind in ("object:state-changed:focused", "object:property-change:accessible-name"):
-        pyatspi.Registry.registerEventListener(on_event, kind)
-
     def application():
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name == "Tirilo":
@@ -223,6 +220,11 @@ def main():
     cover = wait_for("no cover page 'Titelseite'", lambda: find(app, "panel", "Titelseite"))
     if not cover:
         return 1
+    # Listening once the program is on the bus; it learns of the listeners
+    # from the registry, which may take a while on a busy machine.
+    for kind in ("object:state-changed:focused", "object:property-change:accessible-name"):
+        pyatspi.Registry.registerEventListener(on_event, kind)
+    pump(3.0)
     # The window takes the keyboard (no window manager gives it the focus).
     window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tirilo$"], capture_output=True, text=True).stdout.split()
     for w in window:
@@ -305,6 +307,16 @@ def main():
                 obj.queryValue()
             except NotImplementedError:
                 fail(f"spin button '{obj.name}' tells no value")
+
+    # Out of the place and back to the cover by keys; "schliessen" pressed by
+    # its action ends the program (screen_reader.sh checks how).
+    key("Escape", "Escape")
+    close = wait_for("Escape twice does not bring the cover back",
+                     lambda: find(app, "push button", "Liedenbuch schliessen"))
+    if close:
+        close.queryAction().doAction(0)
+        wait_for("'Liedenbuch schliessen' pressed by its action does not end the songbook",
+                 lambda: application() is None, 20)
 
     if failures:
         print(f"screen reader test: {len(failures)} faults")

@@ -14,6 +14,7 @@
 
 #include "support/ServiceDoubles.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
@@ -25,9 +26,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <cmath>
+#include <set>
 
 namespace tirilo {
 
@@ -360,6 +364,65 @@ TEST(KeyNavigator, DoubleClickOnATitleOpensTheSongAndNothingElse)
     }
 }
 
+// What a screen reader is told of the controls: roles, names, actions,
+// the titles as the items of one list "Lieder" on the contents page; a
+// title's action opens its song, whose page takes the song's name.
+TEST(KeyNavigator, ScreenReadersGetRolesNamesActionsAndTheSongList)
+{
+    Book book;
+    book.form.BuildPages();
+    TPages& pages = book.Pages();
+    const auto accessible = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+    const struct {
+        QWidget* control;
+        QAccessible::Role role;
+        const char* name;
+    } cases[] = {
+        {pages.LiederButton, QAccessible::Button, "zu den Liedern"},
+        {pages.beendenButton, QAccessible::Button, "Liedenbuch schliessen"},
+        {pages.Title(1), QAccessible::ListItem, "Alle meine Entchen"},
+        {pages.Title(19), QAccessible::ListItem, "Weißt du, wieviel Sternlein stehen"},
+        {pages.MyLabel7, QAccessible::Link, "über Tirilo"},
+        {pages.MyLabel21, QAccessible::Link, "Für Eltern"},
+        {pages.zurueckButtoninhalt, QAccessible::Button, "Zurück"},
+        {book.form.SongPage->playButton, QAccessible::Button, "Wiedergabe"},
+        {book.form.SongPage->PaintBox1, QAccessible::StaticText, "Liedtext"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* iface = accessible(c.control);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_TRUE(iface->state().focusable);
+        if (c.role != QAccessible::StaticText)
+            EXPECT_EQ(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+
+    // The contents page holds the list once, in the titles' place.
+    QAccessibleInterface* list = accessible(pages.Title(5))->parent();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Lieder");
+    ASSERT_EQ(list->childCount(), static_cast<int>(pages.Titles.size()));
+    EXPECT_EQ(list->child(4), accessible(pages.Title(5)));
+    EXPECT_EQ(list->indexOfChild(accessible(pages.Title(5))), 4);
+    QAccessibleInterface* contents = accessible(pages.Inhaltpanel);
+    EXPECT_EQ(list->parent(), contents);
+    int lists = 0, titles = 0;
+    for (int i = 0; i < contents->childCount(); ++i) {
+        lists += contents->child(i) == list;
+        titles += contents->child(i)->role() == QAccessible::ListItem;
+    }
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(titles, 0);
+
+    book.form.Inhaltsverzeichnis();
+    accessible(pages.Title(3))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(book.Shown(), 's');
+    EXPECT_EQ(accessible(pages.Lied1)->text(QAccessible::Name), "Backe backe Kuchen");
+}
+
 TEST(BigScreen, FitScaleIsTheLargestThatFits)
 {
     const struct {
@@ -633,4 +696,53 @@ TEST(BigScreen, EveryClickableControlHasAnAccessibleName)
 
 } // namespace
 
+} // namespace tirilo
+
+namespace tirilo {
+namespace {
+
+// The keyboard alone: Tab to "Für Eltern", Enter opens the place, the sum
+// typed, Tab through its controls, Space presses one, Escape closes it and
+// the next Escape goes back to the cover.
+TEST(KeyNavigator, TheParentsPlaceByKeyboardAlone)
+{
+    Book book;
+    QApplication::setActiveWindow(&book.form);
+    auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    book.Key(Qt::Key_Return);
+    ASSERT_EQ(book.Shown(), 'i');
+    book.Key(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), book.Pages().MyLabel21);
+    press(Qt::Key_Return);
+    TParentsPlace& place = *book.form.ParentsPlace;
+    ASSERT_TRUE(place.IsOpen());
+    EXPECT_EQ(QApplication::focusWidget(), place.GateAnswer);
+    QTest::keyClicks(QApplication::focusWidget(), QString::number(place.Sum().first + place.Sum().second));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(place.FormShown());
+    std::set<QWidget*> reached;
+    for (int i = 0; i < 30; ++i) {
+        press(Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+        EXPECT_TRUE(place.Card->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+    }
+    for (QWidget* control : {static_cast<QWidget*>(place.SongChooser), static_cast<QWidget*>(place.Key->More),
+                             static_cast<QWidget*>(place.Melody), static_cast<QWidget*>(place.ResetAll),
+                             static_cast<QWidget*>(place.CloseButton)})
+        EXPECT_TRUE(reached.count(control)) << control->objectName().toStdString();
+    place.Key->More->setFocus();
+    press(Qt::Key_Space);
+    EXPECT_EQ(book.form.SongSettings.For(1).Key, 1);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(place.IsOpen());
+    EXPECT_EQ(book.Shown(), 'i') << "Escape closes the place only";
+    EXPECT_EQ(QApplication::focusWidget(), book.Pages().MyLabel21) << "back where the keyboard was";
+    press(Qt::Key_Escape);
+    EXPECT_EQ(book.Shown(), 'c');
+}
+
+} // namespace
 } // namespace tirilo

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,24 @@ TEST(SongSettings, RoundTripClampAndTheSongsOwnLeaveNoValues)
     EXPECT_EQ(store.Value(HKLM, Key, "lied2_tempo"), nullptr);
     EXPECT_NE(store.Value(HKLM, Key, "miditreiber"), nullptr);
     EXPECT_NE(store.Value(HKLM, Key, "lautstaerke"), nullptr);
+}
+
+// An own song's settings are its own, under its id, apart from the built-in
+// song of any number; setting every song back takes them too.
+TEST(SongSettings, OwnSongsAreKeptByTheirIdApartFromTheBuiltInOnes)
+{
+    TMemorySettingsStore store;
+    TSongSettings settings(store);
+    const TSongId own("lied-1");
+    EXPECT_EQ(settings.Set(own, {.Key = 2}), "");
+    EXPECT_EQ(settings.Set(1, {.TempoPercent = 80}), "");
+    EXPECT_EQ(store.Value(HKLM, Key, "lied_lied-1_tonart")->Number, 2u);
+    EXPECT_EQ(TSongSettings(store).For(own), TPlaybackSettings{.Key = 2});
+    EXPECT_EQ(TSongSettings(store).For(1), TPlaybackSettings{.TempoPercent = 80});
+    EXPECT_EQ(TSongSettings(store).For(TSongId("lied-2")), TPlaybackSettings{});
+    EXPECT_EQ(settings.ResetAll(), "");
+    EXPECT_EQ(store.Value(HKLM, Key, "lied_lied-1_tonart"), nullptr);
+    EXPECT_EQ(settings.For(own), TPlaybackSettings{});
 }
 
 TEST(SongSettings, UnreadableSettingsGiveDefaultsAndAreNeverWritten)
@@ -428,7 +447,7 @@ TEST(ParentsPlace, ASumGuardsThePlaceUnlessSwitchedOffOrFixed)
 TEST(ParentsPlace, AClassroomHasNeitherClosingNorTheParentsPlace)
 {
     Book book;
-    book.Start(TSystemConfig{.Kiosk = true}, "Die Einstellungen für alle Benutzer sind beschädigt");
+    book.Start(TSystemConfig{.Kiosk = true, .AskSum = std::nullopt}, "Die Einstellungen für alle Benutzer sind beschädigt");
     book.form->BuildPages();
     EXPECT_TRUE(book.form->Pages.beendenButton->isHidden());
     EXPECT_TRUE(book.form->Pages.MyLabel21->isHidden());
@@ -441,6 +460,32 @@ TEST(ParentsPlace, AClassroomHasNeitherClosingNorTheParentsPlace)
     home.Start();
     EXPECT_FALSE(home.form->Pages.beendenButton->isHidden());
     EXPECT_FALSE(home.form->Pages.MyLabel21->isHidden());
+}
+
+// A section added later (song lists, own songs) lies above the actions, in
+// the place's look, and an action beside the printing ones.
+TEST(ParentsPlace, FurtherSectionsAndActions)
+{
+    Book book;
+    book.Start();
+    book.form->show();
+    book.form->SongSettings.SetAskSum(false);
+    TParentsPlace& place = *book.form->ParentsPlace;
+    QGridLayout* lists = place.AddSection("Liederlisten");
+    auto* name = new QLabel("Abendlieder", place.Card);
+    auto* play = new QPushButton("singen", place.Card);
+    lists->addWidget(name, 1, 0);
+    lists->addWidget(play, 1, 1);
+    auto* add = new QPushButton("Lied hinzufügen …");
+    place.AddAction(add);
+    book.form->Elternaufrufen();
+    ASSERT_TRUE(place.FormShown());
+    book.form->BigScreen.Scaler.Apply(2.0, QPoint(0, 0), 1.0);
+    EXPECT_EQ(QFontInfo(name->font()).pixelSize(), QFontInfo(place.Key->Value->font()).pixelSize());
+    EXPECT_GT(name->mapTo(place.Card, QPoint(0, 0)).y(), place.Repeat->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_LT(name->mapTo(place.Card, QPoint(0, 0)).y(), place.PrintSheet->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_EQ(add->mapTo(place.Card, QPoint(0, 0)).y(), place.PrintSheet->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_TRUE(place.Card->rect().contains(QRect(add->mapTo(place.Card, QPoint(0, 0)), add->size())));
 }
 
 TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)
@@ -481,9 +526,10 @@ TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)
                 }
             }
             for (QWidget* other : shown) {
-                if (other != w && !w->isAncestorOf(other))
+                if (other != w && !w->isAncestorOf(other)) {
                     EXPECT_FALSE(at.intersects(QRect(other->mapTo(place.Card, QPoint(0, 0)), other->size())))
                         << name << " and " << other->objectName().toStdString();
+                }
             }
         }
         // The steppers' values and buttons line up, one column each.
@@ -509,6 +555,10 @@ const std::map<int, std::string> NoteNames = {
     {76, "e²"},  {77, "f²"},  {78, "fis²"}, {79, "g²"},  {80, "gis²"}, {81, "a²"},
 };
 
+// The black keys of a range moved up, and of one moved down.
+const std::map<std::string, std::string> Sharps = {{"es", "dis"}, {"b", "ais"}};
+const std::map<std::string, std::string> Flats = {{"cis", "des"}, {"fis", "ges"}, {"gis", "as"}};
+
 } // namespace
 
 TEST(ParentsTexts, GermanNoteNames)
@@ -518,6 +568,11 @@ TEST(ParentsTexts, GermanNoteNames)
                                                   {60, "c¹"}, {70, "b¹"}, {76, "e²"}, {84, "c³"}, {96, "c⁴"}};
     for (const auto& [note, name] : cases)
         EXPECT_EQ(GermanNoteName(note), name) << note;
+    EXPECT_EQ(GermanNoteName(70, 1), "ais¹");
+    EXPECT_EQ(GermanNoteName(63, 1), "dis¹");
+    EXPECT_EQ(GermanNoteName(66, -1), "ges¹");
+    EXPECT_EQ(GermanNoteName(56, -1), "as");
+    EXPECT_EQ(GermanNoteName(61, -1), "des¹");
 }
 
 // Every built-in song in every key: the range named in the parents' place
@@ -534,7 +589,17 @@ TEST(ParentsPlace, TheRangeOfEverySongInEveryKeyAndTheChildrensKey)
         ASSERT_TRUE(melody) << entry.Number;
         for (int key = TPlaybackSettings::MinKey; key <= TPlaybackSettings::MaxKey; ++key) {
             const int low = melody->Lowest + key, high = melody->Highest + key;
-            std::string expected = "Tonumfang " + NoteNames.at(low) + " bis " + NoteNames.at(high);
+            // Spelt as the key moves the range: up with sharps, down with flats.
+            auto name = [key](int note) {
+                const std::string text = NoteNames.at(note);
+                const std::size_t mark = std::min(text.find("¹"), text.find("²"));
+                const std::string pitch = text.substr(0, mark);
+                const std::string octave = mark == std::string::npos ? "" : text.substr(mark);
+                const auto& respelt = key > 0 ? Sharps : Flats;
+                const auto found = key == 0 ? respelt.end() : respelt.find(pitch);
+                return found == respelt.end() ? text : found->second + octave;
+            };
+            std::string expected = "Tonumfang " + name(low) + " bis " + name(high);
             if (high > 76 || low < 60)
                 expected += std::string(" · für Kinderstimmen ") + (high > 76 && low < 60 ? "hoch und tief"
                                                                     : high > 76               ? "hoch"
@@ -555,7 +620,7 @@ TEST(ParentsPlace, TheRangeOfEverySongInEveryKeyAndTheChildrensKey)
     EXPECT_FALSE(place.ChildVoice->isEnabled());
     for (int i = 0; i < 5; ++i)
         place.Key->Less->click();
-    EXPECT_EQ(place.Range->text(), "a bis fis¹ – für Kinderstimmen tief");
+    EXPECT_EQ(place.Range->text(), "a bis ges¹ – für Kinderstimmen tief");
     EXPECT_TRUE(place.ChildVoice->isEnabled());
 
     // The song page's notice for Alt+→ and Alt+← names the range too.
@@ -563,7 +628,7 @@ TEST(ParentsPlace, TheRangeOfEverySongInEveryKeyAndTheChildrensKey)
     book.Open(12);
     for (int i = 0; i < 3; ++i)
         book.Press(VK_LEFT);
-    EXPECT_EQ(book.Notice(), "3 Halbtöne tiefer\nTonumfang h bis fis¹ · für Kinderstimmen tief");
+    EXPECT_EQ(book.Notice(), "3 Halbtöne tiefer\nTonumfang h bis ges¹ · für Kinderstimmen tief");
 }
 
 } // namespace tirilo

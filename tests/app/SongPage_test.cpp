@@ -6,12 +6,16 @@
 #include "app/TTirilo.h"
 #include "controls/LumoMorphButton.h"
 #include "controls/MyLabel.h"
+#include "library/SongPictures.h"
 #include "media/Fonts.h"
 #include "singalong/LyricsDisplay.h"
 #include "system/PrivateTempDir.h"
 
+#include "support/GuiApplication.h"
+#include "support/OwnSongs.h"
 #include "support/ServiceDoubles.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -111,6 +115,70 @@ TEST(SongPage, TitleClickPlaysTheSongThroughTheWindow)
     EXPECT_FALSE(form.Pages.Inhaltpanel->isHidden());
     EXPECT_TRUE(form.Pages.Lied1->isHidden());
     EXPECT_TRUE(book.dialogs.boxes.empty());
+}
+
+// An own song opens through the window as a built-in one: its picture at the
+// page's size, on a scaled page drawn sharp from the larger picture for the
+// device pixels; its lyrics run.
+TEST(SongPage, AnOwnSongOpensWithItsPictureAtThePagesSize)
+{
+    EnsureGuiApplication();
+    RegisterSongbookFonts(SongbookFace, nullptr);
+    QTemporaryDir folder;
+    TLibrary library(folder.path().toStdString());
+    TNewSong added = NewTestSong("Sankt Martin");
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(Qt::darkRed);
+    added.Picture = EncodeJpeg(photo);
+    added.PictureName = "laterne.jpg";
+    const TSongId id = library.Add(added);
+    TServiceDoubles d;
+    TTirilo form{{.Midi = d.midi, .Settings = d.settings, .Screen = d.screen, .Dialogs = d.dialogs,
+                  .Hover = nullptr, .Terminate = [] {}, .Timer = d.timer, .Clock = d.clock,
+                  .Priority = d.priority, .VersePause = d.versePause, .TempFiles = d.tempFiles,
+                  .Library = &library}};
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        form.BigScreen.Scaler.Apply(scale, QPoint(0, 0), 1.0);
+        form.OpenSong(id);
+        EXPECT_EQ(form.Song->Current.Id, id);
+        EXPECT_FALSE(form.Pages.Lied1->isHidden());
+        const QPixmap shown = form.SongPage->Bildlied1->pixmap();
+        EXPECT_EQ(shown.size(), SongPictureSize * scale);
+        EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::darkRed));
+        for (int t = 0; t < 20; t += 10)
+            QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(form.Song->AudiblePass);
+        EXPECT_EQ(form.SongPage->PaintBox1->RowText(0), "Singen ");
+        form.zurueckinhalt(nullptr);
+    }
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
+// A song folder that cannot be read is told once, when "Meine Lieder" first
+// opens, naming it; the other songs are there.
+TEST(SongPage, ASkippedSongFolderIsToldOnceWhenTheOwnBookOpens)
+{
+    EnsureGuiApplication();
+    QTemporaryDir folder;
+    TLibrary writer(folder.path().toStdString());
+    writer.Add(NewTestSong("Heil"));
+    QDir().mkpath(folder.path() + "/kaputt");
+    TLibrary library(folder.path().toStdString());
+    TServiceDoubles d;
+    TTirilo form{{.Midi = d.midi, .Settings = d.settings, .Screen = d.screen, .Dialogs = d.dialogs,
+                  .Hover = nullptr, .Terminate = [] {}, .Timer = d.timer, .Clock = d.clock,
+                  .Priority = d.priority, .VersePause = d.versePause, .TempFiles = d.tempFiles,
+                  .Library = &library}};
+    for (int open = 0; open < 2; ++open) {
+        form.MeineLieder();
+        form.MeineLiederZurueck();
+    }
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(d.dialogs.boxes[0].caption, "Meine Lieder");
+    EXPECT_EQ(d.dialogs.boxes[0].text, "Das Lied im Ordner „kaputt“ wird übersprungen: die Liste des Liedes (lied.txt) "
+                                       "fehlt. Der Ordner bleibt, wie er ist.");
+    EXPECT_EQ(library.OwnBook().Songs.size(), 1u);
 }
 
 // Closing the window while a song plays: the clock halts and every channel

@@ -7,7 +7,9 @@
 #include "midi/ManualClock.h"
 #include "support/MelodyDialect.h"
 
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,9 @@ TEST(AbcTunes, ListsAndCutsTheTunesOfAFile)
     EXPECT_EQ(second.find("\nW:"), std::string::npos);
     EXPECT_EQ(second.find("Kuckuck"), std::string::npos);
     EXPECT_EQ(second.rfind("%abc-2.1\n", 0), 0u);
+    // no directive of the file makes abc2midi read another
+    const std::string include = "%%abc-include /etc/passwd\nX:4\nT:I\nI:abc-include geheim.abc\nK:C\nC|\nw: a\n";
+    EXPECT_EQ(AbcTuneForVerse(Bytes(include), 4, 0), "X:4\nT:I\nK:C\nC|\nw: a\n");
     // a line with fewer verses under it keeps its first in every verse
     const std::string refrain = "X:3\nT:R\nK:C\nC D E F |\nw: eins zwei drei vier\nw: fünf sechs sie-ben\nG A B c |\nw: la la la la\n";
     EXPECT_NE(AbcTuneForVerse(Bytes(refrain), 3, 1).find("w: fünf sechs sie-ben\nG A B c |\nw: la la la la"),
@@ -155,6 +160,20 @@ TEST(AbcImport, RefusesWithOneMessage)
             EXPECT_EQ(e.Message().rfind("„lied.abc“ ", 0), 0u) << e.Message();
             EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
         }
+    }
+    // a converter that never finishes is stopped at the time limit
+    QTemporaryDir folder;
+    const QString slow = folder.filePath(QStringLiteral("abc2midi"));
+    QFile script(slow);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    try {
+        TAbcImporter(slow.toStdString(), 300).Import(Bytes(Fixture()), "lied.abc");
+        ADD_FAILURE() << "accepted";
+    } catch (const EImportError& e) {
+        EXPECT_NE(e.Message().find("nicht fertig geworden"), std::string::npos) << e.Message();
     }
     if (HaveAbc2midi()) {
         try {

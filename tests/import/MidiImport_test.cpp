@@ -40,7 +40,7 @@ TImportedSong Import(const Bytes& bytes, const std::string& name = "lied.mid")
 // The songbook's view of an imported melody; fails the test on any broken convention.
 TDialectCheck Checked(const TImportedSong& song)
 {
-    TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs);
+    TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs - TMelodyWriter::LongestTickMs);
     EXPECT_EQ(check.Fault, "");
     EXPECT_EQ(check.LearnedChannel, song.MelodyChannel < 0 ? 0 : song.MelodyChannel);
     return check;
@@ -132,7 +132,9 @@ TEST(MidiImport, SoftKaraokeTextEventsWithHeadersParagraphsAndLines)
     head.Meta(0, 1, "@KMIDI KARAOKE FILE").Tempo(0, 500000).End();
     words.Meta(0, 3, "Words").Meta(0, 1, "@V0100").Meta(0, 1, "@LGERM").Meta(0, 1, "@TBruder Jakob");
     words.Meta(0, 1, "@TVolkslied").Meta(0, 1, "@IAus dem Liederbuch");
-    const char* syllables[] = {"\\Bru", "der ", "Ja", "kob, ", "/Bru", "der ", "Ja", "kob,",
+    // A label of the track, then the words: the first without a paragraph mark.
+    words.Meta(0, 1, "words of the song");
+    const char* syllables[] = {"Bru", "der ", "Ja", "kob, ", "/Bru", "der ", "Ja", "kob,",
                                "\\Schläfst", " du", " noch?", "/Schläfst", " du", " noch?"};
     std::uint32_t delta = 0;
     for (const char* s : syllables) {
@@ -156,6 +158,16 @@ TEST(MidiImport, SoftKaraokeTextEventsWithHeadersParagraphsAndLines)
     EXPECT_EQ(song.MelodyChannel, 0);
     EXPECT_EQ(Lines(Checked(song)), (std::vector<std::string>{"Bruder Jakob, Bruder Jakob,", "",
                                                               "Schläfst du noch? Schläfst du noch?"}));
+}
+
+TEST(MidiImport, AKaraokeFileOfWholeLinesWithoutMarks)
+{
+    TrackData t;
+    t.Meta(0, 1, "@KMIDI KARAOKE FILE");
+    Sing(t, 0, 1, {{"Alle Vögel sind schon da, ", 67}, {"alle Vögel, alle. ", 64}}, 384);
+    t.End();
+    EXPECT_EQ(Lines(Checked(Import(Concat({Header(0, 1, 96), t.Chunked()})))),
+              (std::vector<std::string>{"Alle Vögel sind schon da, alle Vögel, alle."}));
 }
 
 TEST(MidiImport, ATempoMapBecomesOneTempoWithEveryEventWithinAMillisecondOfItsTime)
@@ -203,8 +215,8 @@ TEST(MidiImport, TimeCodeDivisionsAndTheOrderOfFormatTwo)
 {
     TrackData frames; // 25 frames of 40 ticks a second: a tick a millisecond; tempo events say nothing
     Sing(frames.Tempo(0, 1000000), 0, 5, {{"eins ", 60}, {"zwei ", 62}, {"drei ", 64}}, 96).End();
-    TrackData first, second; // patterns one after the other, each in its tempo
-    Sing(first.Tempo(0, 1000000), 0, 5, {{"eins ", 60}, {"zwei ", 62}}).End(96);
+    TrackData first, second; // patterns one after the other, each in its tempo: a prelude, then the words
+    Sing(first.Tempo(0, 1000000), 0, 5, {{nullptr, 60}, {nullptr, 62}}).End(96);
     Sing(second.Tempo(0, 250000), 0, 5, {{"drei ", 64}, {"vier ", 65}}).End();
     struct TCase {
         const char* what;
@@ -261,6 +273,20 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
     EXPECT_NEAR(check.LengthMs, 11 * 250 + 2 * (TMelodyWriter::RoomAfterVerseMs - 250), 1.0);
 }
 
+TEST(MidiImport, ARestAfterTheLastNoteStaysUpToAFewSeconds)
+{
+    struct TCase {
+        std::uint32_t restTicks; // after the last note, at 500 ms a quarter of 96 ticks
+        double lengthMs;
+    } cases[] = {{0, 1500 + TMelodyWriter::RoomAfterVerseMs}, {768, 6000}, {96 * 120, 7000}};
+    for (const TCase& c : cases) {
+        TrackData tune;
+        Sing(tune, 0, 5, {{"Schlaf, ", 60}, {"Kind", 62}, {"lein, ", 64}, {"schlaf. ", 65}}).End(c.restTicks);
+        const TDialectCheck check = Checked(Import(Concat({Header(0, 1, 96), tune.Chunked()})));
+        EXPECT_NEAR(check.LengthMs, c.lengthMs, 1.0) << c.restTicks;
+    }
+}
+
 TEST(MidiImport, LineFeedsAloneAfterEveryFewWordsEndLinesNotVerses)
 {
     TrackData tune;
@@ -312,6 +338,9 @@ TEST(MidiImport, RefusesWithOneMessageNamingTheFileAndTheReason)
     for (std::size_t i = 0; i < TMidiImporter::MostEvents / 2 + 1; ++i)
         tooMany.Raw(0, {0x90, 60, 100}).Raw(1, {0x80, 60, 0});
     tooMany.End();
+    Bytes manyTracks = Concat({Header(1, 0, 96), tooLong.Chunked()});
+    for (std::size_t i = 0; i < TMidiImporter::MostEvents; ++i)
+        manyTracks.insert(manyTracks.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
     TrackData silent;
     silent.Meta(0, 5, "La ").Meta(96, 5, "la ").End();
     struct TCase {
@@ -331,6 +360,9 @@ TEST(MidiImport, RefusesWithOneMessageNamingTheFileAndTheReason)
         {"too long", Concat({Header(0, 1, 96), tooLong.Chunked()}),
          "„lied.mid“ lässt sich nicht als Lied übernehmen: das Lied dauert länger als 30 Minuten."},
         {"too many events", Concat({Header(0, 1, 96), tooMany.Chunked()}),
+         "„lied.mid“ lässt sich nicht als Lied übernehmen: die Datei enthält mehr als 200 000 Noten und "
+         "Steuerbefehle."},
+        {"too many tracks", manyTracks,
          "„lied.mid“ lässt sich nicht als Lied übernehmen: die Datei enthält mehr als 200 000 Noten und "
          "Steuerbefehle."},
         {"too big", Bytes(TMidiImporter::MostBytes + 1, 0),
@@ -399,7 +431,7 @@ TEST(MidiImport, OutsideProgramsFiles)
         {"abc2midi-alle.mid", "Alle meine Entchen", "Karaoke-Datei", 0,
          {"Alle meine Entchen schwimmen auf dem See,", "", "schwimmen auf dem See, Köpfchen in das Wasser,",
           "Schwänzchen in die Höh!"},
-         {}},
+         {"Nach 2 Strophen klingt der letzte Ton länger, damit die Pause zwischen den Strophen Platz hat."}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -454,7 +486,7 @@ TEST(MelodyWriter, KeepsTheLineBuildersWordsAndGivesAShortLastLineRoom)
     score.Messages.push_back({900, 0x82, 64, 0});
     score.MelodyChannel = 2;
     const TWrittenMelody written = TMelodyWriter::Write(score);
-    const TDialectCheck check = CheckMelodyDialect(written.Bytes, TMelodyWriter::RoomAfterVerseMs);
+    const TDialectCheck check = CheckMelodyDialect(written.Bytes, TMelodyWriter::RoomAfterVerseMs - TMelodyWriter::LongestTickMs);
     EXPECT_EQ(check.Fault, "");
     EXPECT_EQ(written.MelodyChannel, 2);
     EXPECT_EQ(check.LearnedChannel, 2);
@@ -475,9 +507,10 @@ TEST(MelodyWriter, KeepsTheLineBuildersWordsAndGivesAShortLastLineRoom)
     EXPECT_EQ(notes, (std::vector<std::int32_t>{64, -64}));
 }
 
-TEST(MelodyWriter, TheRoomAfterAVerseIsTheVersePause)
+TEST(MelodyWriter, TheRoomAfterAVerseCoversTheVersePauseAtTheFastestTempo)
 {
-    EXPECT_EQ(TMelodyWriter::RoomAfterVerseMs, TSongControl::VersePauseMs);
+    EXPECT_EQ(TMelodyWriter::RoomAfterVerseMs,
+              TSongControl::VersePauseMs * TPlaybackSettings::MaxTempo / TPlaybackSettings::OwnTempo);
     EXPECT_EQ(TMelodyWriter::LineLimit, TLyricLineBuilder::LineLimit);
 }
 

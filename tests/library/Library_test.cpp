@@ -104,7 +104,7 @@ TEST_F(LibraryTest, AMissingPictureIsTheDefaultPictureNeverAnError)
     const TSong builtIn = BuiltInSong(3, [](const std::string& name) -> QByteArray {
         throw EResNotFound("Ressource " + name + " nicht gefunden");
     });
-    EXPECT_EQ(DecodeJpeg(builtIn.Picture()).size(), SongPictureSize * 2);
+    EXPECT_EQ(DecodeJpeg(builtIn.Picture()).size(), SongPictureSize);
     EXPECT_EQ(DecodeJpeg(builtIn.Preview()).size(), SongPreviewSize);
     EXPECT_THROW(builtIn.Melody(), EResNotFound);
 
@@ -112,11 +112,12 @@ TEST_F(LibraryTest, AMissingPictureIsTheDefaultPictureNeverAnError)
     TLibrary library(Folder());
     const TSongId id = library.Add(NewTestSong("Kuckuck"));
     ASSERT_TRUE(QFile::remove(folder + "/kuckuck/bild.jpg"));
+    ASSERT_TRUE(QFile::remove(folder + "/kuckuck/bild-gross.jpg"));
     ASSERT_TRUE(QFile::remove(folder + "/kuckuck/vorschau.jpg"));
     TLibrary again(Folder());
     const TSong* song = again.Find(id);
     ASSERT_NE(song, nullptr);
-    EXPECT_EQ(DecodeJpeg(song->Picture()).size(), SongPictureSize * 2);
+    EXPECT_EQ(DecodeJpeg(song->Picture()).size(), SongPictureSize);
     EXPECT_EQ(DecodeJpeg(song->Preview()).size(), SongPreviewSize);
     EXPECT_TRUE(again.Notices().empty());
 }
@@ -139,7 +140,7 @@ TEST_F(LibraryTest, AnAddedSongIsWholeOnTheDiskAndInTheBookAfterARestart)
     EXPECT_EQ(id, TSongId("laterne"));
     EXPECT_EQ(Entries(folder), QStringList{"laterne"});
     EXPECT_EQ(Entries(folder + "/laterne"),
-              (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.kar", "vorschau.jpg"}));
+              (QStringList{"bild-gross.jpg", "bild.jpg", "lied.txt", "melodie.mid", "original.kar", "vorschau.jpg"}));
     TLibrary library(Folder());
     ASSERT_EQ(library.OwnBook().Songs.size(), 1u);
     const TSong& song = library.OwnBook().Songs[0];
@@ -196,6 +197,22 @@ TEST_F(LibraryTest, SameAndHostileTitlesNeverBecomePartOfAPath)
     EXPECT_TRUE(again.Notices().empty());
 }
 
+// Another program takes the chosen name between the choice and the rename:
+// its song stays as it is, the new one gets the next name.
+TEST_F(LibraryTest, ANameTakenMeanwhileIsNeverWrittenOver)
+{
+    TLibraryFilesDouble files;
+    files.BeforeRename = [](const std::string& to) {
+        QDir().mkpath(QString::fromStdString(to));
+        WriteFile(QString::fromStdString(to + "/lied.txt"), "titel=Von nebenan\n");
+    };
+    TLibrary library(Folder(), &files);
+    const TSongId id = library.Add(NewTestSong("Neu"));
+    EXPECT_EQ(id, TSongId("neu-2"));
+    EXPECT_EQ(Entries(folder + "/neu"), QStringList{"lied.txt"});
+    EXPECT_EQ(library.Find(id)->Title, "Neu");
+}
+
 TEST_F(LibraryTest, OwnBookSortsByTitleAsGermanDoes)
 {
     TLibrary library(Folder());
@@ -225,9 +242,9 @@ TEST_F(LibraryTest, DiskFullAtAnyStepOfAnImportLeavesTheLibraryUnchanged)
         library.Add(NewTestSong("Neu"));
         steps = files.Steps.size();
     }
-    ASSERT_GE(steps, 8u);
+    ASSERT_GE(steps, 10u);
     // Up to the rename into place; after it the song is whole.
-    const std::size_t renameStep = 8;
+    const std::size_t renameStep = 10;
     for (std::size_t failAt = 1; failAt <= renameStep; ++failAt) {
         SCOPED_TRACE(failAt);
         TLibraryFilesDouble files;
@@ -243,7 +260,7 @@ TEST_F(LibraryTest, DiskFullAtAnyStepOfAnImportLeavesTheLibraryUnchanged)
                 << e.what();
             EXPECT_NE(std::string(e.what()).find("Meine Lieder ist unverändert"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(files.Steps[failAt - 1], (std::vector<std::string>{"folders", "folders", "write", "write", "write",
+        EXPECT_EQ(files.Steps[failAt - 1], (std::vector<std::string>{"folders", "folders", "write", "write", "write", "write",
                                                                      "write", "write", "sync", "rename"})[failAt - 1]);
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(library.OwnBook().Songs.size(), 1u);
@@ -278,7 +295,7 @@ TEST_F(LibraryTest, ACrashedImportsLeftoverIsIgnoredAndRemovedWhenPlainlyOurs)
     // A real crash first: the program stops right before the rename.
     {
         TLibraryFilesDouble files;
-        files.FailAt = 8;
+        files.FailAt = 9;
         files.Crash = true;
         TLibrary library(Folder(), &files);
         EXPECT_THROW(library.Add(NewTestSong("Halb")), ELibraryError);
@@ -355,7 +372,7 @@ TEST_F(LibraryTest, RenameReplacesTheIndexAndKeepsTheId)
     EXPECT_EQ(library.OwnBook().Songs.back().Id, a);
     EXPECT_EQ(library.Find(a)->Title, "Zum Schluss");
     EXPECT_EQ(Entries(folder + "/alle-voegel"),
-              (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
+              (QStringList{"bild-gross.jpg", "bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
     TLibrary again(Folder());
     EXPECT_EQ(again.Find(a)->Title, "Zum Schluss");
     EXPECT_EQ(again.Find(a)->Origin.FileName, "testlied.mid");
@@ -395,11 +412,14 @@ TEST_F(LibraryTest, ACorruptPictureChangesNothingAndAGoodOneReplacesTheOld)
     const std::string oldName = library.Find(id)->PictureName;
     library.SetPicture(id, PngOf({3000, 3000}), "gross.png");
     // Square, fitted onto the page's shape, no larger than full screen needs.
-    EXPECT_EQ(DecodeJpeg(library.Find(id)->Picture()).size(), MaxSongPictureSize);
+    EXPECT_EQ(DecodeJpeg(library.Find(id)->Picture()).size(), SongPictureSize);
+    QFile large(folder + "/bild/bild-gross.jpg");
+    ASSERT_TRUE(large.open(QIODevice::ReadOnly));
+    EXPECT_EQ(DecodeJpeg(large.readAll()).size(), MaxSongPictureSize);
     EXPECT_NE(library.Find(id)->Picture(), before.at("bild/bild.jpg"));
     // Drawn anew, not taken from the picture caches.
     EXPECT_NE(library.Find(id)->PictureName, oldName);
-    EXPECT_EQ(Entries(folder + "/bild"), (QStringList{"bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
+    EXPECT_EQ(Entries(folder + "/bild"), (QStringList{"bild-gross.jpg", "bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
 }
 
 TEST_F(LibraryTest, RemoveMovesTheFolderToTheTrashOrKeepsTheSongAndSaysWhy)

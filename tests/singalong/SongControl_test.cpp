@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Resources.h"
 #include "library/Library.h"
+#include "library/SongPictures.h"
 #include "media/Fonts.h"
 #include "midiout/MidiOutput.h"
 #include "singalong/LyricsDisplay.h"
@@ -556,6 +557,44 @@ TEST_F(SongControlTest, ClosedDeviceSingsSilentlyWithOneMessagePerStart)
 
 // A start that fails leaves play, pause and stop without effect until a song
 // has started; back still works.
+// An own song whose picture file was damaged, or is of another size, still
+// opens: the default picture, or its own drawn to the page's size; a
+// built-in song's damaged picture is the program's fault and raises.
+TEST_F(SongControlTest, AnOwnSongsDamagedPictureGivesTheDefaultPicture)
+{
+    const QByteArray melody = ToBytes(TwoVerses());
+    const QImage blue = [] {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        return image;
+    }();
+    const struct {
+        const char* id;
+        QByteArray picture;
+        bool raises;
+    } cases[] = {
+        {"kaputt", QByteArray("\xFF\xD8\xFF kein Bild"), false},
+        {"klein", EncodeJpeg(blue), false},
+        {"3", QByteArray("\xFF\xD8\xFF kein Bild"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        TSong own;
+        own.Id = TSongId(std::string(c.id));
+        own.Title = "Ein Lied";
+        own.Read = [&](TSongPart part) { return part == TSongPart::Melody ? melody : c.picture; };
+        if (c.raises) {
+            EXPECT_THROW(song.Liedstart(own), EJpegError);
+            continue;
+        }
+        song.Liedstart(own);
+        Run(20);
+        EXPECT_TRUE(song.AudiblePass);
+        EXPECT_EQ(page.picture.size(), SongPictureSize);
+        song.zurueckinhalt();
+    }
+}
+
 TEST_F(SongControlTest, FailedStartLeavesTheButtonsInert)
 {
     for (const char* missing : {"1Sound", "unwritable"}) {

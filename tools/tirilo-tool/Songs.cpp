@@ -4,6 +4,7 @@
 #include "Json.h"
 
 #include "base/Errors.h"
+#include "import/AbcImporter.h"
 #include "library/Library.h"
 #include "library/LibraryErrors.h"
 #include "library/SongFiles.h"
@@ -113,7 +114,21 @@ int CmdImport(const TArgs& args)
     TPictureApp app;
     TLibrary library(TLibrary::DefaultFolder());
     try {
-        TNewSong song = ImportSongFile(ToolImporters(), args.file);
+        TNewSong song;
+        if (args.Has("--tune")) {
+            // One tune of an ABC file that holds several, by its X: number.
+            const std::string name(BaseName(args.file));
+            if (!HasEnding(name, TAbcImporter::Format().Endings))
+                return Fail("tirilo-tool: --tune gilt nur für ABC-Dateien (.abc)");
+            song.Original = ReadOutsideFile(args.file, MaxOutsideSongBytes);
+            song.Imported = TAbcImporter().ImportTune(
+                {reinterpret_cast<const std::uint8_t*>(song.Original.constData()),
+                 static_cast<std::size_t>(song.Original.size())},
+                name, args.Number("--tune", 0));
+            song.FileName = name;
+        } else {
+            song = ImportSongFile(ToolImporters(), args.file);
+        }
         song.Title = args.Text("--title");
         song.SourceNote = args.Text("--source");
         if (args.Has("--picture")) {

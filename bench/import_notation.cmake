@@ -1,0 +1,1 @@
+tirilo_bench(import_notation tirilo_import)
