@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fail("a refusal that does not name the file: " + e.Message());
         return 0;
     }
-    const TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs);
+    const TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs - TMelodyWriter::LongestTickMs);
     if (!check.Fault.empty())
         Fail(check.Fault);
     if (check.LearnedChannel != (song.MelodyChannel < 0 ? 0 : song.MelodyChannel) || song.MelodyChannel == 9)

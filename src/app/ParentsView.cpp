@@ -317,7 +317,7 @@ void TParentsPlace::Build(QWidget* page)
     }
 
     Card = MakeCard(Veil, "ElternKarte");
-    auto* column = new QVBoxLayout(Card);
+    auto* column = column_ = new QVBoxLayout(Card);
     auto* top = new QHBoxLayout;
     Heading = heading(Card, "ElternTitel", "Für Eltern");
     top->addWidget(Heading);
@@ -429,11 +429,11 @@ void TParentsPlace::Build(QWidget* page)
     all->setRowStretch(all->rowCount(), 1);
 
     // Paper and setting back, apart from the rest.
-    auto* line = new QFrame(Card);
+    auto* line = line_ = new QFrame(Card);
     line->setFrameShape(QFrame::HLine);
     line->setObjectName("ElternTrennlinie");
     column->addWidget(line);
-    auto* actions = new QHBoxLayout;
+    auto* actions = actions_ = new QHBoxLayout;
     PrintSheet = button(Card, "ElternLiedblatt", "Liedblatt drucken …");
     PrintSongbook = button(Card, "ElternLiederheft", "Liederheft drucken …");
     ResetAll = button(Card, "ElternZuruecksetzen", "Alle Lieder zurücksetzen …");
@@ -456,8 +456,6 @@ void TParentsPlace::Build(QWidget* page)
     Said->hide();
     column->addWidget(Said);
 
-    for (QWidget* widget : Veil->findChildren<QWidget*>())
-        texts_.push_back(widget);
     GateCard->hide();
     Card->hide();
 }
@@ -491,8 +489,13 @@ bool TParentsPlace::GateOn() const
 
 void TParentsPlace::Open(const TSongId& song)
 {
-    // The own book may have changed since the place was last open.
+    // The keyboard comes back where it was when the place closes.
+    if (!IsOpen())
+        focusBefore_ = QApplication::focusWidget();
+    // The own book may have changed since the place was last open, and
+    // sections may have been added: their texts take the place's look.
     ListSongs();
+    Rescale(scale_);
     if (Known(song))
         song_ = song;
     Said->hide();
@@ -546,8 +549,44 @@ void TParentsPlace::Close()
     Veil->hide();
     GateCard->hide();
     Card->hide();
-    if (hadFocus && Veil->parentWidget())
-        Veil->parentWidget()->setFocus(Qt::OtherFocusReason);
+    if (hadFocus && focusBefore_ && focusBefore_->isVisible())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+}
+
+QGridLayout* TParentsPlace::AddSection(const QString& heading)
+{
+    auto* title = new QLabel(heading, Card);
+    title->setObjectName("ElternAbschnitt");
+    auto* grid = new QGridLayout;
+    grid->addWidget(title, 0, 0, 1, 2);
+    column_->insertLayout(column_->indexOf(line_), grid);
+    return grid;
+}
+
+void TParentsPlace::AddAction(QPushButton* button)
+{
+    button->setParent(Card);
+    button->setAutoDefault(false);
+    actions_->insertWidget(actions_->indexOf(PrintSongbook) + 1, button);
+}
+
+void TParentsPlace::MoveFocus(bool forward)
+{
+    QFrame* card = Card->isHidden() ? GateCard : Card;
+    QWidget* at = QApplication::focusWidget();
+    if (!at || !card->isAncestorOf(at))
+        at = card;
+    // The focus chain holds every widget of the window once.
+    for (QWidget* next = at;;) {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (next == at)
+            return;
+        if (card->isAncestorOf(next) && next->isVisibleTo(card) && next->isEnabled()
+            && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
 bool TParentsPlace::IsOpen() const
@@ -641,10 +680,10 @@ void TParentsPlace::Rescale(double scale)
 {
     scale_ = scale;
     Veil->setStyleSheet(PlaceStyle(scale));
-    for (QWidget* widget : texts_) {
+    for (QWidget* widget : Veil->findChildren<QWidget*>()) {
         const QString name = widget->objectName();
         const bool headline = name == "ElternTitel" || name == "ElternFrageTitel";
-        const bool section = name == "ElternDiesesLied" || name == "ElternAlleLieder";
+        const bool section = name == "ElternDiesesLied" || name == "ElternAlleLieder" || name == "ElternAbschnitt";
         const int pixels = headline ? HeadingFontHeight : PlaceFontHeight;
         widget->setFont(ScaledFont(SongbookFont(-pixels, headline || section), pixels, scale, *widget));
     }

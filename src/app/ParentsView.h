@@ -8,6 +8,7 @@
 #include "singalong/PlaybackFilter.h"
 #include "singalong/VoiceRange.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,10 +21,13 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRect;
+class QVBoxLayout;
 
 namespace tirilo {
 
@@ -134,6 +138,15 @@ public:
     void RefreshShown();
     // The place at the pages' scale.
     void Rescale(double scale);
+    // A further section below the song's and every song's: its heading and
+    // a grid for its rows (names in column 0, values in column 1), whose
+    // widgets are made on Card and take the place's font and scale.
+    QGridLayout* AddSection(const QString& heading);
+    // A further action at the bottom, after the printing ones.
+    void AddAction(QPushButton* button);
+    // Tab and Shift+Tab: the keyboard's focus to the next (previous) control
+    // of the place, round within it, never to the page beneath.
+    void MoveFocus(bool forward);
 
     // The sum asked, its answer box and what was said on a wrong answer.
     std::pair<int, int> Sum() const { return sum_; }
@@ -186,7 +199,10 @@ private:
     double scale_ = 1.0;
     std::pair<int, int> sum_{0, 0};
     bool filling_ = false; // the controls are being filled: their signals change nothing
-    std::vector<QWidget*> texts_;   // every widget with text, for the scale
+    QVBoxLayout* column_ = nullptr;   // the card's rows, top to bottom
+    QFrame* line_ = nullptr;          // above the actions
+    QHBoxLayout* actions_ = nullptr;
+    QPointer<QWidget> focusBefore_; // the keyboard's focus before the place opened
     std::vector<QLabel*> names_;    // the labels on the left
 };
 

@@ -680,8 +680,13 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
     keyAt_ = widget;
     auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(VirtualKeyOf(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
-    // While the parents' place is open its controls take the keys; Escape closes it.
+    // While the parents' place is open its controls take the keys, Tab goes
+    // round them, Escape closes it.
     if (ParentsPlace && ParentsPlace->IsOpen()) {
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            ParentsPlace->MoveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
             return false;
         ParentsPlace->Close();

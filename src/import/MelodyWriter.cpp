@@ -307,6 +307,8 @@ TWrittenMelody TMelodyWriter::Write(const TSongScore& score)
     // too soon, everything after the marker's tick comes later.
     const std::int64_t room = static_cast<std::int64_t>(std::ceil(RoomAfterVerseMs / tickMs));
     std::int64_t lastTick = syllables.back().tick;
+    if (std::isfinite(score.EndMs) && score.EndMs > 0)
+        lastTick = std::max<std::int64_t>(lastTick, toTick(score.EndMs));
     for (const TEvent& e : channelEvents)
         lastTick = std::max(lastTick, e.tick);
     struct TInsertion {
@@ -323,7 +325,8 @@ TWrittenMelody TMelodyWriter::Write(const TSongScore& score)
             continue;
         const std::int64_t next = (i + 1 < syllables.size() ? syllables[i + 1].tick : lastTick) + moved;
         const std::int64_t gap = std::max<std::int64_t>(next - s.tick, 0);
-        if (gap < room) {
+        // A tick short is the rounding of a score that has the room.
+        if (gap < room - 1) {
             insertions.push_back({original, room - gap});
             moved += room - gap;
         }
@@ -341,6 +344,12 @@ TWrittenMelody TMelodyWriter::Write(const TSongScore& score)
         e.tick = std::min(e.tick + shift, MostTicks);
         endTick = std::max(endTick, e.tick);
     }
+    // The score's own end, a rest after the last note included.
+    std::int64_t endShift = 0;
+    for (const TInsertion& i : insertions)
+        if (i.after < lastTick)
+            endShift += i.ticks;
+    endTick = std::max(endTick, std::min(lastTick + endShift, MostTicks));
 
     written.Lines = LayOutLines(syllables);
     for (std::string& line : written.Lines)

@@ -25,12 +25,15 @@ struct TWrittenMelody {
 
 class TMelodyWriter {
 public:
-    // The verse pause of the song page (2 s): the music after a verse
-    // marker, in milliseconds at the song's own tempo, before the next
-    // verse's first syllable or the song's end. Where the score has less,
-    // the notes sounding just after the verse's last syllable are held
-    // longer, and all that follows comes later by as much.
-    static constexpr double RoomAfterVerseMs = 2000;
+    // The music after a verse marker, in milliseconds at the song's own
+    // tempo, before the next verse's first syllable or the song's end: the
+    // verse pause (2 s) lasts that long at the fastest tempo a grown-up can
+    // choose (150 %), as in every built-in song, so that the next verse
+    // never starts while the pause still shows the last one. Where the
+    // score has less, the notes sounding just after the verse's last
+    // syllable are held longer, and all that follows comes later by as
+    // much. The melody written has this room less at most one tick.
+    static constexpr double RoomAfterVerseMs = 3000;
     // The longest tick, in milliseconds: every event lies within half of it
     // of its time in the score.
     static constexpr double LongestTickMs = 0.5;

@@ -383,6 +383,11 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     }
     if (lastMs > MostMinutes * 60 * 1000)
         Refuse(fileName, "das Lied dauert länger als 30 Minuten");
+    // A rest the file keeps after its last note stays (an end far beyond
+    // the limit is a damaged track's, not the song's).
+    for (const TSmfTrack& track : smf.Tracks)
+        if (track.EndMs <= MostMinutes * 60 * 1000)
+            score.EndMs = std::max(score.EndMs, track.EndMs);
     if (!notes)
         Refuse(fileName, "die Datei enthält keine Töne");
     score.MelodyChannel = MelodyChannel(smf, lyricsTrack, score.Syllables, score.Notices);

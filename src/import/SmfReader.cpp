@@ -221,6 +221,7 @@ void Retime(TSmfTrack& track, const TRawTrack& raw, const TTempoMap& map)
         track.Channel[i].TimeMs = map.Ms(raw.channelTicks[i]);
     for (std::size_t i = 0; i < track.Meta.size(); ++i)
         track.Meta[i].TimeMs = map.Ms(raw.metaTicks[i]);
+    track.EndMs = map.Ms(raw.endTick);
 }
 
 void RetimeFixed(TSmfTrack& track, const TRawTrack& raw, double msPerTick)
@@ -229,6 +230,7 @@ void RetimeFixed(TSmfTrack& track, const TRawTrack& raw, double msPerTick)
         track.Channel[i].TimeMs = static_cast<double>(raw.channelTicks[i]) * msPerTick;
     for (std::size_t i = 0; i < track.Meta.size(); ++i)
         track.Meta[i].TimeMs = static_cast<double>(raw.metaTicks[i]) * msPerTick;
+    track.EndMs = static_cast<double>(raw.endTick) * msPerTick;
 }
 
 // The Standard MIDI File inside a RIFF "RMID" file, or the bytes as they are.

@@ -40,6 +40,7 @@ struct TSmfMetaEvent {
 struct TSmfTrack {
     std::vector<TSmfChannelEvent> Channel; // in file order, so in time order
     std::vector<TSmfMetaEvent> Meta;       // the same
+    double EndMs = 0;                      // the time of its last event (its end of track, normally)
 };
 
 struct TSmfTempo {

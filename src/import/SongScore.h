@@ -31,6 +31,7 @@ struct TSongScore {
     std::vector<TScoreSyllable> Syllables; // in singing order, times not decreasing
     int MelodyChannel = -1;               // 0..15, the sung melody's channel; -1 when unknown
     double QuarterMs = 500;               // the tempo the melody is written at (ms per quarter)
+    double EndMs = 0;                     // the song's end, a rest after its last note included; 0: its last event
     std::vector<std::string> Notices;     // German notes for the grown-up who imports it
 };
 

@@ -287,6 +287,11 @@ void TLibrary::LoadOwn() const
     const QDir dir(QString::fromStdString(folder_));
     if (!dir.exists())
         return;
+    if (!dir.isReadable()) {
+        notices_.push_back("Der Ordner " + Quoted(OneLineText(folder_)) + " mit den eigenen Liedern kann nicht "
+                           "gelesen werden; " + OwnBookTitle + " bleibt leer.");
+        return;
+    }
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         const std::string name = entry.fileName().toStdString();
         if (name.rfind(TempPrefix, 0) == 0) {
@@ -379,8 +384,8 @@ TSongId TLibrary::Add(const TNewSong& added)
         : -1;
     index.Original = OriginalName(fileName);
 
-    const TSongId id = FreeId(SongIdStem(title));
-    const std::string place = folder_ + "/" + id.Text();
+    TSongId id = FreeId(SongIdStem(title));
+    std::string place = folder_ + "/" + id.Text();
     const std::string temp = folder_ + "/" + TempPrefix + id.Text() + "-" + std::to_string(::getpid()) + "-"
         + std::to_string(++tempCounter);
     try {
@@ -393,7 +398,19 @@ TSongId TLibrary::Add(const TNewSong& added)
         files_->WriteNew(temp + "/" + PreviewFile, pictures.Preview);
         files_->WriteNew(temp + "/" + IndexFile, WriteSongIndex(index));
         files_->SyncFolder(temp);
-        files_->RenameFolder(temp, place);
+        // Another program (tirilo-tool, a second songbook) may have taken the
+        // name since it was chosen: the next free one then.
+        for (int tries = 0;; ++tries) {
+            try {
+                files_->RenameFolder(temp, place);
+                break;
+            } catch (const EInOutError&) {
+                if (tries == 3 || !QFileInfo::exists(QString::fromStdString(place)))
+                    throw;
+                id = FreeId(SongIdStem(title));
+                place = folder_ + "/" + id.Text();
+            }
+        }
     } catch (const std::exception& e) {
         files_->RemoveFolder(temp);
         throw ELibraryError(refused + e.what() + ". " + OwnBookTitle + " ist unverändert");

@@ -308,6 +308,16 @@ def main():
             except NotImplementedError:
                 fail(f"spin button '{obj.name}' tells no value")
 
+    # Out of the place and back to the cover by keys; "schliessen" pressed by
+    # its action ends the program (screen_reader.sh checks how).
+    key("Escape", "Escape")
+    close = wait_for("Escape twice does not bring the cover back",
+                     lambda: find(app, "push button", "Liedenbuch schliessen"))
+    if close:
+        close.queryAction().doAction(0)
+        wait_for("'Liedenbuch schliessen' pressed by its action does not end the songbook",
+                 lambda: application() is None, 20)
+
     if failures:
         print(f"screen reader test: {len(failures)} faults")
         return 1

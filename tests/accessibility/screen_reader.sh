@@ -51,6 +51,16 @@ dbus-run-session -- bash -c '
   app_pid=$!
   "$SCREEN_READER_PYTHON" "$SCREEN_READER_SCRIPT"
   code=$?
+  if [ "$code" -eq 0 ]; then
+    # Closed by its button: the program ends by itself, with code 0.
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app_pid" 2>/dev/null; then
+      echo "screen reader test: the program does not end after \"schliessen\""; code=1
+    else
+      wait "$app_pid"; ended=$?
+      [ "$ended" -eq 0 ] || { echo "screen reader test: the program ended with code $ended"; code=1; }
+    fi
+  fi
   kill "$app_pid" "$launcher_pid" 2>/dev/null
   exit $code' 2> >(grep -v "Failed to set fd limit" >&2)
 code=$?

@@ -26,9 +26,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <cmath>
+#include <set>
 
 namespace tirilo {
 
@@ -693,4 +696,53 @@ TEST(BigScreen, EveryClickableControlHasAnAccessibleName)
 
 } // namespace
 
+} // namespace tirilo
+
+namespace tirilo {
+namespace {
+
+// The keyboard alone: Tab to "Für Eltern", Enter opens the place, the sum
+// typed, Tab through its controls, Space presses one, Escape closes it and
+// the next Escape goes back to the cover.
+TEST(KeyNavigator, TheParentsPlaceByKeyboardAlone)
+{
+    Book book;
+    QApplication::setActiveWindow(&book.form);
+    auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    book.Key(Qt::Key_Return);
+    ASSERT_EQ(book.Shown(), 'i');
+    book.Key(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), book.Pages().MyLabel21);
+    press(Qt::Key_Return);
+    TParentsPlace& place = *book.form.ParentsPlace;
+    ASSERT_TRUE(place.IsOpen());
+    EXPECT_EQ(QApplication::focusWidget(), place.GateAnswer);
+    QTest::keyClicks(QApplication::focusWidget(), QString::number(place.Sum().first + place.Sum().second));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(place.FormShown());
+    std::set<QWidget*> reached;
+    for (int i = 0; i < 30; ++i) {
+        press(Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+        EXPECT_TRUE(place.Card->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+    }
+    for (QWidget* control : {static_cast<QWidget*>(place.SongChooser), static_cast<QWidget*>(place.Key->More),
+                             static_cast<QWidget*>(place.Melody), static_cast<QWidget*>(place.ResetAll),
+                             static_cast<QWidget*>(place.CloseButton)})
+        EXPECT_TRUE(reached.count(control)) << control->objectName().toStdString();
+    place.Key->More->setFocus();
+    press(Qt::Key_Space);
+    EXPECT_EQ(book.form.SongSettings.For(1).Key, 1);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(place.IsOpen());
+    EXPECT_EQ(book.Shown(), 'i') << "Escape closes the place only";
+    EXPECT_EQ(QApplication::focusWidget(), book.Pages().MyLabel21) << "back where the keyboard was";
+    press(Qt::Key_Escape);
+    EXPECT_EQ(book.Shown(), 'c');
+}
+
+} // namespace
 } // namespace tirilo

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,24 @@ TEST(SongSettings, RoundTripClampAndTheSongsOwnLeaveNoValues)
     EXPECT_EQ(store.Value(HKLM, Key, "lied2_tempo"), nullptr);
     EXPECT_NE(store.Value(HKLM, Key, "miditreiber"), nullptr);
     EXPECT_NE(store.Value(HKLM, Key, "lautstaerke"), nullptr);
+}
+
+// An own song's settings are its own, under its id, apart from the built-in
+// song of any number; setting every song back takes them too.
+TEST(SongSettings, OwnSongsAreKeptByTheirIdApartFromTheBuiltInOnes)
+{
+    TMemorySettingsStore store;
+    TSongSettings settings(store);
+    const TSongId own("lied-1");
+    EXPECT_EQ(settings.Set(own, {.Key = 2}), "");
+    EXPECT_EQ(settings.Set(1, {.TempoPercent = 80}), "");
+    EXPECT_EQ(store.Value(HKLM, Key, "lied_lied-1_tonart")->Number, 2u);
+    EXPECT_EQ(TSongSettings(store).For(own), TPlaybackSettings{.Key = 2});
+    EXPECT_EQ(TSongSettings(store).For(1), TPlaybackSettings{.TempoPercent = 80});
+    EXPECT_EQ(TSongSettings(store).For(TSongId("lied-2")), TPlaybackSettings{});
+    EXPECT_EQ(settings.ResetAll(), "");
+    EXPECT_EQ(store.Value(HKLM, Key, "lied_lied-1_tonart"), nullptr);
+    EXPECT_EQ(settings.For(own), TPlaybackSettings{});
 }
 
 TEST(SongSettings, UnreadableSettingsGiveDefaultsAndAreNeverWritten)
@@ -441,6 +460,32 @@ TEST(ParentsPlace, AClassroomHasNeitherClosingNorTheParentsPlace)
     home.Start();
     EXPECT_FALSE(home.form->Pages.beendenButton->isHidden());
     EXPECT_FALSE(home.form->Pages.MyLabel21->isHidden());
+}
+
+// A section added later (song lists, own songs) lies above the actions, in
+// the place's look, and an action beside the printing ones.
+TEST(ParentsPlace, FurtherSectionsAndActions)
+{
+    Book book;
+    book.Start();
+    book.form->show();
+    book.form->SongSettings.SetAskSum(false);
+    TParentsPlace& place = *book.form->ParentsPlace;
+    QGridLayout* lists = place.AddSection("Liederlisten");
+    auto* name = new QLabel("Abendlieder", place.Card);
+    auto* play = new QPushButton("singen", place.Card);
+    lists->addWidget(name, 1, 0);
+    lists->addWidget(play, 1, 1);
+    auto* add = new QPushButton("Lied hinzufügen …");
+    place.AddAction(add);
+    book.form->Elternaufrufen();
+    ASSERT_TRUE(place.FormShown());
+    book.form->BigScreen.Scaler.Apply(2.0, QPoint(0, 0), 1.0);
+    EXPECT_EQ(QFontInfo(name->font()).pixelSize(), QFontInfo(place.Key->Value->font()).pixelSize());
+    EXPECT_GT(name->mapTo(place.Card, QPoint(0, 0)).y(), place.Repeat->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_LT(name->mapTo(place.Card, QPoint(0, 0)).y(), place.PrintSheet->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_EQ(add->mapTo(place.Card, QPoint(0, 0)).y(), place.PrintSheet->mapTo(place.Card, QPoint(0, 0)).y());
+    EXPECT_TRUE(place.Card->rect().contains(QRect(add->mapTo(place.Card, QPoint(0, 0)), add->size())));
 }
 
 TEST(ParentsPlace, ATidyFormOfLegibleRowsInsideThePageAtEveryScale)

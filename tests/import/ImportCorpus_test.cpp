@@ -44,7 +44,7 @@ TOutcome ImportOne(const fs::path& path)
     TOutcome outcome;
     try {
         const TImportedSong song = TMidiImporter().Import(bytes, path.string());
-        const TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs);
+        const TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs - TMelodyWriter::LongestTickMs);
         outcome.fault = check.Fault;
         if (check.LearnedChannel != (song.MelodyChannel < 0 ? 0 : song.MelodyChannel))
             outcome.fault = "the playback filter takes another melody channel";

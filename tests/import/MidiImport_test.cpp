@@ -40,7 +40,7 @@ TImportedSong Import(const Bytes& bytes, const std::string& name = "lied.mid")
 // The songbook's view of an imported melody; fails the test on any broken convention.
 TDialectCheck Checked(const TImportedSong& song)
 {
-    TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs);
+    TDialectCheck check = CheckMelodyDialect(song.Melody, TMelodyWriter::RoomAfterVerseMs - TMelodyWriter::LongestTickMs);
     EXPECT_EQ(check.Fault, "");
     EXPECT_EQ(check.LearnedChannel, song.MelodyChannel < 0 ? 0 : song.MelodyChannel);
     return check;
@@ -205,8 +205,8 @@ TEST(MidiImport, TimeCodeDivisionsAndTheOrderOfFormatTwo)
 {
     TrackData frames; // 25 frames of 40 ticks a second: a tick a millisecond; tempo events say nothing
     Sing(frames.Tempo(0, 1000000), 0, 5, {{"eins ", 60}, {"zwei ", 62}, {"drei ", 64}}, 96).End();
-    TrackData first, second; // patterns one after the other, each in its tempo
-    Sing(first.Tempo(0, 1000000), 0, 5, {{"eins ", 60}, {"zwei ", 62}}).End(96);
+    TrackData first, second; // patterns one after the other, each in its tempo: a prelude, then the words
+    Sing(first.Tempo(0, 1000000), 0, 5, {{nullptr, 60}, {nullptr, 62}}).End(96);
     Sing(second.Tempo(0, 250000), 0, 5, {{"drei ", 64}, {"vier ", 65}}).End();
     struct TCase {
         const char* what;
@@ -407,7 +407,7 @@ TEST(MidiImport, OutsideProgramsFiles)
         {"abc2midi-alle.mid", "Alle meine Entchen", "Karaoke-Datei", 0,
          {"Alle meine Entchen schwimmen auf dem See,", "", "schwimmen auf dem See, Köpfchen in das Wasser,",
           "Schwänzchen in die Höh!"},
-         {}},
+         {"Nach 2 Strophen klingt der letzte Ton länger, damit die Pause zwischen den Strophen Platz hat."}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -462,7 +462,7 @@ TEST(MelodyWriter, KeepsTheLineBuildersWordsAndGivesAShortLastLineRoom)
     score.Messages.push_back({900, 0x82, 64, 0});
     score.MelodyChannel = 2;
     const TWrittenMelody written = TMelodyWriter::Write(score);
-    const TDialectCheck check = CheckMelodyDialect(written.Bytes, TMelodyWriter::RoomAfterVerseMs);
+    const TDialectCheck check = CheckMelodyDialect(written.Bytes, TMelodyWriter::RoomAfterVerseMs - TMelodyWriter::LongestTickMs);
     EXPECT_EQ(check.Fault, "");
     EXPECT_EQ(written.MelodyChannel, 2);
     EXPECT_EQ(check.LearnedChannel, 2);
@@ -483,9 +483,10 @@ TEST(MelodyWriter, KeepsTheLineBuildersWordsAndGivesAShortLastLineRoom)
     EXPECT_EQ(notes, (std::vector<std::int32_t>{64, -64}));
 }
 
-TEST(MelodyWriter, TheRoomAfterAVerseIsTheVersePause)
+TEST(MelodyWriter, TheRoomAfterAVerseCoversTheVersePauseAtTheFastestTempo)
 {
-    EXPECT_EQ(TMelodyWriter::RoomAfterVerseMs, TSongControl::VersePauseMs);
+    EXPECT_EQ(TMelodyWriter::RoomAfterVerseMs,
+              TSongControl::VersePauseMs * TPlaybackSettings::MaxTempo / TPlaybackSettings::OwnTempo);
     EXPECT_EQ(TMelodyWriter::LineLimit, TLyricLineBuilder::LineLimit);
 }
 

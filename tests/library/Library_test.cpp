@@ -197,6 +197,22 @@ TEST_F(LibraryTest, SameAndHostileTitlesNeverBecomePartOfAPath)
     EXPECT_TRUE(again.Notices().empty());
 }
 
+// Another program takes the chosen name between the choice and the rename:
+// its song stays as it is, the new one gets the next name.
+TEST_F(LibraryTest, ANameTakenMeanwhileIsNeverWrittenOver)
+{
+    TLibraryFilesDouble files;
+    files.BeforeRename = [](const std::string& to) {
+        QDir().mkpath(QString::fromStdString(to));
+        WriteFile(QString::fromStdString(to + "/lied.txt"), "titel=Von nebenan\n");
+    };
+    TLibrary library(Folder(), &files);
+    const TSongId id = library.Add(NewTestSong("Neu"));
+    EXPECT_EQ(id, TSongId("neu-2"));
+    EXPECT_EQ(Entries(folder + "/neu"), QStringList{"lied.txt"});
+    EXPECT_EQ(library.Find(id)->Title, "Neu");
+}
+
 TEST_F(LibraryTest, OwnBookSortsByTitleAsGermanDoes)
 {
     TLibrary library(Folder());

@@ -7,7 +7,9 @@
 #include "base/Errors.h"
 #include "library/LibraryFiles.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tirilo {
@@ -18,6 +20,8 @@ public:
     bool Crash = false;
     bool NoTrash = false;
     std::vector<std::string> Steps; // what was asked, in order
+    // Runs before a folder is renamed into place: another program's write.
+    std::function<void(const std::string& to)> BeforeRename;
 
     void MakeFolders(const std::string& path) override
     {
@@ -41,6 +45,8 @@ public:
     void RenameFolder(const std::string& from, const std::string& to) override
     {
         Step("rename");
+        if (BeforeRename)
+            std::exchange(BeforeRename, nullptr)(to);
         real_.RenameFolder(from, to);
     }
     void ReplaceFile(const std::string& from, const std::string& to) override
