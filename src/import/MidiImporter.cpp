@@ -24,6 +24,7 @@ constexpr std::size_t LeastLyrics = 3;
 // Syllables of a verse at the least, where line feeds alone could mark lines
 // or verses (a line of a song has fewer).
 constexpr std::size_t VerseSyllables = 16;
+constexpr double LongestEndRestMs = 5000; // kept of a rest after the song's last event
 
 const std::vector<std::string>& Endings()
 {
@@ -383,11 +384,10 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     }
     if (lastMs > MostMinutes * 60 * 1000)
         Refuse(fileName, "das Lied dauert länger als 30 Minuten");
-    // A rest the file keeps after its last note stays (an end far beyond
-    // the limit is a damaged track's, not the song's).
+    // A rest the file keeps after its last event stays, up to a few
+    // seconds: a longer silence would keep the song from ending.
     for (const TSmfTrack& track : smf.Tracks)
-        if (track.EndMs <= MostMinutes * 60 * 1000)
-            score.EndMs = std::max(score.EndMs, track.EndMs);
+        score.EndMs = std::max(score.EndMs, std::min(track.EndMs, lastMs + LongestEndRestMs));
     if (!notes)
         Refuse(fileName, "die Datei enthält keine Töne");
     score.MelodyChannel = MelodyChannel(smf, lyricsTrack, score.Syllables, score.Notices);

@@ -263,6 +263,20 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
     EXPECT_NEAR(check.LengthMs, 11 * 250 + 2 * (TMelodyWriter::RoomAfterVerseMs - 250), 1.0);
 }
 
+TEST(MidiImport, ARestAfterTheLastNoteStaysUpToAFewSeconds)
+{
+    struct TCase {
+        std::uint32_t restTicks; // after the last note, at 500 ms a quarter of 96 ticks
+        double lengthMs;
+    } cases[] = {{0, 1500 + TMelodyWriter::RoomAfterVerseMs}, {768, 6000}, {96 * 120, 7000}};
+    for (const TCase& c : cases) {
+        TrackData tune;
+        Sing(tune, 0, 5, {{"Schlaf, ", 60}, {"Kind", 62}, {"lein, ", 64}, {"schlaf. ", 65}}).End(c.restTicks);
+        const TDialectCheck check = Checked(Import(Concat({Header(0, 1, 96), tune.Chunked()})));
+        EXPECT_NEAR(check.LengthMs, c.lengthMs, 1.0) << c.restTicks;
+    }
+}
+
 TEST(MidiImport, LineFeedsAloneAfterEveryFewWordsEndLinesNotVerses)
 {
     TrackData tune;
