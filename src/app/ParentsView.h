@@ -109,6 +109,9 @@ struct TParentsPlaceServices {
     // The sum before the place opens, where an administrator fixed it for
     // every user of the machine; otherwise the grown-ups choose.
     std::optional<bool> FixedGate;
+    // "Meine Lieder …": opens the list of the own songs to add, rename,
+    // give a new picture or delete (see SongsChanged). Empty: no such button.
+    std::function<void()> OwnSongs;
 };
 
 // The parents' place, "Für Eltern": opened by a click on its link (or the
@@ -136,6 +139,9 @@ public:
     void ChooseSong(const TSongId& song);
     // Shows the current values.
     void Refresh();
+    // Songs came or went: the list read again; a song gone gives its place
+    // to the first.
+    void SongsChanged();
     // The same, where it is open.
     void RefreshShown();
     // The place at the pages' scale.
@@ -177,6 +183,7 @@ public:
     QCheckBox* Gate;
     QPushButton* PrintSheet;
     QPushButton* PrintSongbook;
+    QPushButton* OwnSongs; // null without the service
     QPushButton* ResetAll;
     QLabel* Said;
 

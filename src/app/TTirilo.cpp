@@ -2,6 +2,7 @@
 
 #include "app/AccessibleNames.h"
 #include "app/AddSongDialog.h"
+#include "app/OwnSongsDialog.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
@@ -178,6 +179,7 @@ void TTirilo::BuildPages()
             .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); },
             .Random = services_.Random,
             .FixedGate = services_.Classroom.AskSum,
+            .OwnSongs = [this] { MeineLiederVerwalten(); },
         });
     ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     // A classroom's songbook has no parents' place.
@@ -539,9 +541,20 @@ void TTirilo::MeineLiederZurueck()
     Pages.Inhaltpanel->show();
 }
 
+void TTirilo::MeineLiederVerwalten()
+{
+    BuildPages();
+    // Over the window, which waits for it; the window's code does not.
+    auto* dialog = new TOwnSongsDialog(*Adding, *ownSongs_, {}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+}
+
 void TTirilo::OwnBookChanged(const std::string& id)
 {
     OwnBook->Reload();
+    ParentsPlace->SongsChanged();
     if (!id.empty())
         OwnBook->TurnTo(id);
 }

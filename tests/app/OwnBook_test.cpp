@@ -289,7 +289,7 @@ TEST_F(SongAddingTest, ChosenFileAddedAsConfirmed)
     choice->Picture = Png();
     ASSERT_TRUE(adding.ChooseAndAdd());
     ASSERT_EQ(files.asked.size(), 1u);
-    EXPECT_EQ(files.asked[0].Caption, "Lied hinzufügen");
+    EXPECT_EQ(files.asked[0].Caption, "Lied-Datei wählen");
     EXPECT_EQ(files.asked[0].Filters,
               (std::vector<std::string>{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)"}));
     EXPECT_EQ(importer.imports, 1);
