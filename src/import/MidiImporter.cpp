@@ -293,21 +293,20 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     for (const TSmfMetaEvent& e : lyricsTrack.Meta)
         if (e.Type == best.type && !(karaokeText && IsHeaderLine(TextOf(e))))
             texts.push_back(&e);
+    const auto isLineMark = [](const TSmfMetaEvent* e) {
+        const std::string_view text = TextOf(*e);
+        return !text.empty() && (text[0] == '\\' || text[0] == '/');
+    };
+    const auto isLabel = [](const TSmfMetaEvent* e) {
+        const std::string_view text = TextOf(*e);
+        const std::size_t first = text.find_first_not_of(' ');
+        return first != std::string_view::npos &&
+               text.substr(first, text.find_last_not_of(' ') - first + 1).find_first_of(" /") != std::string_view::npos;
+    };
     if (karaokeText) {
-        const auto marked = std::find_if(texts.begin(), texts.end(), [](const TSmfMetaEvent* e) {
-            const std::string_view text = TextOf(*e);
-            return !text.empty() && (text[0] == '\\' || text[0] == '/');
-        });
-        texts.erase(std::remove_if(texts.begin(), marked,
-                                   [](const TSmfMetaEvent* e) {
-                                       const std::string_view text = TextOf(*e);
-                                       const std::size_t first = text.find_first_not_of(' ');
-                                       const std::size_t last = text.find_last_not_of(' ');
-                                       return first != std::string_view::npos &&
-                                              text.substr(first, last - first + 1).find_first_of(" /") !=
-                                                  std::string_view::npos;
-                                   }),
-                    marked);
+        const auto marked = std::find_if(texts.begin(), texts.end(), isLineMark);
+        if (marked != texts.end())
+            texts.erase(std::remove_if(texts.begin(), marked, isLabel), marked);
     }
 
     // Strict UTF-8 where every text the song takes is UTF-8, else code page 1252.

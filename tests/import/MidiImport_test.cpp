@@ -160,6 +160,16 @@ TEST(MidiImport, SoftKaraokeTextEventsWithHeadersParagraphsAndLines)
                                                               "Schläfst du noch? Schläfst du noch?"}));
 }
 
+TEST(MidiImport, AKaraokeFileOfWholeLinesWithoutMarks)
+{
+    TrackData t;
+    t.Meta(0, 1, "@KMIDI KARAOKE FILE");
+    Sing(t, 0, 1, {{"Alle Vögel sind schon da, ", 67}, {"alle Vögel, alle. ", 64}}, 384);
+    t.End();
+    EXPECT_EQ(Lines(Checked(Import(Concat({Header(0, 1, 96), t.Chunked()})))),
+              (std::vector<std::string>{"Alle Vögel sind schon da, alle Vögel, alle."}));
+}
+
 TEST(MidiImport, ATempoMapBecomesOneTempoWithEveryEventWithinAMillisecondOfItsTime)
 {
     TrackData conductor, tune;
