@@ -9,9 +9,12 @@
 # lines, "zurück"; then the same without the mouse:
 # Enter on the cover, the arrow keys to title 5, Enter, Space plays and
 # pauses, Escape back, Enter and Page Down to the next song, F11 into full
-# screen and out, Escape twice back to the cover; "schliessen"; started
-# again, song 1 still has its settings. The built-in synthesizer renders
-# into a WAV file.
+# screen and out, Escape twice back to the cover; "Meine Lieder": empty, a
+# song added through the file dialog, sung, deleted from the parents'
+# place into the trash, a file named to a second start offered for adding;
+# "schliessen"; started again, song 1 still has its settings; a full own
+# book of 40 songs turned through its double pages. The built-in
+# synthesizer renders into a WAV file.
 # Every step saves a screenshot and checks what it must show; the script ends
 # with the name of the first step that fails (exit 1), or 0 when all passed.
 #
@@ -21,7 +24,9 @@
 # --docs refreshes the README's pictures in docs/screenshots (or DIR): the
 # cover, contents and song pages cut to the page (cover.png, contents.png,
 # song.png), the lyrics while sung, twice their size (lyrics-crop.png), and
-# the notice and the parents' place (notice.png, parents.png).
+# the notice and the parents' place (notice.png, parents.png), an empty and
+# a full "Meine Lieder" and the add dialog (own-empty.png, own-full.png,
+# add-dialog.png).
 # Exit code 77: Xvfb, xdotool, ImageMagick or sox is missing (skipped).
 set -u
 
@@ -81,8 +86,10 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export TIRILO_REGISTRY_DIR="$work/registry"
-# Own songs of the run's own, never the user's "Meine Lieder".
-export TIRILO_LIBRARY_DIR="$work/lieder"
+# The own songs and the trash they are deleted into: this run's own,
+# never the user's "Meine Lieder".
+export TIRILO_LIBRARY_DIR="$work/library"
+export XDG_DATA_HOME="$work/data"
 # The machine's settings for every user: the parents' place without its sum.
 printf 'elternfrage = nein\n' >"$work/tirilo.conf"
 export TIRILO_SYSTEM_CONF="$work/tirilo.conf"
@@ -475,6 +482,145 @@ await keys-contents-again '[ "$(count 45,46,300,20:text)" -ge 40 ]' "Escape does
 xdotool key Escape
 await keys-cover '[ "$(count 300,60,200,100:dark)" -ge 10000 ]' "Escape does not go back to the cover"
 
+############################################################################
+# Meine Lieder: the empty book, a song added through the file dialog, sung
+# and removed again (into the trash of this run's own data folder).
+OWN_WAY="597 514"            # "Meine Lieder ›" on the contents page
+OWN_EMPTY="60,120,270,130"   # the empty book's sentence
+OWN_ADD="195 299"            # its "Lied hinzufügen …"
+OWN_TITLE1="195 56" OWN_SLOT1="45,46,300,20"
+OWN_NEXT="597 514"           # "nächste Seite ›"
+song_file="$work/Kleine Schnecke.mid"
+python3 "$here/testsong.py" "$song_file" || fail "no song file for the file dialog"
+
+# A label's text, at rest or lit.
+shown() { echo $(( $(count "$1:text") + $(count "$1:red") )); }
+# A dialog window of the songbook by its title (a regular expression).
+# (Only one of some size: a list's pop-up may carry a title too.)
+dialog_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [ "${WIDTH:-0}" -ge 200 ] && [ "${HEIGHT:-0}" -ge 80 ] && { echo "$w"; return; }
+  done
+}
+await_dialog() {
+  local deadline=$(( $(date +%s) + TIMEOUT )) w=""
+  while [ -z "$w" ]; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "no window \"$1\" (waited ${TIMEOUT}s)"
+    sleep 0.2
+    w=$(dialog_window "$1")
+  done
+  echo "$w"
+}
+
+step="Meine Lieder: empty"
+xdotool key Return
+await own-contents '[ "$(count 45,46,300,20:text)" -ge 40 ] && [ "$(count 477,504,240,20:text)" -ge 40 ]' \
+  "the contents page does not show the way to Meine Lieder"
+click $OWN_WAY
+await own-empty '[ "$(count $OWN_EMPTY:text)" -ge 300 ] && [ "$(count $OWN_SLOT1:text)" -lt 10 ]' \
+  "the empty own book does not say how to add a song"
+[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/own-empty.png"
+
+step="Meine Lieder: add a song by the file dialog"
+click $OWN_ADD
+chooser=$(await_dialog '^Lied-Datei w')
+say "the file dialog is open"
+xdotool windowfocus --sync "$chooser" 2>/dev/null
+sleep 0.5
+xdotool type --delay 20 "$song_file"
+xdotool key Return
+adder=$(await_dialog '^Lied hinzuf')
+sleep 0.5
+n=$((n + 1)); snap; keep add-dialog
+eval "$(xdotool getwindowgeometry --shell "$adder")"
+[ -n "$docs" ] && convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$docs/add-dialog.png"
+convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/$(printf %02d "$n")-add-dialog-window.png"
+xdotool windowfocus --sync "$adder" 2>/dev/null
+xdotool key Return
+await own-added '[ "$(count $OWN_SLOT1:text)" -ge 40 ] && [ "$(count $OWN_EMPTY:text)" -lt 100 ] && [ -z "$(dialog_window "^Lied hinzuf")" ]' \
+  "the added song is not in the own book"
+[ "$(ls "$TIRILO_LIBRARY_DIR" | wc -l)" -eq 1 ] || fail "the library folder does not hold one song: $(ls "$TIRILO_LIBRARY_DIR")"
+added=$(ls "$TIRILO_LIBRARY_DIR")
+# A full book for later: the song's folder 40 times under other titles.
+full="$work/full-library"
+mkdir -p "$full"
+for i in $(seq 1 40); do
+  cp -r "$TIRILO_LIBRARY_DIR/$added" "$full/lied-$i"
+  sed -i "s/^titel=.*/titel=Lied Nummer $i/" "$full/lied-$i/lied.txt"
+done
+
+step="Meine Lieder: sing the song"
+point $OWN_TITLE1
+sleep 0.3
+xdotool click 1
+# Its default picture: the title in the songbook's blue, a sun in its corner.
+await own-ready '[ "$(count 5,4,780,470:text)" -ge 1500 ] && [ "$(count 5,4,200,150:yellow)" -ge 300 ] && [ "$(count $LYRICS:text)" -ge 100 ] && [ "$(count $LYRICS:red)" -eq 0 ]' \
+  "the own song is not ready (its picture whole and its first line)"
+played=$(mark)
+click $PLAY
+await own-singing '[ "$(count $LYRICS:red)" -ge 20 ]' "no syllable of the own song turns red"
+grown "$played" 3
+sounds $((played + $(second))) "$(mark)"
+click $BACK_SONG
+await own-back '[ "$(count $OWN_SLOT1:text)" -ge 40 ] && [ "$(count 5,4,780,470:page)" -ge 50000 ]' \
+  "the song page does not lead back to the own book"
+
+step="Meine Lieder: delete the song from the parents' place"
+xdotool key Escape
+await own-to-contents-first '[ "$(count 45,46,300,20:text)" -ge 40 ]' "Escape does not lead to the contents page"
+click 760 518
+await own-place '[ "$(count $PLACE_FREE:page)" -ge 10000 ]' "the parents' place does not open"
+click 421 393
+lister=$(await_dialog '^Meine Lieder$')
+n=$((n + 1)); snap; keep own-list
+xdotool windowfocus --sync "$lister" 2>/dev/null
+xdotool key alt+l
+asker=$(await_dialog '^Lied l')
+n=$((n + 1)); snap; keep own-delete-asked
+xdotool windowfocus --sync "$asker" 2>/dev/null
+# The question's default keeps the song; the other button deletes it.
+xdotool key shift+Tab space
+deadline=$(( $(date +%s) + TIMEOUT ))
+while [ -d "$TIRILO_LIBRARY_DIR/$added" ]; do
+  [ "$(date +%s)" -ge "$deadline" ] && fail "the song's folder stays in the library"
+  sleep 0.2
+done
+ls "$XDG_DATA_HOME/Trash/files" | grep -q "^$added" || fail "the song is not in the trash: $(ls -R "$XDG_DATA_HOME" | head)"
+told=$(await_dialog '^Lied l')
+n=$((n + 1)); snap; keep own-deleted-told
+xdotool windowfocus --sync "$told" 2>/dev/null
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$lister" 2>/dev/null
+xdotool key Escape
+await own-list-closed '[ -z "$(dialog_window "^Meine Lieder\$")" ]' "the list of the own songs does not close"
+xdotool key Escape
+await own-place-closed '[ "$(count 0,480,300,80:page)" -ge 20000 ]' "the parents' place does not close"
+say "the song went into the trash"
+click $OWN_WAY
+await own-empty-again '[ "$(count $OWN_EMPTY:text)" -ge 300 ]' "the own book is not empty again"
+
+step="Meine Lieder: a file named to a second start"
+# As from the file manager: the running songbook offers the file for
+# adding; left with Escape, nothing is added.
+timeout "$TIMEOUT" "$program" "$song_file" >"$work/second-file.log" 2>&1
+code=$?
+[ "$code" -eq 0 ] || fail "the second start with a file ended with code $code: $(tail -n3 "$work/second-file.log")"
+handed=$(await_dialog '^Lied hinzuf')
+n=$((n + 1)); snap; keep own-handed-over
+xdotool windowfocus --sync "$handed" 2>/dev/null
+xdotool key Escape
+await own-handed-left '[ -z "$(dialog_window "^Lied hinzuf")" ] && [ "$(count $OWN_EMPTY:text)" -ge 300 ]' \
+  "the add dialog does not go on Escape, or the book is no longer empty"
+[ -z "$(ls "$TIRILO_LIBRARY_DIR")" ] || fail "a song was added although the dialog was left"
+click 394 514
+await own-back-to-contents '[ "$(count 45,46,300,20:text)" -ge 40 ]' "zurück does not lead to the contents page"
+xdotool mousemove $((SW - 2)) $((SH - 2))
+xdotool key Escape
+await own-to-cover '[ "$(count 300,60,200,100:dark)" -ge 10000 ]' "Escape does not go back to the cover"
+
 step="schliessen"
 click 553 530
 deadline=$(( $(date +%s) + TIMEOUT ))
@@ -501,6 +647,28 @@ await song1-remembered '[ "$(count $LYRICS:text)" -ge 100 ] && [ "$(count $MARKE
   "song 1 does not show its remembered settings"
 xdotool key alt+0
 await song1-own '[ "$(count $MARKERS:text)" -le $((markers_before + 20)) ]' "Alt+0 leaves the markers"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+step="Meine Lieder: a full book"
+# 40 songs: three double pages, turned with "nächste Seite".
+TIRILO_LIBRARY_DIR="$full" "$program" >"$work/program3.log" 2>&1 &
+app_pid=$!
+await full-cover '[ "$(count 155,506,162,48:yellow)" -ge 1000 ]' "the cover is not shown"
+xdotool key Return
+await full-contents '[ "$(count 477,504,240,20:text)" -ge 40 ]' "the contents page is not shown"
+click $OWN_WAY
+await full-page1 '[ "$(count 45,46,300,20:text)" -ge 40 ] && [ "$(count 447,397,300,20:text)" -ge 40 ] && [ "$(shown 477,504,240,20)" -ge 40 ]' \
+  "the full own book's first double page is not shown with its titles and the page turn"
+[ -n "$docs" ] && convert "$saved" -crop 790x570+$OX+$OY +repage "$docs/own-full.png"
+page1=$(look "45,46,300,372:hash")
+click $OWN_NEXT
+await full-page2 '[ "$(count 45,46,300,20:text)" -ge 40 ] && [ "$(look 45,46,300,372:hash)" != "$page1" ] && [ "$(shown 75,504,240,20)" -ge 40 ]' \
+  "nächste Seite does not turn to the second double page"
+click $OWN_NEXT
+await full-page3 '[ "$(count 45,46,300,20:text)" -ge 40 ] && [ "$(count 45,154,300,20:text)" -lt 10 ] && [ "$(shown 477,504,240,20)" -lt 10 ]' \
+  "the last double page does not show the last four titles alone"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null
 app_pid=""

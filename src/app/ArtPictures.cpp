@@ -3,6 +3,8 @@
 #include "app/PageTable.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -41,6 +43,13 @@ QImage ArtPicture(const std::string& name, QSize pixels)
             renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
             return image;
         }
+    }
+    // An own song's picture is a file of the library, kept larger than the
+    // page shows it: read at the size it is shown.
+    if (QFileInfo(QString::fromStdString(name)).isAbsolute()) {
+        QImageReader reader(QString::fromStdString(name));
+        reader.setScaledSize(pixels);
+        return reader.read().convertToFormat(QImage::Format_RGB32);
     }
     const QImage compiled = PagePicture(name);
     if (compiled.isNull() || compiled.size() == pixels)

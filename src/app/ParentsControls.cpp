@@ -64,9 +64,12 @@ std::string KeyValue(int key)
     return key == 0 ? "wie im Lied" : KeyNotice(key);
 }
 
-std::string GermanNoteName(int note)
+std::string GermanNoteName(int note, int spelling)
 {
-    static const char* const names[12] = {"c", "cis", "d", "es", "e", "f", "fis", "g", "gis", "a", "b", "h"};
+    static const char* const usual[12] = {"c", "cis", "d", "es", "e", "f", "fis", "g", "gis", "a", "b", "h"};
+    static const char* const sharps[12] = {"c", "cis", "d", "dis", "e", "f", "fis", "g", "gis", "a", "ais", "h"};
+    static const char* const flats[12] = {"c", "des", "d", "es", "e", "f", "ges", "g", "as", "a", "b", "h"};
+    const char* const* names = spelling > 0 ? sharps : spelling < 0 ? flats : usual;
     static const char* const marks[] = {"¹", "²", "³", "⁴", "⁵", "⁶"};
     const int octave = note / 12 - 1; // 4: from the middle c up
     std::string name = names[note % 12];
@@ -82,7 +85,7 @@ std::string GermanNoteName(int note)
 std::string RangeValue(TNoteRange melody, int key)
 {
     const TNoteRange moved = melody.Moved(key);
-    return GermanNoteName(moved.Lowest) + " bis " + GermanNoteName(moved.Highest);
+    return GermanNoteName(moved.Lowest, key) + " bis " + GermanNoteName(moved.Highest, key);
 }
 
 std::string FitWords(TVoiceFit fit)

@@ -36,8 +36,11 @@ std::string OffsetNotice(int ms);
 // A key as the parents' place shows it: "wie im Lied", "2 Halbtöne höher".
 std::string KeyValue(int key);
 // A note's German name with its octave: 60 "c¹", 76 "e²", 57 "a", 47 "H".
-std::string GermanNoteName(int note);
-// "d¹ bis e²" for the melody in a key, and where that lies for children:
+// `spelling` above 0 names the black keys as sharps (dis, ais), below 0 as
+// flats (des, ges, as), 0 as most songs write them (cis, es, fis, gis, b);
+// a range moved up is spelt with sharps, one moved down with flats.
+std::string GermanNoteName(int note, int spelling = 0);
+// "d¹ bis e²" for the melody in a key (spelt as the key moves it), and where that lies for children:
 // "" or "für Kinderstimmen hoch" (tief, hoch und tief).
 std::string RangeValue(TNoteRange melody, int key);
 std::string FitWords(TVoiceFit fit);

@@ -448,6 +448,13 @@ void TParentsPlace::Build(QWidget* page)
     QObject::connect(ResetAll, &QPushButton::clicked, [this] { AskResetAll(); });
     actions->addWidget(PrintSheet);
     actions->addWidget(PrintSongbook);
+    OwnSongs = nullptr;
+    if (services_.OwnSongs) {
+        OwnSongs = button(Card, "ElternMeineLieder", "Meine Lieder …");
+        OwnSongs->setAccessibleName("Meine Lieder: hinzufügen, umbenennen, löschen");
+        QObject::connect(OwnSongs, &QPushButton::clicked, [this] { services_.OwnSongs(); });
+        actions->addWidget(OwnSongs);
+    }
     actions->addStretch();
     actions->addWidget(ResetAll);
     column->addLayout(actions);
@@ -589,6 +596,12 @@ void TParentsPlace::MoveFocus(bool forward)
     }
 }
 
+bool TParentsPlace::Holds(const QWidget* widget) const
+{
+    const QFrame* card = Card->isHidden() ? GateCard : Card;
+    return widget == card || card->isAncestorOf(widget);
+}
+
 bool TParentsPlace::IsOpen() const
 {
     return !Veil->isHidden();
@@ -633,6 +646,14 @@ void TParentsPlace::RefreshShown()
 {
     if (FormShown())
         Refresh();
+}
+
+void TParentsPlace::SongsChanged()
+{
+    ListSongs();
+    if (!Known(song_))
+        song_ = TSongId(Catalogue.front().Number);
+    Refresh();
 }
 
 void TParentsPlace::Refresh()

@@ -109,6 +109,9 @@ struct TParentsPlaceServices {
     // The sum before the place opens, where an administrator fixed it for
     // every user of the machine; otherwise the grown-ups choose.
     std::optional<bool> FixedGate;
+    // "Meine Lieder …": opens the list of the own songs to add, rename,
+    // give a new picture or delete (see SongsChanged). Empty: no such button.
+    std::function<void()> OwnSongs;
 };
 
 // The parents' place, "Für Eltern": opened by a click on its link (or the
@@ -128,12 +131,17 @@ public:
     bool IsOpen() const;
     // Shown, past the sum.
     bool FormShown() const;
+    // `widget` is of the card shown (a press on it keeps the place).
+    bool Holds(const QWidget* widget) const;
     const TSongId& Song() const { return song_; }
     // Another song chosen in the place; one the library does not know
     // changes nothing.
     void ChooseSong(const TSongId& song);
     // Shows the current values.
     void Refresh();
+    // Songs came or went: the list read again; a song gone gives its place
+    // to the first.
+    void SongsChanged();
     // The same, where it is open.
     void RefreshShown();
     // The place at the pages' scale.
@@ -175,6 +183,7 @@ public:
     QCheckBox* Gate;
     QPushButton* PrintSheet;
     QPushButton* PrintSongbook;
+    QPushButton* OwnSongs; // null without the service
     QPushButton* ResetAll;
     QLabel* Said;
 

@@ -102,7 +102,7 @@ void TSongAdding::Tell(const std::string& caption, const std::string& text)
 
 bool TSongAdding::ChooseAndAdd()
 {
-    const std::string path = services_.Files.OpenFile(AddCaption, Filters());
+    const std::string path = services_.Files.OpenFile("Lied-Datei wählen", Filters());
     return !path.empty() && AddFile(path);
 }
 
@@ -215,7 +215,7 @@ bool TSongAdding::Remove(const std::string& id)
     }
     if (removal.Removed && services_.Changed)
         services_.Changed({});
-    Tell("Lied löschen", removal.Message);
+    Tell("Lied löschen", removal.Removed ? Quoted(title) + " wurde in den Papierkorb gelegt." : removal.Message);
     return removal.Removed;
 }
 

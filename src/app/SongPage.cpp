@@ -1,6 +1,7 @@
 #include "SongPage.h"
 
 #include "controls/LumoMorphButton.h"
+#include "library/SongPictures.h"
 #include "singalong/LyricsDisplay.h"
 
 #include <QCoreApplication>
@@ -67,8 +68,13 @@ void TSongPage::ShowContentsPage()
     Inhaltpanel->show();
 }
 
-void TSongPage::SetSongPicture(const QImage& picture)
+void TSongPage::SetSongPicture(const QImage& decoded)
 {
+    // An own song's picture is kept larger than the page (for full screen):
+    // on the page it fits the picture's place whole.
+    const QImage picture = decoded.width() > SongPictureSize.width() || decoded.height() > SongPictureSize.height()
+        ? decoded.scaled(SongPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : decoded;
     if (ShowPicture)
         ShowPicture(*Bildlied1, PictureName, picture);
     else

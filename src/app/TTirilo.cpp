@@ -2,6 +2,7 @@
 
 #include "app/AccessibleNames.h"
 #include "app/AddSongDialog.h"
+#include "app/OwnSongsDialog.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
 #include "base/Errors.h"
@@ -178,6 +179,7 @@ void TTirilo::BuildPages()
             .MelodyRange = [this](const TSongId& song) { return MelodyRange(song); },
             .Random = services_.Random,
             .FixedGate = services_.Classroom.AskSum,
+            .OwnSongs = [this] { MeineLiederVerwalten(); },
         });
     ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     // A classroom's songbook has no parents' place.
@@ -539,9 +541,20 @@ void TTirilo::MeineLiederZurueck()
     Pages.Inhaltpanel->show();
 }
 
+void TTirilo::MeineLiederVerwalten()
+{
+    BuildPages();
+    // Over the window, which waits for it; the window's code does not.
+    auto* dialog = new TOwnSongsDialog(*Adding, *ownSongs_, {}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+}
+
 void TTirilo::OwnBookChanged(const std::string& id)
 {
     OwnBook->Reload();
+    ParentsPlace->SongsChanged();
     if (!id.empty())
         OwnBook->TurnTo(id);
 }
@@ -664,6 +677,16 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
         && (watched == Pages.Deckblatt || watched == Pages.Inhaltpanel || watched == Pages.Lied1
             || watched == Pages.EigeneLieder))
         Keys.PageShown();
+    // A press anywhere in the window beside the parents' place closes it,
+    // also on the page colour around the pages (the place's veil tells
+    // presses on it apart itself: a press on the card's own background
+    // comes to it too).
+    if (event->type() == QEvent::MouseButtonPress && ParentsPlace && ParentsPlace->IsOpen() && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this && watched != ParentsPlace->Veil
+        && !ParentsPlace->Holds(static_cast<QWidget*>(watched))) {
+        ParentsPlace->Close();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);

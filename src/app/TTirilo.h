@@ -153,6 +153,9 @@ public:
     // own book then shows the last one added. A file no importer reads
     // tells why and adds nothing.
     void OpenSongFiles(const std::vector<std::string>& paths);
+    // The grown-ups' list of the own songs (from the parents' place), over
+    // the window until closed.
+    void MeineLiederVerwalten();
     // "Für Eltern": the parents' place for the song last opened, else the
     // title last shown in the preview.
     void Elternaufrufen();

@@ -24,6 +24,7 @@ constexpr std::size_t LeastLyrics = 3;
 // Syllables of a verse at the least, where line feeds alone could mark lines
 // or verses (a line of a song has fewer).
 constexpr std::size_t VerseSyllables = 16;
+constexpr double LongestEndRestMs = 5000; // kept of a rest after the song's last event
 
 const std::vector<std::string>& Endings()
 {
@@ -292,21 +293,20 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     for (const TSmfMetaEvent& e : lyricsTrack.Meta)
         if (e.Type == best.type && !(karaokeText && IsHeaderLine(TextOf(e))))
             texts.push_back(&e);
+    const auto isLineMark = [](const TSmfMetaEvent* e) {
+        const std::string_view text = TextOf(*e);
+        return !text.empty() && (text[0] == '\\' || text[0] == '/');
+    };
+    const auto isLabel = [](const TSmfMetaEvent* e) {
+        const std::string_view text = TextOf(*e);
+        const std::size_t first = text.find_first_not_of(' ');
+        return first != std::string_view::npos &&
+               text.substr(first, text.find_last_not_of(' ') - first + 1).find_first_of(" /") != std::string_view::npos;
+    };
     if (karaokeText) {
-        const auto marked = std::find_if(texts.begin(), texts.end(), [](const TSmfMetaEvent* e) {
-            const std::string_view text = TextOf(*e);
-            return !text.empty() && (text[0] == '\\' || text[0] == '/');
-        });
-        texts.erase(std::remove_if(texts.begin(), marked,
-                                   [](const TSmfMetaEvent* e) {
-                                       const std::string_view text = TextOf(*e);
-                                       const std::size_t first = text.find_first_not_of(' ');
-                                       const std::size_t last = text.find_last_not_of(' ');
-                                       return first != std::string_view::npos &&
-                                              text.substr(first, last - first + 1).find_first_of(" /") !=
-                                                  std::string_view::npos;
-                                   }),
-                    marked);
+        const auto marked = std::find_if(texts.begin(), texts.end(), isLineMark);
+        if (marked != texts.end())
+            texts.erase(std::remove_if(texts.begin(), marked, isLabel), marked);
     }
 
     // Strict UTF-8 where every text the song takes is UTF-8, else code page 1252.
@@ -383,11 +383,10 @@ TMidiImporter::TRead TMidiImporter::Read(std::span<const std::uint8_t> bytes, st
     }
     if (lastMs > MostMinutes * 60 * 1000)
         Refuse(fileName, "das Lied dauert länger als 30 Minuten");
-    // A rest the file keeps after its last note stays (an end far beyond
-    // the limit is a damaged track's, not the song's).
+    // A rest the file keeps after its last event stays, up to a few
+    // seconds: a longer silence would keep the song from ending.
     for (const TSmfTrack& track : smf.Tracks)
-        if (track.EndMs <= MostMinutes * 60 * 1000)
-            score.EndMs = std::max(score.EndMs, track.EndMs);
+        score.EndMs = std::max(score.EndMs, std::min(track.EndMs, lastMs + LongestEndRestMs));
     if (!notes)
         Refuse(fileName, "die Datei enthält keine Töne");
     score.MelodyChannel = MelodyChannel(smf, lyricsTrack, score.Syllables, score.Notices);

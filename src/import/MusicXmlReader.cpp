@@ -899,8 +899,8 @@ public:
         played_ = Unfold(score_.Marks);
         if (played_.empty())
             Refuse(fileName_, "es ist keine MusicXML-Datei mit Noten");
-        Lay();
         ChooseMelody();
+        Lay();
         AssignChannels();
         TTempoMap tempo(TemposPlayed());
         const std::vector<std::vector<TScoreSyllable>> verses = SingVerses(tempo);
@@ -914,6 +914,9 @@ public:
                 song.Messages.push_back({0, static_cast<std::uint8_t>(0xC0 | channels_[p]),
                                          static_cast<std::uint8_t>(score_.Parts[p].Program), 0});
         }
+        if (othersChannel_ >= 0)
+            song.Messages.push_back({0, static_cast<std::uint8_t>(0xC0 | othersChannel_),
+                                     static_cast<std::uint8_t>(score_.Parts[melody_].Program), 0});
         const std::vector<TAccompanimentNote> accompaniment = Accompaniment();
         if (!accompaniment.empty()) {
             song.Messages.push_back({0, static_cast<std::uint8_t>(0xC0 | chordChannel_), 24, 0}); // nylon guitar
@@ -961,6 +964,7 @@ private:
         bool TieStart;
         bool TieStop;
         bool Grace;
+        bool Sung; // of the voice that carries the words, in the melody's part
     };
 
     // Every part gets as many measures as the longest, and a measure lasts as
@@ -1003,8 +1007,10 @@ private:
                 for (const TNote& note : score_.Parts[p].Measures[play.Measure].Notes) {
                     if (note.Pitch < 0)
                         continue;
+                    const bool sung = static_cast<int>(p) == melody_ && note.Voice == melodyVoice_;
                     laid.push_back({play.StartQ + note.OffsetQ, note.LengthQ, note.Pitch, note.Velocity,
-                                    note.TieStart, note.TieStop, note.Grace});
+                                    note.TieStart, note.TieStop, note.Grace, sung});
+                    others_ = others_ || (static_cast<int>(p) == melody_ && !sung);
                 }
             }
             std::stable_sort(laid.begin(), laid.end(),
@@ -1065,6 +1071,14 @@ private:
         }
         if (melody_ < 0)
             return;
+        std::map<std::string, int> perVoice;
+        for (const TMeasure& measure : score_.Parts[melody_].Measures)
+            for (const TNote& note : measure.Notes)
+                perVoice[note.Voice] += std::any_of(note.Lyrics.begin(), note.Lyrics.end(),
+                                                    [](const TLyric& l) { return !l.Text.empty(); });
+        melodyVoice_ = std::max_element(perVoice.begin(), perVoice.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                       })->first;
         for (const TMeasure& measure : score_.Parts[melody_].Measures)
             for (const TNote& note : measure.Notes)
                 for (const TLyric& lyric : note.Lyrics)
@@ -1118,6 +1132,19 @@ private:
             taken[channel] = true;
             owner[channel] = part.Program;
             channels_[p] = channel;
+        }
+        // The other voices of the melody's part (a piano under the voice, a
+        // second voice) sound on a channel of their own, so that "melody off"
+        // leaves them playing.
+        if (others_ && melody_ >= 0 && !score_.Parts[melody_].Percussion) {
+            for (int c = 0; c < 16 && othersChannel_ < 0; ++c) {
+                if (!taken[c]) {
+                    othersChannel_ = c;
+                    taken[c] = true;
+                }
+            }
+            if (othersChannel_ < 0)
+                othersChannel_ = channels_[melody_];
         }
         int free = 0;
         for (int c = 0; c < 16; ++c) {
@@ -1290,7 +1317,8 @@ private:
             for (const TLaid& laid : parts_[p]) {
                 // A grace note sounds briefly and takes no time from its main note.
                 const double lengthQ = laid.Grace ? 0.125 : laid.LengthQ;
-                note(laid.StartQ, lengthQ, channels_[p], laid.Pitch, laid.Velocity);
+                const bool apart = static_cast<int>(p) == melody_ && !laid.Sung && othersChannel_ >= 0;
+                note(laid.StartQ, lengthQ, apart ? othersChannel_ : channels_[p], laid.Pitch, laid.Velocity);
             }
         }
         for (const TAccompanimentNote& a : accompaniment)
@@ -1311,6 +1339,9 @@ private:
     int melody_ = -1;
     std::vector<std::string> verseNumbers_;
     std::vector<int> channels_;
+    std::string melodyVoice_;
+    bool others_ = false;
+    int othersChannel_ = -1;
     int chordChannel_ = -1;
     int bassChannel_ = -1;
 };

@@ -47,12 +47,18 @@ std::uint32_t TGoodnight::SongVolume(int index) const
 
 bool TGoodnight::TimerRanOut(std::uint32_t nowMs) const
 {
-    return choice_.TimerMinutes > 0 && After(nowMs, startMs_) >= choice_.TimerMinutes * 60000;
+    return choice_.TimerMs > 0 && After(nowMs, startMs_) >= choice_.TimerMs;
 }
 
-void TGoodnight::LastSongEndsAt(std::uint32_t endMs)
+void TGoodnight::LastSong(std::uint32_t startMs, const std::vector<double>& phraseEndsMs, double songMs)
 {
-    lastSongFadeAt_ = endMs - static_cast<std::uint32_t>(FadeMs);
+    double at = phraseEndsMs.empty() ? std::max(songMs - FadeMs, 0.0) : phraseEndsMs.front();
+    for (double end : phraseEndsMs)
+        if (end <= songMs - FadeMs)
+            at = end;
+    // Due a little before that phrase end, so that the phrase end told for
+    // it finds the fade due whatever the clocks' rounding.
+    lastSongFadeAt_ = startMs + static_cast<std::uint32_t>(std::max(at - DueAheadMs, 0.0));
 }
 
 TGoodnightPhase TGoodnight::Phase(std::uint32_t nowMs) const
@@ -66,19 +72,20 @@ TGoodnightPhase TGoodnight::Phase(std::uint32_t nowMs) const
     return TGoodnightPhase::Playing;
 }
 
-void TGoodnight::PhraseEnded(std::uint32_t nowMs, std::uint32_t volumeNow)
+void TGoodnight::PhraseEnded(std::uint32_t nowMs, std::uint32_t volumeNow, double msLeft)
 {
     if (Phase(nowMs) != TGoodnightPhase::FadeDue)
         return;
     fadeStartMs_ = nowMs;
+    fadeMs_ = std::clamp(msLeft, ShortestFadeMs, FadeMs);
     // Never above where the row started.
     fadeFrom_ = std::min(volumeNow & 0xFFFFu, startVolume_ & 0xFFFFu)
               | std::min(volumeNow >> 16, startVolume_ >> 16) << 16;
 }
 
-double TGoodnight::FadeDb(double msIntoFade)
+double TGoodnight::FadeDb(double msIntoFade) const
 {
-    return std::clamp(msIntoFade / FadeMs, 0.0, 1.0) * FadeFloorDb;
+    return std::clamp(msIntoFade / fadeMs_, 0.0, 1.0) * FadeFloorDb;
 }
 
 std::optional<std::uint32_t> TGoodnight::FadeVolume(std::uint32_t nowMs)
@@ -86,7 +93,7 @@ std::optional<std::uint32_t> TGoodnight::FadeVolume(std::uint32_t nowMs)
     if (!fadeStartMs_ || asleep_)
         return std::nullopt;
     const std::int32_t into = After(nowMs, *fadeStartMs_);
-    if (into >= FadeMs) {
+    if (into >= fadeMs_) {
         asleep_ = true;
         return std::nullopt;
     }

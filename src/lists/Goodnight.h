@@ -10,11 +10,12 @@
 // any more. The volume never rises above where the row started.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tirilo {
 
 struct TGoodnightChoice {
-    int TimerMinutes = 0;  // 0: no timer; the songbook offers 15, 30 and 45
+    std::int64_t TimerMs = 0; // 0: no timer; the songbook offers 15, 30 and 45 minutes
     bool Slower = false;   // each song a little slower than the one before
 };
 
@@ -35,12 +36,17 @@ public:
     // SlowestPercent of its own tempo.
     static constexpr int SongSlowerPercent = 4;
     static constexpr int SlowestPercent = 80;
-    // The fade: this long (ms) down to this far below where it began (dB).
+    // The fade: this long (ms) down to this far below where it began (dB);
+    // shorter where the song ends sooner, but never shorter than
+    // ShortestFadeMs (then the song's own end closes it).
     static constexpr double FadeMs = 30000;
+    static constexpr double ShortestFadeMs = 12000;
     static constexpr double FadeFloorDb = -60;
     // How often the volume is set during the fade (ms): at 2 dB a second
     // each step is 0.2 dB, far below what an ear hears as a step.
     static constexpr int FadeStepMs = 100;
+    // A phrase end is told up to this much later than it lies (ms).
+    static constexpr double DueAheadMs = 150;
 
     // `startMs` on the songbook's millisecond count, `startVolume` the
     // device's volume as it is now (left in the low 16 bits, right in the
@@ -56,20 +62,25 @@ public:
 
     // The timer is checked against `nowMs`; true once it has run out.
     bool TimerRanOut(std::uint32_t nowMs) const;
-    // The last song of the row has begun and ends at `endMs`: the fade is
-    // due at the last phrase end that leaves it its whole length.
-    void LastSongEndsAt(std::uint32_t endMs);
+    // The last song of the row begins at `startMs`; its phrases end at
+    // `phraseEndsMs` (ms into the song, ascending) and the song at `songMs`.
+    // The fade is due at the last phrase end that leaves it its whole length
+    // (the first one, in a song shorter than the fade).
+    void LastSong(std::uint32_t startMs, const std::vector<double>& phraseEndsMs, double songMs);
     // A phrase or verse has ended at `nowMs` (a lyric line was sung, a
-    // verse pause began, a song ended) with the device at `volumeNow`.
-    // Starts the fade from there when it is due.
-    void PhraseEnded(std::uint32_t nowMs, std::uint32_t volumeNow);
+    // verse pause began, a song ended) with the device at `volumeNow` and
+    // `msLeft` of the song to come. Starts the fade from there when it is
+    // due, to end with the song where that comes sooner than FadeMs.
+    void PhraseEnded(std::uint32_t nowMs, std::uint32_t volumeNow, double msLeft);
     // Every FadeStepMs while fading: the device volume to set now, or none
     // once the fade is over (then let the notes go: Asleep).
     std::optional<std::uint32_t> FadeVolume(std::uint32_t nowMs);
 
     TGoodnightPhase Phase(std::uint32_t nowMs) const;
     // The fade's level below where it began at `msIntoFade` (dB, 0 to FadeFloorDb).
-    static double FadeDb(double msIntoFade);
+    double FadeDb(double msIntoFade) const;
+    // How long the fade takes (ms), once it has begun.
+    double FadeLengthMs() const { return fadeMs_; }
 
 private:
     std::uint32_t Scaled(std::uint32_t volume, double db) const;
@@ -80,6 +91,7 @@ private:
     std::uint32_t fadeFrom_ = 0; // the device volume when the fade began
     std::optional<std::uint32_t> lastSongFadeAt_;
     std::optional<std::uint32_t> fadeStartMs_;
+    double fadeMs_ = FadeMs;
     bool asleep_ = false;
 };
 

@@ -57,5 +57,7 @@ constexpr std::string_view VerseMarker = "\r";
 // Controllers.
 constexpr std::uint8_t ChannelVolume = 7;
 constexpr std::uint8_t AllSoundOff = 120;
+// Ends every note as its key was let go: each dies away in its own release.
+constexpr std::uint8_t AllNotesOff = 123;
 
 } // namespace tirilo::Midi

@@ -5,6 +5,8 @@
 #include "AppTest.h"
 
 #include "app/AddSongDialog.h"
+#include "app/ArtPictures.h"
+#include "app/SongPage.h"
 #include "app/OwnBookPage.h"
 #include "app/OwnSongsDialog.h"
 #include "app/SongAdding.h"
@@ -289,7 +291,7 @@ TEST_F(SongAddingTest, ChosenFileAddedAsConfirmed)
     choice->Picture = Png();
     ASSERT_TRUE(adding.ChooseAndAdd());
     ASSERT_EQ(files.asked.size(), 1u);
-    EXPECT_EQ(files.asked[0].Caption, "Lied hinzufügen");
+    EXPECT_EQ(files.asked[0].Caption, "Lied-Datei wählen");
     EXPECT_EQ(files.asked[0].Filters,
               (std::vector<std::string>{"MIDI- und Karaoke-Dateien (*.mid *.midi *.kar)"}));
     EXPECT_EQ(importer.imports, 1);
@@ -662,6 +664,36 @@ TEST(OwnBookWindow, KeysLeadThroughTheOwnBookAndBack)
     EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
     key(Qt::Key_Escape);
     EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// An own song's picture is kept larger than the page: the song page fits it
+// whole into the picture's place, and full screen draws it from its file at
+// the size shown.
+TEST(OwnSongPicture, FittedOnThePageAndDrawnFromItsFileAtFullScreen)
+{
+    QImage large(1560, 940, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bild.jpg");
+    ASSERT_TRUE(large.save(path, "JPEG"));
+
+    const QImage drawn = ArtPicture(path.toStdString(), {1170, 705});
+    EXPECT_EQ(drawn.size(), QSize(1170, 705));
+    EXPECT_EQ(drawn.pixelColor(600, 350).green() > 80, true);
+    EXPECT_TRUE(ArtPicture(folder.filePath("weg.jpg").toStdString(), {100, 60}).isNull());
+
+    TServiceDoubles doubles({"Synth"}, 800, 600);
+    QWidget page, contents;
+    TSongPage songPage(&page, &contents, nullptr, {}, {});
+    songPage.SetSongPicture(large);
+    EXPECT_EQ(songPage.Bildlied1->pixmap().size(), QSize(780, 470));
+    QImage small(500, 470, QImage::Format_RGB32);
+    songPage.SetSongPicture(small);
+    EXPECT_EQ(songPage.Bildlied1->pixmap().size(), QSize(500, 470)); // a built-in song's, as it is
 }
 
 } // namespace tirilo

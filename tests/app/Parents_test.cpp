@@ -367,6 +367,8 @@ TEST(ParentsPlace, OpensOnAClickKeepsItsSongAndClosesThreeWays)
         [&] { place.CloseButton->click(); },
         [&] { QTest::keyClick(place.SongChooser, Qt::Key_Escape); },
         [&] { QTest::mouseClick(place.Veil, Qt::LeftButton, {}, QPoint(3, 3)); },
+        // On the page colour around the pages.
+        [&] { QTest::mouseClick(book.form.get(), Qt::LeftButton, {}, QPoint(2, 2)); },
     };
     for (const auto& close : closings) {
         pages.MyLabel21->OnClick(pages.MyLabel21);
@@ -555,6 +557,10 @@ const std::map<int, std::string> NoteNames = {
     {76, "e²"},  {77, "f²"},  {78, "fis²"}, {79, "g²"},  {80, "gis²"}, {81, "a²"},
 };
 
+// The black keys of a range moved up, and of one moved down.
+const std::map<std::string, std::string> Sharps = {{"es", "dis"}, {"b", "ais"}};
+const std::map<std::string, std::string> Flats = {{"cis", "des"}, {"fis", "ges"}, {"gis", "as"}};
+
 } // namespace
 
 TEST(ParentsTexts, GermanNoteNames)
@@ -564,6 +570,11 @@ TEST(ParentsTexts, GermanNoteNames)
                                                   {60, "c¹"}, {70, "b¹"}, {76, "e²"}, {84, "c³"}, {96, "c⁴"}};
     for (const auto& [note, name] : cases)
         EXPECT_EQ(GermanNoteName(note), name) << note;
+    EXPECT_EQ(GermanNoteName(70, 1), "ais¹");
+    EXPECT_EQ(GermanNoteName(63, 1), "dis¹");
+    EXPECT_EQ(GermanNoteName(66, -1), "ges¹");
+    EXPECT_EQ(GermanNoteName(56, -1), "as");
+    EXPECT_EQ(GermanNoteName(61, -1), "des¹");
 }
 
 // Every built-in song in every key: the range named in the parents' place
@@ -580,7 +591,17 @@ TEST(ParentsPlace, TheRangeOfEverySongInEveryKeyAndTheChildrensKey)
         ASSERT_TRUE(melody) << entry.Number;
         for (int key = TPlaybackSettings::MinKey; key <= TPlaybackSettings::MaxKey; ++key) {
             const int low = melody->Lowest + key, high = melody->Highest + key;
-            std::string expected = "Tonumfang " + NoteNames.at(low) + " bis " + NoteNames.at(high);
+            // Spelt as the key moves the range: up with sharps, down with flats.
+            auto name = [key](int note) {
+                const std::string text = NoteNames.at(note);
+                const std::size_t mark = std::min(text.find("¹"), text.find("²"));
+                const std::string pitch = text.substr(0, mark);
+                const std::string octave = mark == std::string::npos ? "" : text.substr(mark);
+                const auto& respelt = key > 0 ? Sharps : Flats;
+                const auto found = key == 0 ? respelt.end() : respelt.find(pitch);
+                return found == respelt.end() ? text : found->second + octave;
+            };
+            std::string expected = "Tonumfang " + name(low) + " bis " + name(high);
             if (high > 76 || low < 60)
                 expected += std::string(" · für Kinderstimmen ") + (high > 76 && low < 60 ? "hoch und tief"
                                                                     : high > 76               ? "hoch"
@@ -601,7 +622,7 @@ TEST(ParentsPlace, TheRangeOfEverySongInEveryKeyAndTheChildrensKey)
     EXPECT_FALSE(place.ChildVoice->isEnabled());
     for (int i = 0; i < 5; ++i)
         place.Key->Less->click();
-    EXPECT_EQ(place.Range->text(), "a bis fis¹ – für Kinderstimmen tief");
+    EXPECT_EQ(place.Range->text(), "a bis ges¹ – für Kinderstimmen tief");
     EXPECT_TRUE(place.ChildVoice->isEnabled());
 
     // The song page's notice for Alt+→ and Alt+← names the range too.
@@ -609,7 +630,7 @@ TEST(ParentsPlace, TheRangeOfEverySongInEveryKeyAndTheChildrensKey)
     book.Open(12);
     for (int i = 0; i < 3; ++i)
         book.Press(VK_LEFT);
-    EXPECT_EQ(book.Notice(), "3 Halbtöne tiefer\nTonumfang h bis fis¹ · für Kinderstimmen tief");
+    EXPECT_EQ(book.Notice(), "3 Halbtöne tiefer\nTonumfang h bis ges¹ · für Kinderstimmen tief");
 }
 
 } // namespace tirilo

@@ -160,6 +160,16 @@ TEST(MidiImport, SoftKaraokeTextEventsWithHeadersParagraphsAndLines)
                                                               "Schläfst du noch? Schläfst du noch?"}));
 }
 
+TEST(MidiImport, AKaraokeFileOfWholeLinesWithoutMarks)
+{
+    TrackData t;
+    t.Meta(0, 1, "@KMIDI KARAOKE FILE");
+    Sing(t, 0, 1, {{"Alle Vögel sind schon da, ", 67}, {"alle Vögel, alle. ", 64}}, 384);
+    t.End();
+    EXPECT_EQ(Lines(Checked(Import(Concat({Header(0, 1, 96), t.Chunked()})))),
+              (std::vector<std::string>{"Alle Vögel sind schon da, alle Vögel, alle."}));
+}
+
 TEST(MidiImport, ATempoMapBecomesOneTempoWithEveryEventWithinAMillisecondOfItsTime)
 {
     TrackData conductor, tune;
@@ -261,6 +271,20 @@ TEST(MidiImport, AVerseWithTooLittleMusicAfterItGetsItsLastNoteHeld)
     }
     EXPECT_EQ(sung, 11);
     EXPECT_NEAR(check.LengthMs, 11 * 250 + 2 * (TMelodyWriter::RoomAfterVerseMs - 250), 1.0);
+}
+
+TEST(MidiImport, ARestAfterTheLastNoteStaysUpToAFewSeconds)
+{
+    struct TCase {
+        std::uint32_t restTicks; // after the last note, at 500 ms a quarter of 96 ticks
+        double lengthMs;
+    } cases[] = {{0, 1500 + TMelodyWriter::RoomAfterVerseMs}, {768, 6000}, {96 * 120, 7000}};
+    for (const TCase& c : cases) {
+        TrackData tune;
+        Sing(tune, 0, 5, {{"Schlaf, ", 60}, {"Kind", 62}, {"lein, ", 64}, {"schlaf. ", 65}}).End(c.restTicks);
+        const TDialectCheck check = Checked(Import(Concat({Header(0, 1, 96), tune.Chunked()})));
+        EXPECT_NEAR(check.LengthMs, c.lengthMs, 1.0) << c.restTicks;
+    }
 }
 
 TEST(MidiImport, LineFeedsAloneAfterEveryFewWordsEndLinesNotVerses)

@@ -237,6 +237,9 @@ TEST(MusicXmlReader, TimesPitchesAndChannels)
         EXPECT_DOUBLE_EQ(ons[i]->TimeMs, expected[i].timeMs);
         EXPECT_EQ(ons[i]->Data1, expected[i].key);
     }
+    // the second voice sounds apart from the sung one, so "melody off" leaves it
+    EXPECT_EQ(ons[0]->Status & 0x0F, song.MelodyChannel);
+    EXPECT_NE(ons[1]->Status & 0x0F, song.MelodyChannel);
     // the tied C sounds as one note of 2 s
     for (const TScoreMessage& m : song.Messages) {
         if ((m.Status & 0xF0) == 0x80 && m.Data1 == 60) {

@@ -34,23 +34,27 @@ TEST(Goodnight, EachSongIsAlittleQuieterAndSlowerToALimit)
 
 TEST(Goodnight, TheTimerLetsTheFadeBeginOnlyAtAPhraseEnd)
 {
-    TGoodnight row({15, false}, T0, Start);
+    TGoodnight row({15 * 60000, false}, T0, Start);
     const std::uint32_t out = T0 + 15 * 60000;
-    row.PhraseEnded(out - 1, Start);
+    row.PhraseEnded(out - 1, Start, 60000);
     EXPECT_EQ(row.Phase(out - 1), TGoodnightPhase::Playing);
     EXPECT_EQ(row.Phase(out), TGoodnightPhase::FadeDue);
     EXPECT_FALSE(row.FadeVolume(out + 500));
-    row.PhraseEnded(out + 1200, Start);
+    row.PhraseEnded(out + 1200, Start, 60000);
     EXPECT_EQ(row.Phase(out + 1200), TGoodnightPhase::Fading);
 }
 
 TEST(Goodnight, TheFadeFallsEvenlyToSilenceAndNeverRises)
 {
     TGoodnight row({0, false}, T0, Start);
-    row.LastSongEndsAt(T0 + 100000);
-    const std::uint32_t begin = T0 + 100000 - 30000 + 700; // the first phrase end after it is due
+    // The last song: its fade begins at the last phrase end that leaves it 30 s.
+    row.LastSong(T0, {20000, 62000, 69800, 71000, 99000}, 100000);
     const std::uint32_t songVolume = row.SongVolume(3);
-    row.PhraseEnded(begin, songVolume);
+    row.PhraseEnded(T0 + 62010, songVolume, 37990);
+    EXPECT_EQ(row.Phase(T0 + 62010), TGoodnightPhase::Playing);
+    const std::uint32_t begin = T0 + 69810;
+    row.PhraseEnded(begin, songVolume, 30190);
+    ASSERT_EQ(row.Phase(begin), TGoodnightPhase::Fading);
     double before = 0;
     int steps = 0;
     for (std::uint32_t t = begin; ; t += TGoodnight::FadeStepMs, ++steps) {
@@ -73,9 +77,26 @@ TEST(Goodnight, TheFadeFallsEvenlyToSilenceAndNeverRises)
 
 TEST(Goodnight, AFadeFromALouderDeviceStartsWhereTheRowStarted)
 {
-    TGoodnight row({1, false}, T0, 0x40004000u);
-    row.PhraseEnded(T0 + 60000, 0xFFFFFFFFu);
+    TGoodnight row({60000, false}, T0, 0x40004000u);
+    row.PhraseEnded(T0 + 60000, 0xFFFFFFFFu, 60000);
     EXPECT_EQ(*row.FadeVolume(T0 + 60000), 0x40004000u);
+}
+
+TEST(Goodnight, ATimerRunningOutNearASongsEndFadesWithTheSong)
+{
+    const struct {
+        double msLeft;
+        double fadeMs;
+    } cases[] = {{45000, 30000}, {20000, 20000}, {5000, 12000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.msLeft);
+        TGoodnight row({60000, false}, T0, Start);
+        row.PhraseEnded(T0 + 61000, Start, c.msLeft);
+        EXPECT_DOUBLE_EQ(row.FadeLengthMs(), c.fadeMs);
+        EXPECT_NEAR(row.FadeDb(c.fadeMs / 2), TGoodnight::FadeFloorDb / 2, 1e-9);
+        EXPECT_TRUE(row.FadeVolume(T0 + 61000 + static_cast<std::uint32_t>(c.fadeMs) - 1));
+        EXPECT_FALSE(row.FadeVolume(T0 + 61000 + static_cast<std::uint32_t>(c.fadeMs)));
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace tirilo {
 // A command's arguments, parsed once by the command table.
 struct TArgs {
     std::string file;                           // empty for a command that takes none
+    std::vector<std::string> files;             // every word that is no option, in order
     std::map<std::string, std::string> options; // option name -> its value (the last one given; empty for a flag)
 
     bool Has(const std::string& option) const { return options.count(option) != 0; }
@@ -45,6 +46,7 @@ int CmdExport(const TArgs& args);
 int CmdImport(const TArgs& args);
 int CmdLibrary(const TArgs& args);
 int CmdRemove(const TArgs& args);
+int CmdList(const TArgs& args);
 
 // The songbook's importers of outside song files, made once.
 const std::vector<TImporter>& ToolImporters();
@@ -60,6 +62,10 @@ struct TToolSong {
     std::string Name; // for messages
 };
 int ChooseSong(const TArgs& args, TToolSong& chosen);
+// The songs of the song list `name` that the library still has, in the
+// list's order (a song it no longer has is named on stderr). Returns 0, or
+// the exit code after the problem was told.
+int ChooseList(const std::string& name, struct TSongList& list, std::vector<TToolSong>& songs);
 
 // The value of --key that asks for the key for children's voices.
 inline constexpr const char* ChildrenKeyWord = "kinder";

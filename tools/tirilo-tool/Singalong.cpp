@@ -14,6 +14,8 @@
 #include "singalong/HeadlessSong.h"
 #include "singalong/LyricsDisplay.h"
 #include "singalong/SongControl.h"
+#include "lists/ListRun.h"
+#include "lists/SongLists.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,34 +32,18 @@ std::string Json(const std::string& cp1252)
     return JsonString(Cp1252ToUtf8(cp1252));
 }
 
-} // namespace
-
-int CmdSingalong(const TArgs& args)
+// Sings `chosen` through the song control and prints its steps; "t" counts
+// from `startMs` on, and `endMs` is where the song's end lies on that count.
+int SingSong(const TToolSong& chosen, TPlaybackSettings settings, bool childrensKey, std::uint32_t startMs,
+             std::uint32_t& endMs)
 {
-    TPlaybackSettings settings;
-    std::string problem;
-    if (!PlaybackSettingsFrom(args, settings, problem)) {
-        return UsageError(problem);
-    }
-    TToolSong chosen;
-    if (const int failed = ChooseSong(args, chosen))
-        return failed;
-    if (args.file.empty() && args.Text("--key") == ChildrenKeyWord) {
+    const std::string& path = chosen.Name;
+    if (childrensKey) {
         const std::optional<int> key = ChildrenKeyOf(chosen.Melody);
         if (!key)
-            return Fail("tirilo-tool: " + chosen.Name + ": --key kinder braucht eine Melodie mit Tönen");
+            return Fail("tirilo-tool: " + path + ": --key kinder braucht eine Melodie mit Tönen");
         settings.Key = *key;
     }
-    const std::string& path = chosen.Name;
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tirilo-tool";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    RegisterSongbookFonts();
-
     TMidiOutCollector device;
     THeadlessSong d(device);
     d.out.Open();
@@ -66,9 +52,10 @@ int CmdSingalong(const TArgs& args)
 
     uint32_t playedAt = 0;
     bool ready = false, ended = false;
+    auto now = [&] { return startMs + (ready ? d.clock.clock.value - playedAt : 0); };
     auto rows = [&] { return "[" + Json(d.box.RowText(0)) + ", " + Json(d.box.RowText(1)) + "]"; };
     auto line = [&](const std::string& fields) {
-        const std::string out = "{\"t\": " + std::to_string(ready ? d.clock.clock.value - playedAt : 0) + ", " + fields + "}\n";
+        const std::string out = "{\"t\": " + std::to_string(now()) + ", " + fields + "}\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
     };
     song.OnStep = [&](TSongStep step) {
@@ -90,6 +77,7 @@ int CmdSingalong(const TArgs& args)
             break;
         case TSongStep::End:
             line("\"event\": \"end\"");
+            endMs = now();
             ended = true;
             break;
         }
@@ -115,6 +103,59 @@ int CmdSingalong(const TArgs& args)
     if (!ended)
         return Fail(path + ": Die Melodie endet nicht");
     return 0;
+}
+
+// A song list sung in a row: a "song" event as each song begins, its steps,
+// and between two songs a "pause" event with the next song; the pause lasts
+// as long as the songbook's.
+int SingList(const std::string& name, const TPlaybackSettings& settings, bool childrensKey)
+{
+    TSongList list;
+    std::vector<TToolSong> songs;
+    if (const int failed = ChooseList(name, list, songs))
+        return failed;
+    std::uint32_t t = 0;
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (i > 0) {
+            std::printf("{\"t\": %u, \"event\": \"pause\", \"next\": %s}\n", t, JsonString(songs[i].Song.Id.Text()).c_str());
+            t += TListRun::PauseMs;
+        }
+        std::printf("{\"t\": %u, \"event\": \"song\", \"index\": %zu, \"id\": %s, \"title\": %s}\n", t, i,
+                    JsonString(songs[i].Song.Id.Text()).c_str(), JsonString(songs[i].Song.Title).c_str());
+        std::fflush(stdout);
+        if (const int failed = SingSong(songs[i], settings, childrensKey, t, t))
+            return failed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CmdSingalong(const TArgs& args)
+{
+    TPlaybackSettings settings;
+    std::string problem;
+    if (!PlaybackSettingsFrom(args, settings, problem))
+        return UsageError(problem);
+    if (args.Has("--list") && (args.Has("--song") || !args.file.empty()))
+        return UsageError("singalong nimmt --list ohne DATEI und --song");
+    const bool childrensKey = args.Text("--key") == ChildrenKeyWord && args.file.empty();
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tirilo-tool";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    RegisterSongbookFonts();
+
+    if (args.Has("--list"))
+        return SingList(args.Text("--list"), settings, childrensKey);
+    TToolSong chosen;
+    if (const int failed = ChooseSong(args, chosen))
+        return failed;
+    std::uint32_t endMs = 0;
+    return SingSong(chosen, settings, childrensKey, 0, endMs);
 }
 
 } // namespace tirilo

@@ -26,6 +26,9 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+// A command that takes any number of words besides its options.
+constexpr int AnyFiles = -2;
+
 // One entry per subcommand: the table is the dispatch, the usage, the help
 // and the manual page (--man). Arguments are checked against `files` and
 // `options` before `run` sees them, so every subcommand rejects a stray
@@ -35,7 +38,7 @@ using Words = std::vector<std::string>;
 struct TSubcommand {
     const char* name;
     int (*run)(const TArgs&);
-    int files;                        // file arguments, exactly this many (-1: none or one)
+    int files;                        // file arguments, exactly this many (-1: none or one; AnyFiles: any number)
     std::vector<std::string> options; // options, each followed by a value
     const char* synopsis;             // the usage line after "tirilo-tool "
     const char* summary;              // one line for the command list
@@ -72,11 +75,16 @@ const std::vector<TSubcommand>& Subcommands()
          "Listet die MIDI-Ausgabegeräte mit ihren Nummern auf: -1 der Mapper, 0 der\n"
          "eingebaute Synthesizer, dann die Anschlüsse des ALSA-Sequencers.",
          "tirilo-tool devices"},
-        {"play", CmdPlay, -1, {"--song", "--device", "--key", "--tempo"},
-         "play (DATEI | --song ID) [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
+        {"play", CmdPlay, -1, {"--song", "--list", "--goodnight", "--device", "--key", "--tempo"},
+         "play (DATEI | --song ID | --list NAME [--goodnight MINUTEN]) [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
          "ein Lied auf einem MIDI-Ausgabegerät spielen",
          "Spielt ein Lied in Echtzeit und zeigt jede Sekunde, wo es steht.\n"
          "  DATEI, --song ID  das Lied, wie bei lyrics\n"
+         "  --list NAME       jedes Lied des Singkreises NAME der Reihe nach, mit der\n"
+         "                    Pause des Liederbuchs dazwischen (siehe list)\n"
+         "  --goodnight MINUTEN  Gute Nacht: jedes Lied etwas leiser als das vorige;\n"
+         "                    nach dem letzten oder nach MINUTEN (0: ohne Uhr) klingt\n"
+         "                    es am Ende einer Zeile in 30 Sekunden leise aus\n"
          "  --device NAME     der Produktname des Ausgabegeräts (sonst der\n"
          "                    eingebaute Synthesizer)\n"
          "  --key N           jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7);\n"
@@ -84,8 +92,8 @@ const std::vector<TSubcommand>& Subcommands()
          "  --tempo PROZENT   das eigene Tempo des Lieds mal PROZENT/100 (50 bis 150)\n"
          "  --no-melody       die Melodiestimme stumm, alles andere spielt",
          "TIRILO_SYNTH_WAV=lied.wav tirilo-tool play --song 1", {"--no-melody"}},
-        {"singalong", CmdSingalong, -1, {"--song", "--key", "--tempo"},
-         "singalong (DATEI | --song ID | DATEI --song ID) [--key N] [--tempo PROZENT] [--no-melody]",
+        {"singalong", CmdSingalong, -1, {"--song", "--list", "--key", "--tempo"},
+         "singalong (DATEI | --song ID | DATEI --song ID | --list NAME) [--key N] [--tempo PROZENT] [--no-melody]",
          "ein ganzes Mitsingen Schritt für Schritt als JSON-Zeilen verfolgen",
          "Lässt die Liedsteuerung des Liederbuchs ein Lied abspielen, mit einer\n"
          "von Hand weitergestellten Uhr, einem Testgerät und einer unsichtbaren\n"
@@ -95,6 +103,10 @@ const std::vector<TSubcommand>& Subcommands()
          "der Hervorhebung und den Texten beider Zeilen), versepause, verseend,\n"
          "end; \"t\" sind die Millisekunden Liedzeit seit dem Abspielen.\n"
          "  DATEI, --song ID  das Lied, wie bei lyrics (Lied 6 hat keine Strophenpausen)\n"
+         "  --list NAME       jedes Lied des Singkreises NAME (siehe list) der Reihe\n"
+         "                    nach: ein Ereignis song, wenn ein Lied beginnt, und\n"
+         "                    pause mit dem nächsten Lied; \"t\" zählt dann vom\n"
+         "                    ersten Lied an, mit den Pausen\n"
          "  --key N, --tempo PROZENT, --no-melody  wie bei play",
          "tirilo-tool singalong --song 1", {"--no-melody"}},
         {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o DATEI.pdf",
@@ -150,6 +162,15 @@ const std::vector<TSubcommand>& Subcommands()
          "sagt es; Rückgabewert 1, und das Lied bleibt, wo es keinen Papierkorb\n"
          "oder kein solches Lied gibt.",
          "tirilo-tool remove meine-entchen"},
+        {"list", CmdList, AnyFiles, {}, "list [NAME ID...] [--wait]",
+         "die Singkreise zeigen, einen anlegen oder ersetzen",
+         "Ohne NAME zeigt list jeden Singkreis mit seinen Liedern (ID und Titel).\n"
+         "Mit NAME und IDs legt es den Singkreis NAME mit diesen Liedern der\n"
+         "Bibliothek in dieser Reihenfolge an oder ersetzt einen gleichen Namens.\n"
+         "Ein beschädigter Singkreis wird auf stderr genannt und übersprungen.\n"
+         "  NAME ID...  der Name des Singkreises und seine Lieder (siehe library)\n"
+         "  --wait      nach der Pause wartet das nächste Lied auf einen Klick",
+         "tirilo-tool list Morgenkreis 1 18 16", {"--wait"}},
     };
     return table;
 }
@@ -343,8 +364,11 @@ std::string ParseArguments(const TSubcommand& c, const Words& words, TArgs& args
         } else {
             ++files;
             args.file = a;
+            args.files.push_back(a);
         }
     }
+    if (c.files == AnyFiles)
+        return {};
     if (c.files < 0 ? files > 1 : files != c.files)
         return std::string(c.name) + (c.files == 0 ? " nimmt keine Datei" : c.files < 0 ? " nimmt höchstens eine Datei" : " nimmt eine Datei");
     return {};

@@ -1,0 +1,1 @@
+tirilo_bench(own_book tirilo_app tirilo_resources tirilo_print_resources tirilo_testsupport)
