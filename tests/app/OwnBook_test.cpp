@@ -25,12 +25,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -694,6 +698,37 @@ TEST(OwnSongPicture, FittedOnThePageAndDrawnFromItsFileAtFullScreen)
     QImage small(500, 470, QImage::Format_RGB32);
     songPage.SetSongPicture(small);
     EXPECT_EQ(songPage.Bildlied1->pixmap().size(), QSize(500, 470)); // a built-in song's, as it is
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// A song file dropped on the window is added as one chosen in the file
+// dialog; a drag of anything else is not taken.
+TEST(OwnBookWindow, DroppedFileIsAdded)
+{
+    OwnSongbook book;
+    TTirilo& form = *book.form;
+    const auto drag = [&](const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QApplication::processEvents(); // the add waits until the drop is over
+        return true;
+    };
+    EXPECT_FALSE(drag(book.Write("brief.txt", "Hallo")));
+    EXPECT_TRUE(drag(book.Write("Martin.KAR", "MThd")));
+    ASSERT_EQ(book.library.OwnBook().Songs.size(), 1u);
+    EXPECT_EQ(book.library.OwnBook().Songs[0].Title, "Sankt Martin");
+    // Shown in its book, from the cover where it was dropped.
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_FALSE(form.Pages.Deckblatt->isVisible());
 }
 
 } // namespace tirilo
