@@ -559,7 +559,9 @@ def play_runs(args, server, work, user):
     tracks = excerpt(tracks, until)
     end_ms = max(e[0] for events in tracks for e in events) * tempo / division / 1000.0
     times = nt.onsets_ms(tracks, division, tempo, until)
-    mid = os.path.join(work, "song.mid")
+    # No ".mid": tirilo-tool takes a name without an importer's ending as a
+    # melody of the songbook as it is, rather than importing it.
+    mid = os.path.join(work, "melodie")
     with open(mid, "wb") as f:
         f.write(nt.write_midi(tracks, division, tempo, until))
     os.chmod(mid, 0o644)

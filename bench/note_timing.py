@@ -206,7 +206,9 @@ def main():
 
     work = args.keep or tempfile.mkdtemp(prefix="note_timing.")
     os.makedirs(work, exist_ok=True)
-    mid = os.path.join(work, "song.mid")
+    # No ".mid": tirilo-tool takes a name without an importer's ending as a
+    # melody of the songbook as it is, rather than importing it.
+    mid = os.path.join(work, "melodie")
     with open(mid, "wb") as f:
         f.write(write_midi(tracks, division, tempo, until))
     offline = os.path.join(work, "offline.wav")

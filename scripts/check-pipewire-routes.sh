@@ -22,6 +22,7 @@
 #         both routes are measured at each too, quiet and with a core busy
 #   ONLY_QUANTA=1 (environment) measures only those cycles (no default-cycle
 #         sets, pipe sink or idle)
+#   ROUTES (environment) the routes measured at fixed cycles, default "pulse alsa"
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/release-arg.sh
@@ -60,7 +61,7 @@ measure() {
     --program /usr/bin/tirilo --song "$bench/1SOUND" "$@" || echo "(failed: $?)"
 }
 for quantum in ${QUANTA:-}; do
-  for route in pulse alsa; do
+  for route in ${ROUTES:-pulse alsa}; do
     measure --route "$route" --quantum "$quantum" --runs "$runs" --seconds "$played"
     measure --route "$route" --quantum "$quantum" --runs "$runs" --seconds "$played" --busy
   done

@@ -9,9 +9,12 @@
 # lines, "zurück"; then the same without the mouse:
 # Enter on the cover, the arrow keys to title 5, Enter, Space plays and
 # pauses, Escape back, Enter and Page Down to the next song, F11 into full
-# screen and out, Escape twice back to the cover; "schliessen"; started
-# again, song 1 still has its settings. The built-in synthesizer renders
-# into a WAV file.
+# screen and out, Escape twice back to the cover; "Meine Lieder": empty, a
+# song added through the file dialog, sung, deleted from the parents'
+# place into the trash, a file named to a second start offered for adding;
+# "schliessen"; started again, song 1 still has its settings; a full own
+# book of 40 songs turned through its double pages. The built-in
+# synthesizer renders into a WAV file.
 # Every step saves a screenshot and checks what it must show; the script ends
 # with the name of the first step that fails (exit 1), or 0 when all passed.
 #
@@ -21,7 +24,9 @@
 # --docs refreshes the README's pictures in docs/screenshots (or DIR): the
 # cover, contents and song pages cut to the page (cover.png, contents.png,
 # song.png), the lyrics while sung, twice their size (lyrics-crop.png), and
-# the notice and the parents' place (notice.png, parents.png).
+# the notice and the parents' place (notice.png, parents.png), an empty and
+# a full "Meine Lieder" and the add dialog (own-empty.png, own-full.png,
+# add-dialog.png).
 # Exit code 77: Xvfb, xdotool, ImageMagick or sox is missing (skipped).
 set -u
 
@@ -596,6 +601,20 @@ await own-place-closed '[ "$(count 0,480,300,80:page)" -ge 20000 ]' "the parents
 say "the song went into the trash"
 click $OWN_WAY
 await own-empty-again '[ "$(count $OWN_EMPTY:text)" -ge 300 ]' "the own book is not empty again"
+
+step="Meine Lieder: a file named to a second start"
+# As from the file manager: the running songbook offers the file for
+# adding; left with Escape, nothing is added.
+timeout "$TIMEOUT" "$program" "$song_file" >"$work/second-file.log" 2>&1
+code=$?
+[ "$code" -eq 0 ] || fail "the second start with a file ended with code $code: $(tail -n3 "$work/second-file.log")"
+handed=$(await_dialog '^Lied hinzuf')
+n=$((n + 1)); snap; keep own-handed-over
+xdotool windowfocus --sync "$handed" 2>/dev/null
+xdotool key Escape
+await own-handed-left '[ -z "$(dialog_window "^Lied hinzuf")" ] && [ "$(count $OWN_EMPTY:text)" -ge 300 ]' \
+  "the add dialog does not go on Escape, or the book is no longer empty"
+[ -z "$(ls "$TIRILO_LIBRARY_DIR")" ] || fail "a song was added although the dialog was left"
 click 394 514
 await own-back-to-contents '[ "$(count 45,46,300,20:text)" -ge 40 ]' "zurück does not lead to the contents page"
 xdotool mousemove $((SW - 2)) $((SH - 2))

@@ -596,6 +596,12 @@ void TParentsPlace::MoveFocus(bool forward)
     }
 }
 
+bool TParentsPlace::Holds(const QWidget* widget) const
+{
+    const QFrame* card = Card->isHidden() ? GateCard : Card;
+    return widget == card || card->isAncestorOf(widget);
+}
+
 bool TParentsPlace::IsOpen() const
 {
     return !Veil->isHidden();

@@ -131,6 +131,8 @@ public:
     bool IsOpen() const;
     // Shown, past the sum.
     bool FormShown() const;
+    // `widget` is of the card shown (a press on it keeps the place).
+    bool Holds(const QWidget* widget) const;
     const TSongId& Song() const { return song_; }
     // Another song chosen in the place; one the library does not know
     // changes nothing.

@@ -857,6 +857,16 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
         && (watched == Pages.Deckblatt || watched == Pages.Inhaltpanel || watched == Pages.Lied1
             || watched == Pages.EigeneLieder))
         Keys.PageShown();
+    // A press anywhere in the window beside the parents' place closes it,
+    // also on the page colour around the pages (the place's veil tells
+    // presses on it apart itself: a press on the card's own background
+    // comes to it too).
+    if (event->type() == QEvent::MouseButtonPress && ParentsPlace && ParentsPlace->IsOpen() && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this && watched != ParentsPlace->Veil
+        && !ParentsPlace->Holds(static_cast<QWidget*>(watched))) {
+        ParentsPlace->Close();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <string_view>
 
 namespace tirilo {
 
@@ -23,6 +24,22 @@ constexpr std::chrono::seconds OpenTimeout{2};
 // A delay read that took longer than this (nanoseconds: the thread was
 // preempted meanwhile) says nothing sure about now.
 constexpr std::int64_t ReadWithinNs = 500000;
+
+// Whether `pcm` is PipeWire's plug-in: its description names it.
+bool IsPipeWires(snd_pcm_t* pcm)
+{
+    snd_output_t* out = nullptr;
+    if (snd_output_buffer_open(&out) < 0)
+        return false;
+    bool pipeWire = false;
+    if (snd_pcm_dump(pcm, out) >= 0) {
+        char* text = nullptr;
+        const std::size_t size = snd_output_buffer_string(out, &text);
+        pipeWire = text && std::string_view(text, size).find("PipeWire") != std::string_view::npos;
+    }
+    snd_output_close(out);
+    return pipeWire;
+}
 
 std::int16_t ToShort(float sample)
 {
@@ -194,7 +211,7 @@ const char* TAlsaPcmOutput::SetHardware(_snd_pcm* pcm, _snd_pcm_hw_params* hw, u
         return "ALSA's default device does not play at the synthesizer's rate";
     if ((r = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr)) < 0 ||
         (r = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer)) < 0 || (r = snd_pcm_hw_params(pcm, hw)) < 0)
-        return "ALSA's default device takes no buffer of four periods";
+        return "ALSA's default device takes no buffer of the periods asked for";
     return nullptr;
 }
 
@@ -219,6 +236,8 @@ bool TAlsaPcmOutput::OpenDevice()
         return fail(r, "ALSA's default device does not open");
     if ((r = snd_pcm_hw_params_malloc(&hw)) < 0 || (r = snd_pcm_sw_params_malloc(&sw)) < 0)
         return fail(r, "no memory for ALSA's parameters");
+    if (IsPipeWires(pcm))
+        buffer = PeriodFrames * PipeWirePeriods;
     if (const char* refused = SetHardware(pcm, hw, period, buffer, r))
         return fail(r, refused);
     snd_pcm_hw_params_get_period_size(hw, &period, nullptr);

@@ -28,6 +28,11 @@ public:
     // the plug-in would run its whole graph at that short cycle.
     static constexpr int PeriodFrames = 256;
     static constexpr int Periods = 4;
+    // Behind PipeWire's plug-in, whose graph may run a cycle longer than
+    // four periods (1024 or 2048 frames when another program asks for long
+    // buffers) and takes a whole cycle from the buffer at once: room for
+    // two cycles of 2048 frames at 48 kHz.
+    static constexpr int PipeWirePeriods = 16;
     // The device is let go after resting this long.
     static constexpr int CloseAfterMs = 5000;
 

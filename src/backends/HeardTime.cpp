@@ -7,13 +7,14 @@ namespace tirilo {
 
 namespace {
 
-// PipeWire's pulse server names itself "PulseAudio (on PipeWire 0.3.65)".
-// The frames at the read index of its report are taken into its graph only
-// at the cycle after the report's, and the report leaves that out: measured
-// on PipeWire 0.3 (Debian 12), heard one cycle later than reported at
-// cycles of 256 to 2048 frames. PulseAudio's own reports hold as they are.
+// PipeWire's pulse server names itself "PulseAudio (on PipeWire 0.3.65)",
+// "PulseAudio (on PipeWire 1.4.2)". The frames at the read index of its
+// report are taken into its graph only at the cycle after the report's, and
+// the report leaves that out: measured on PipeWire 0.3 (Debian 12) and 1.4
+// (Debian 13), heard one cycle later than reported at cycles of 256 to 2048
+// frames. PulseAudio's own reports hold as they are.
 constexpr TServerRule Rules[] = {
-    {"on PipeWire 0.3.", true, 1, true},
+    {"on PipeWire ", true, 1, true},
     {nullptr, false, 0, false},
 };
 

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int MostVerses = 20;
 constexpr double InterludeMs = 2100; // between verses, a little over the 2 s the verse pause needs
+// abc2midi's chord track: chords and bass notes below the melody's 80 to 105.
+constexpr int ChordVelocity = 45;
+constexpr int BassVelocity = 60;
 
 [[noreturn]] void Refuse(std::string_view fileName, const std::string& reason)
 {
@@ -204,11 +207,20 @@ std::string AbcTuneForVerse(std::span<const std::uint8_t> bytes, int number, int
     for (const std::string& line : split.FileHeader)
         if (!Includes(line))
             text += line + "\n";
+    // The accompaniment from the chord symbols stays quiet under the melody,
+    // unless the file sets its loudness itself.
+    bool loudness = false;
+    for (const auto* lines : {&split.FileHeader, tune})
+        for (const std::string& line : *lines)
+            loudness = loudness || line.find("chordvol") != std::string::npos || line.find("bassvol") != std::string::npos;
     bool firstWords = true;
     for (std::size_t i = 0; i < tune->size(); ++i) {
         const std::string& line = (*tune)[i];
         if (Includes(line))
             continue;
+        if (i + 1 == body.HeaderEnd && !loudness)
+            text += "%%MIDI chordvol " + std::to_string(ChordVelocity) + "\n%%MIDI bassvol " +
+                    std::to_string(BassVelocity) + "\n";
         if (i >= body.HeaderEnd && IsField(line, 'w'))
             continue; // placed after its music line below
         if (i >= body.HeaderEnd && IsField(line, 'W'))

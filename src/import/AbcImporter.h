@@ -8,7 +8,8 @@
 // first, so a refrain written once is sung in every verse). A stanza number
 // before the verse's first syllable ("1.~Mor-gens") is taken off. `W:`
 // lines (words after the tune) are not sung. Chord symbols sound through
-// abc2midi's chord track.
+// abc2midi's chord track, quietly under the melody unless the file sets
+// their loudness (%%MIDI chordvol, bassvol).
 #include "import/SongImport.h"
 #include "import/SongScore.h"
 

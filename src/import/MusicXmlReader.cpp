@@ -715,9 +715,9 @@ private:
             } else if (Is(xml_, "ending")) {
                 const std::string type = AttributeText(xml_, "type");
                 if (type == "start") {
+                    // An ending without a number is numbered by its place (below).
                     std::vector<int> numbers = EndingNumbers(AttributeText(xml_, "number"));
-                    if (!numbers.empty())
-                        marks.EndingStart = std::move(numbers);
+                    marks.EndingStart = numbers.empty() ? std::vector<int>{0} : std::move(numbers);
                 } else if (type == "stop" || type == "discontinue") {
                     marks.EndingStop = true;
                 }
@@ -745,24 +745,50 @@ private:
 // marked, endings on their passes, da capo and dal segno taken once each,
 // then to the coda or to the fine; after a jump, repeats are not taken again
 // and only the last ending of each is played.
-std::vector<int> Unfold(const std::vector<TMarks>& marks)
+std::vector<int> Unfold(std::vector<TMarks> marks)
 {
     const int n = static_cast<int>(marks.size());
-    // Where each ending's measures stop, and whether it is the last of its group.
+    // Where each ending's measures stop, whether it is the last of its group,
+    // where its group starts, and the repeat whose passes choose it.
     std::vector<int> endingEnd(n, -1);
     std::vector<bool> lastEnding(n, false);
     std::vector<std::vector<int>> endingOf(n);
-    for (int i = 0; i < n; ++i) {
+    std::vector<int> groupStart(n, -1);
+    std::vector<int> groupRepeat(n, -1);
+    for (int i = 0, place = 0, group = -1; i < n; ++i) {
         if (marks[i].EndingStart.empty())
             continue;
+        const bool follows = i > 0 && !endingOf[i - 1].empty();
+        place = follows ? place + 1 : 1;
+        group = follows ? group : i;
+        if (marks[i].EndingStart == std::vector<int>{0})
+            marks[i].EndingStart = {place};
+        // It ends where it says it stops (else at its first repeat sign, else
+        // before the next ending).
         int j = i;
-        while (j + 1 < n && !marks[j].EndingStop && !marks[j].BackwardTimes && marks[j + 1].EndingStart.empty())
+        while (j + 1 < n && !marks[j].EndingStop && marks[j + 1].EndingStart.empty())
             ++j;
+        if (!marks[j].EndingStop)
+            for (int k = i; k < j; ++k)
+                if (marks[k].BackwardTimes) {
+                    j = k;
+                    break;
+                }
         endingEnd[i] = j;
-        for (int k = i; k <= j; ++k)
+        for (int k = i; k <= j; ++k) {
             endingOf[k] = marks[i].EndingStart;
+            groupStart[k] = group;
+        }
         lastEnding[i] = j + 1 >= n || marks[j + 1].EndingStart.empty();
+        i = j;
     }
+    // The group's repeat is the last one inside its first ending (a repeat
+    // before it in that ending is one of its own).
+    for (int i = 0; i < n; ++i)
+        if (groupStart[i] == i)
+            for (int k = i; k <= endingEnd[i]; ++k)
+                if (marks[k].BackwardTimes)
+                    groupRepeat[i] = k;
     auto find = [&](int from, bool TMarks::*flag) {
         for (int i = from; i < n; ++i)
             if (marks[i].*flag)
@@ -771,36 +797,30 @@ std::vector<int> Unfold(const std::vector<TMarks>& marks)
     };
     std::vector<int> order;
     std::vector<int> passes(n, 1);
-    int pass = 1;
-    int repeatStart = 0;
+    std::set<int> starts = {0}; // where a backward repeat may go: forward repeats, the ends of repeats taken
     bool jumped = false;
     bool jumpedBack = false;
-    bool resetPending = false;
     int i = 0;
     int steps = 0;
     while (i >= 0 && i < n) {
         if (++steps > static_cast<int>(MaxPlayedMeasures) * 2 || order.size() >= MaxPlayedMeasures)
             break;
         const TMarks& m = marks[i];
-        if (!m.EndingStart.empty()) {
+        // (A repeat that starts in an ending is sung again from there.)
+        const bool back = jumpedBack;
+        jumpedBack = false;
+        if (!m.EndingStart.empty() && !back) {
+            const int repeat = groupRepeat[groupStart[i]];
+            const int pass = repeat >= 0 ? passes[repeat] : 1;
             const bool play = jumped ? lastEnding[i]
                                      : std::find(m.EndingStart.begin(), m.EndingStart.end(), pass) != m.EndingStart.end();
             if (!play) {
                 i = endingEnd[i] + 1;
-                jumpedBack = false;
                 continue;
             }
-        } else if (endingOf[i].empty() && resetPending && !jumpedBack) {
-            pass = 1;
-            repeatStart = i;
-            resetPending = false;
         }
-        if (m.Forward && !jumpedBack) {
-            repeatStart = i;
-            pass = 1;
-            std::fill(passes.begin(), passes.end(), 1);
-        }
-        jumpedBack = false;
+        if (m.Forward)
+            starts.insert(i);
         order.push_back(i);
         if (jumped && m.Fine)
             break;
@@ -813,19 +833,31 @@ std::vector<int> Unfold(const std::vector<TMarks>& marks)
         }
         if (m.BackwardTimes && !jumped) {
             if (passes[i] < m.BackwardTimes) {
-                pass = ++passes[i];
-                i = repeatStart;
+                ++passes[i];
+                // Back to the latest start before it; from inside an ending,
+                // to the latest before the endings.
+                const bool endsGroup = groupStart[i] >= 0 && groupRepeat[groupStart[i]] == i;
+                const int limit = endsGroup ? groupStart[i] - 1 : i;
+                auto start = starts.upper_bound(limit);
+                i = start == starts.begin() ? 0 : *std::prev(start);
                 jumpedBack = true;
                 continue;
             }
-            passes[i] = 1;
-            resetPending = true;
+            if (groupStart[i] < 0) {
+                passes[i] = 1;
+                starts.insert(i + 1);
+            }
         }
-        if (!endingOf[i].empty() && (i == n - 1 || endingOf[i + 1].empty()))
-            resetPending = true;
+        // Leaving an ending group: its repeat starts afresh when sung again.
+        if (groupStart[i] >= 0 && (i + 1 >= n || groupStart[i + 1] != groupStart[i])) {
+            if (const int repeat = groupRepeat[groupStart[i]]; repeat >= 0)
+                passes[repeat] = 1;
+            // unless a repeat starts in its last ending
+            if (starts.upper_bound(groupStart[i]) == starts.upper_bound(i))
+                starts.insert(i + 1);
+        }
         if ((m.DaCapo || m.DalSegno) && !jumped) {
             jumped = true;
-            pass = 1;
             i = m.DaCapo ? 0 : std::max(0, find(0, &TMarks::Segno));
             continue;
         }
@@ -899,8 +931,8 @@ public:
         played_ = Unfold(score_.Marks);
         if (played_.empty())
             Refuse(fileName_, "es ist keine MusicXML-Datei mit Noten");
-        Lay();
         ChooseMelody();
+        Lay();
         AssignChannels();
         TTempoMap tempo(TemposPlayed());
         const std::vector<std::vector<TScoreSyllable>> verses = SingVerses(tempo);
@@ -914,6 +946,9 @@ public:
                 song.Messages.push_back({0, static_cast<std::uint8_t>(0xC0 | channels_[p]),
                                          static_cast<std::uint8_t>(score_.Parts[p].Program), 0});
         }
+        if (othersChannel_ >= 0)
+            song.Messages.push_back({0, static_cast<std::uint8_t>(0xC0 | othersChannel_),
+                                     static_cast<std::uint8_t>(score_.Parts[melody_].Program), 0});
         const std::vector<TAccompanimentNote> accompaniment = Accompaniment();
         if (!accompaniment.empty()) {
             song.Messages.push_back({0, static_cast<std::uint8_t>(0xC0 | chordChannel_), 24, 0}); // nylon guitar
@@ -961,6 +996,7 @@ private:
         bool TieStart;
         bool TieStop;
         bool Grace;
+        bool Sung; // of the voice that carries the words, in the melody's part
     };
 
     // Every part gets as many measures as the longest, and a measure lasts as
@@ -1003,8 +1039,10 @@ private:
                 for (const TNote& note : score_.Parts[p].Measures[play.Measure].Notes) {
                     if (note.Pitch < 0)
                         continue;
+                    const bool sung = static_cast<int>(p) == melody_ && note.Voice == melodyVoice_;
                     laid.push_back({play.StartQ + note.OffsetQ, note.LengthQ, note.Pitch, note.Velocity,
-                                    note.TieStart, note.TieStop, note.Grace});
+                                    note.TieStart, note.TieStop, note.Grace, sung});
+                    others_ = others_ || (static_cast<int>(p) == melody_ && !sung);
                 }
             }
             std::stable_sort(laid.begin(), laid.end(),
@@ -1065,6 +1103,14 @@ private:
         }
         if (melody_ < 0)
             return;
+        std::map<std::string, int> perVoice;
+        for (const TMeasure& measure : score_.Parts[melody_].Measures)
+            for (const TNote& note : measure.Notes)
+                perVoice[note.Voice] += std::any_of(note.Lyrics.begin(), note.Lyrics.end(),
+                                                    [](const TLyric& l) { return !l.Text.empty(); });
+        melodyVoice_ = std::max_element(perVoice.begin(), perVoice.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                       })->first;
         for (const TMeasure& measure : score_.Parts[melody_].Measures)
             for (const TNote& note : measure.Notes)
                 for (const TLyric& lyric : note.Lyrics)
@@ -1118,6 +1164,19 @@ private:
             taken[channel] = true;
             owner[channel] = part.Program;
             channels_[p] = channel;
+        }
+        // The other voices of the melody's part (a piano under the voice, a
+        // second voice) sound on a channel of their own, so that "melody off"
+        // leaves them playing.
+        if (others_ && melody_ >= 0 && !score_.Parts[melody_].Percussion) {
+            for (int c = 0; c < 16 && othersChannel_ < 0; ++c) {
+                if (!taken[c]) {
+                    othersChannel_ = c;
+                    taken[c] = true;
+                }
+            }
+            if (othersChannel_ < 0)
+                othersChannel_ = channels_[melody_];
         }
         int free = 0;
         for (int c = 0; c < 16; ++c) {
@@ -1290,7 +1349,8 @@ private:
             for (const TLaid& laid : parts_[p]) {
                 // A grace note sounds briefly and takes no time from its main note.
                 const double lengthQ = laid.Grace ? 0.125 : laid.LengthQ;
-                note(laid.StartQ, lengthQ, channels_[p], laid.Pitch, laid.Velocity);
+                const bool apart = static_cast<int>(p) == melody_ && !laid.Sung && othersChannel_ >= 0;
+                note(laid.StartQ, lengthQ, apart ? othersChannel_ : channels_[p], laid.Pitch, laid.Velocity);
             }
         }
         for (const TAccompanimentNote& a : accompaniment)
@@ -1311,6 +1371,9 @@ private:
     int melody_ = -1;
     std::vector<std::string> verseNumbers_;
     std::vector<int> channels_;
+    std::string melodyVoice_;
+    bool others_ = false;
+    int othersChannel_ = -1;
     int chordChannel_ = -1;
     int bassChannel_ = -1;
 };

@@ -39,19 +39,37 @@ std::vector<double> PhraseEnds(std::span<const std::uint8_t> smf, int melodyChan
         }
     }
     std::stable_sort(melody.begin(), melody.end(), [](const auto& a, const auto& b) { return a.TimeMs < b.TimeMs; });
-    int sounding = 0;
-    bool resting = false;
-    double silentSince = 0; // while resting
+    // The melody's notes as start and end, in the order they start.
+    struct TNote {
+        double Start, End;
+    };
+    std::vector<TNote> notes;
+    std::vector<std::pair<int, double>> open; // key, start
     for (const TSmfChannelEvent& e : melody) {
         if (NoteOn(e)) {
-            if (resting && e.TimeMs - silentSince >= PhraseRestMs)
-                ends.push_back(silentSince);
-            resting = false;
-            ++sounding;
-        } else if (sounding > 0 && --sounding == 0) {
-            resting = true;
-            silentSince = e.TimeMs;
+            open.emplace_back(e.Data1, e.TimeMs);
+            continue;
         }
+        auto found = std::find_if(open.begin(), open.end(), [&](const auto& o) { return o.first == e.Data1; });
+        if (found == open.end())
+            continue;
+        notes.push_back({found->second, e.TimeMs});
+        open.erase(found);
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const TNote& a, const TNote& b) { return a.Start < b.Start; });
+    std::vector<double> lengths;
+    for (const TNote& note : notes)
+        lengths.push_back(note.End - note.Start);
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    const double typical = lengths.empty() ? 0 : lengths[lengths.size() / 2];
+    double soundingUntil = -1;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        soundingUntil = std::max(soundingUntil, notes[i].End);
+        const bool last = i + 1 == notes.size();
+        const bool rest = !last && notes[i + 1].Start - soundingUntil >= PhraseRestMs;
+        const bool held = notes[i].End - notes[i].Start >= LongNote * typical && typical > 0;
+        if (!last && (rest || held))
+            ends.push_back(rest ? soundingUntil : notes[i].End);
     }
     if (lastNoteEnd > 0)
         ends.push_back(lastNoteEnd);

@@ -5,6 +5,8 @@
 #include "AppTest.h"
 
 #include "app/AddSongDialog.h"
+#include "app/ArtPictures.h"
+#include "app/SongPage.h"
 #include "app/OwnBookPage.h"
 #include "app/OwnSongsDialog.h"
 #include "app/SongAdding.h"
@@ -23,12 +25,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -662,6 +668,67 @@ TEST(OwnBookWindow, KeysLeadThroughTheOwnBookAndBack)
     EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
     key(Qt::Key_Escape);
     EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// An own song's picture is kept larger than the page: the song page fits it
+// whole into the picture's place, and full screen draws it from its file at
+// the size shown.
+TEST(OwnSongPicture, FittedOnThePageAndDrawnFromItsFileAtFullScreen)
+{
+    QImage large(1560, 940, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bild.jpg");
+    ASSERT_TRUE(large.save(path, "JPEG"));
+
+    const QImage drawn = ArtPicture(path.toStdString(), {1170, 705});
+    EXPECT_EQ(drawn.size(), QSize(1170, 705));
+    EXPECT_EQ(drawn.pixelColor(600, 350).green() > 80, true);
+    EXPECT_TRUE(ArtPicture(folder.filePath("weg.jpg").toStdString(), {100, 60}).isNull());
+
+    TServiceDoubles doubles({"Synth"}, 800, 600);
+    QWidget page, contents;
+    TSongPage songPage(&page, &contents, nullptr, {}, {});
+    songPage.SetSongPicture(large);
+    EXPECT_EQ(songPage.Bildlied1->pixmap().size(), QSize(780, 470));
+    QImage small(500, 470, QImage::Format_RGB32);
+    songPage.SetSongPicture(small);
+    EXPECT_EQ(songPage.Bildlied1->pixmap().size(), QSize(500, 470)); // a built-in song's, as it is
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// A song file dropped on the window is added as one chosen in the file
+// dialog; a drag of anything else is not taken.
+TEST(OwnBookWindow, DroppedFileIsAdded)
+{
+    OwnSongbook book;
+    TTirilo& form = *book.form;
+    const auto drag = [&](const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QApplication::processEvents(); // the add waits until the drop is over
+        return true;
+    };
+    EXPECT_FALSE(drag(book.Write("brief.txt", "Hallo")));
+    EXPECT_TRUE(drag(book.Write("Martin.KAR", "MThd")));
+    ASSERT_EQ(book.library.OwnBook().Songs.size(), 1u);
+    EXPECT_EQ(book.library.OwnBook().Songs[0].Title, "Sankt Martin");
+    // Shown in its book, from the cover where it was dropped.
+    EXPECT_TRUE(form.Pages.EigeneLieder->isVisible());
+    EXPECT_FALSE(form.Pages.Deckblatt->isVisible());
 }
 
 } // namespace tirilo

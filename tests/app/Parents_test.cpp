@@ -367,6 +367,8 @@ TEST(ParentsPlace, OpensOnAClickKeepsItsSongAndClosesThreeWays)
         [&] { place.CloseButton->click(); },
         [&] { QTest::keyClick(place.SongChooser, Qt::Key_Escape); },
         [&] { QTest::mouseClick(place.Veil, Qt::LeftButton, {}, QPoint(3, 3)); },
+        // On the page colour around the pages.
+        [&] { QTest::mouseClick(book.form.get(), Qt::LeftButton, {}, QPoint(2, 2)); },
     };
     for (const auto& close : closings) {
         pages.MyLabel21->OnClick(pages.MyLabel21);

@@ -25,6 +25,7 @@ TEST(HeardTime, EachServerHasItsRule)
         {"pulseaudio", false, 0, false},
         {PipeWire03, true, 1, true},
         {"PulseAudio (on PipeWire 0.3.48)", true, 1, true},
+        {"PulseAudio (on PipeWire 1.4.2)", true, 1, true},
         {"", false, 0, false},
     };
     for (const auto& c : cases) {

@@ -78,7 +78,8 @@ TEST(AbcTunes, ListsAndCutsTheTunesOfAFile)
     EXPECT_EQ(second.rfind("%abc-2.1\n", 0), 0u);
     // no directive of the file makes abc2midi read another
     const std::string include = "%%abc-include /etc/passwd\nX:4\nT:I\nI:abc-include geheim.abc\nK:C\nC|\nw: a\n";
-    EXPECT_EQ(AbcTuneForVerse(Bytes(include), 4, 0), "X:4\nT:I\nK:C\nC|\nw: a\n");
+    EXPECT_EQ(AbcTuneForVerse(Bytes(include), 4, 0),
+              "X:4\nT:I\n%%MIDI chordvol 45\n%%MIDI bassvol 60\nK:C\nC|\nw: a\n");
     // a line with fewer verses under it keeps its first in every verse
     const std::string refrain = "X:3\nT:R\nK:C\nC D E F |\nw: eins zwei drei vier\nw: fünf sechs sie-ben\nG A B c |\nw: la la la la\n";
     EXPECT_NE(AbcTuneForVerse(Bytes(refrain), 3, 1).find("w: fünf sechs sie-ben\nG A B c |\nw: la la la la"),
@@ -114,6 +115,12 @@ TEST(AbcImport, ATuneWithThreeVersesAndChordsSingsThemAll)
             if ((e.Status & 0xF0) == 0x90)
                 channels.insert(e.Status & 0x0F);
     EXPECT_GE(channels.size(), 2u);
+    // and quietly under the melody
+    for (const auto& track : midi.Tracks)
+        for (const TMidiEvent& e : track->Events)
+            if ((e.Status & 0xF0) == 0x90 && e.Data2 > 0 && (e.Status & 0x0F) != song.MelodyChannel) {
+                EXPECT_LE(e.Data2, 60);
+            }
 }
 
 TEST(AbcImport, TheRulesOfTheWordsLines)

@@ -156,8 +156,8 @@ int PlayRow(TPlayRow& row, TPlaybackSettings settings, QCoreApplication& app, TM
         if (night.Phase(now) != TGoodnightPhase::Fading)
             return;
         if (!std::exchange(fading, true))
-            std::printf("Gute Nacht: klingt ab %.1f s am Ende einer Zeile von %s aus\n", (now - rowStart) / 1000.0,
-                        row.Songs[current].Name.c_str());
+            std::printf("Gute Nacht: klingt ab %.1f s am Ende einer Zeile von %s in %.1f s aus\n",
+                        (now - rowStart) / 1000.0, row.Songs[current].Name.c_str(), night.FadeLengthMs() / 1000.0);
         if (const std::optional<std::uint32_t> volume = night.FadeVolume(now)) {
             out.SetVolume(*volume);
             return;
