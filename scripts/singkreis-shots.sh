@@ -25,6 +25,9 @@ Xvfb -displayfd 3 -screen 0 ${SW}x${SH}x24 -nolisten tcp 3>"$work/display" 2>"$w
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+# The parents' place without its sum.
+printf 'elternfrage = nein\n' >"$work/tirilo.conf"
+export TIRILO_SYSTEM_CONF="$work/tirilo.conf"
 export TIRILO_REGISTRY_DIR="$work/registry" TIRILO_SYNTH_WAV="$work/synth.wav" TIRILO_LIBRARY_DIR="$work/lieder"
 click() { xdotool mousemove $((OX + $1)) $((OY + $2)); sleep 0.5; xdotool click 1; sleep "${3:-2}"; }
 start() {
@@ -58,5 +61,23 @@ start
 click 195 514
 click 597 92 58
 import -window root "$out/singkreis-waiting.png"
+stop
+# The grown-ups' list editor beside their place.
+start
+click 760 518
+import -window root "$out/singkreis-parents.png"
+click ${EDITOR_X:-640} ${EDITOR_Y:-436} 3
+import -window root "$out/singkreis-editor.png"
+stop
+# Gute Nacht with a list of song 3 alone: the fade at its end, then the night.
+"$tool" list Kurz 3 >/dev/null
+start
+click 195 514
+click 597 270 3
+import -window root "$out/goodnight-dialog.png"
+xdotool key Down Down; sleep 1; xdotool key Return; sleep 55
+import -window root "$out/goodnight-night.png"
+xdotool key space; sleep 3
+import -window root "$out/goodnight-woken.png"
 stop
 echo "singkreis-shots: $out"

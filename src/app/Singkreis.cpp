@@ -102,8 +102,11 @@ TSingkreis::TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices 
                                              SetLabelLook(*label, clText, false);
                                      }),
                services_.Hover, chooserLayout_);
-    for (std::size_t slot = 0; slot < ChooserSlots; ++slot)
+    for (std::size_t slot = 0; slot < ChooserSlots; ++slot) {
         ListLabels.push_back(chooserLayout_.HoverLabel(SlotName(slot)));
+        // Named after its list once it shows one.
+        ListLabels.back()->setAccessibleName(SingkreisTitle);
+    }
     ChooserEmpty = chooserLayout_.Label("SingkreisLeer");
     ChooserEmpty->setWordWrap(true);
     GoodnightLink = chooserLayout_.HoverLabel("GuteNacht");
