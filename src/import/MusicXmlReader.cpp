@@ -715,9 +715,9 @@ private:
             } else if (Is(xml_, "ending")) {
                 const std::string type = AttributeText(xml_, "type");
                 if (type == "start") {
+                    // An ending without a number is numbered by its place (below).
                     std::vector<int> numbers = EndingNumbers(AttributeText(xml_, "number"));
-                    if (!numbers.empty())
-                        marks.EndingStart = std::move(numbers);
+                    marks.EndingStart = numbers.empty() ? std::vector<int>{0} : std::move(numbers);
                 } else if (type == "stop" || type == "discontinue") {
                     marks.EndingStop = true;
                 }
@@ -745,24 +745,50 @@ private:
 // marked, endings on their passes, da capo and dal segno taken once each,
 // then to the coda or to the fine; after a jump, repeats are not taken again
 // and only the last ending of each is played.
-std::vector<int> Unfold(const std::vector<TMarks>& marks)
+std::vector<int> Unfold(std::vector<TMarks> marks)
 {
     const int n = static_cast<int>(marks.size());
-    // Where each ending's measures stop, and whether it is the last of its group.
+    // Where each ending's measures stop, whether it is the last of its group,
+    // where its group starts, and the repeat whose passes choose it.
     std::vector<int> endingEnd(n, -1);
     std::vector<bool> lastEnding(n, false);
     std::vector<std::vector<int>> endingOf(n);
-    for (int i = 0; i < n; ++i) {
+    std::vector<int> groupStart(n, -1);
+    std::vector<int> groupRepeat(n, -1);
+    for (int i = 0, place = 0, group = -1; i < n; ++i) {
         if (marks[i].EndingStart.empty())
             continue;
+        const bool follows = i > 0 && !endingOf[i - 1].empty();
+        place = follows ? place + 1 : 1;
+        group = follows ? group : i;
+        if (marks[i].EndingStart == std::vector<int>{0})
+            marks[i].EndingStart = {place};
+        // It ends where it says it stops (else at its first repeat sign, else
+        // before the next ending).
         int j = i;
-        while (j + 1 < n && !marks[j].EndingStop && !marks[j].BackwardTimes && marks[j + 1].EndingStart.empty())
+        while (j + 1 < n && !marks[j].EndingStop && marks[j + 1].EndingStart.empty())
             ++j;
+        if (!marks[j].EndingStop)
+            for (int k = i; k < j; ++k)
+                if (marks[k].BackwardTimes) {
+                    j = k;
+                    break;
+                }
         endingEnd[i] = j;
-        for (int k = i; k <= j; ++k)
+        for (int k = i; k <= j; ++k) {
             endingOf[k] = marks[i].EndingStart;
+            groupStart[k] = group;
+        }
         lastEnding[i] = j + 1 >= n || marks[j + 1].EndingStart.empty();
+        i = j;
     }
+    // The group's repeat is the last one inside its first ending (a repeat
+    // before it in that ending is one of its own).
+    for (int i = 0; i < n; ++i)
+        if (groupStart[i] == i)
+            for (int k = i; k <= endingEnd[i]; ++k)
+                if (marks[k].BackwardTimes)
+                    groupRepeat[i] = k;
     auto find = [&](int from, bool TMarks::*flag) {
         for (int i = from; i < n; ++i)
             if (marks[i].*flag)
@@ -771,36 +797,30 @@ std::vector<int> Unfold(const std::vector<TMarks>& marks)
     };
     std::vector<int> order;
     std::vector<int> passes(n, 1);
-    int pass = 1;
-    int repeatStart = 0;
+    std::set<int> starts = {0}; // where a backward repeat may go: forward repeats, the ends of repeats taken
     bool jumped = false;
     bool jumpedBack = false;
-    bool resetPending = false;
     int i = 0;
     int steps = 0;
     while (i >= 0 && i < n) {
         if (++steps > static_cast<int>(MaxPlayedMeasures) * 2 || order.size() >= MaxPlayedMeasures)
             break;
         const TMarks& m = marks[i];
-        if (!m.EndingStart.empty()) {
+        // (A repeat that starts in an ending is sung again from there.)
+        const bool back = jumpedBack;
+        jumpedBack = false;
+        if (!m.EndingStart.empty() && !back) {
+            const int repeat = groupRepeat[groupStart[i]];
+            const int pass = repeat >= 0 ? passes[repeat] : 1;
             const bool play = jumped ? lastEnding[i]
                                      : std::find(m.EndingStart.begin(), m.EndingStart.end(), pass) != m.EndingStart.end();
             if (!play) {
                 i = endingEnd[i] + 1;
-                jumpedBack = false;
                 continue;
             }
-        } else if (endingOf[i].empty() && resetPending && !jumpedBack) {
-            pass = 1;
-            repeatStart = i;
-            resetPending = false;
         }
-        if (m.Forward && !jumpedBack) {
-            repeatStart = i;
-            pass = 1;
-            std::fill(passes.begin(), passes.end(), 1);
-        }
-        jumpedBack = false;
+        if (m.Forward)
+            starts.insert(i);
         order.push_back(i);
         if (jumped && m.Fine)
             break;
@@ -813,19 +833,31 @@ std::vector<int> Unfold(const std::vector<TMarks>& marks)
         }
         if (m.BackwardTimes && !jumped) {
             if (passes[i] < m.BackwardTimes) {
-                pass = ++passes[i];
-                i = repeatStart;
+                ++passes[i];
+                // Back to the latest start before it; from inside an ending,
+                // to the latest before the endings.
+                const bool endsGroup = groupStart[i] >= 0 && groupRepeat[groupStart[i]] == i;
+                const int limit = endsGroup ? groupStart[i] - 1 : i;
+                auto start = starts.upper_bound(limit);
+                i = start == starts.begin() ? 0 : *std::prev(start);
                 jumpedBack = true;
                 continue;
             }
-            passes[i] = 1;
-            resetPending = true;
+            if (groupStart[i] < 0) {
+                passes[i] = 1;
+                starts.insert(i + 1);
+            }
         }
-        if (!endingOf[i].empty() && (i == n - 1 || endingOf[i + 1].empty()))
-            resetPending = true;
+        // Leaving an ending group: its repeat starts afresh when sung again.
+        if (groupStart[i] >= 0 && (i + 1 >= n || groupStart[i + 1] != groupStart[i])) {
+            if (const int repeat = groupRepeat[groupStart[i]]; repeat >= 0)
+                passes[repeat] = 1;
+            // unless a repeat starts in its last ending
+            if (starts.upper_bound(groupStart[i]) == starts.upper_bound(i))
+                starts.insert(i + 1);
+        }
         if ((m.DaCapo || m.DalSegno) && !jumped) {
             jumped = true;
-            pass = 1;
             i = m.DaCapo ? 0 : std::max(0, find(0, &TMarks::Segno));
             continue;
         }

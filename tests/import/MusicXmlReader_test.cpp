@@ -442,6 +442,45 @@ TEST(MusicXmlCorpus, EveryFileImportsOrIsRefusedWithAMessage)
     EXPECT_GT(refused, 100); // the suite's files without lyrics
 }
 
+// The suite's repeat cases have no words: each bar's first note gets its
+// bar number as a syllable, so the sung text is the order of the bars.
+std::string NumberTheBars(std::string xml)
+{
+    for (std::size_t at = xml.find("<measure "); at != std::string::npos; at = xml.find("<measure ", at + 1)) {
+        const std::size_t number = xml.find("number=\"", at) + 8;
+        const std::string bar = xml.substr(number, xml.find('"', number) - number);
+        const std::size_t end = xml.find("</measure>", at);
+        const std::size_t note = xml.find("</note>", at);
+        if (note < end)
+            xml.insert(note, "<lyric number=\"1\"><syllabic>single</syllabic><text>m" + bar + "</text></lyric>");
+    }
+    return xml;
+}
+
+TEST(MusicXmlCorpus, RepeatCasesAreSungInTheirOrder)
+{
+    if (!std::filesystem::is_directory(Corpus()))
+        GTEST_SKIP() << "no MusicXML test suite at " << Corpus() << " (set TIRILO_MUSICXML_CORPUS)";
+    struct {
+        const char* file;
+        const char* bars;
+    } cases[] = {
+        {"45a-SimpleRepeat.xml", "m1 m1 m1 m1 m1 m2/"},
+        {"45b-RepeatWithAlternatives.xml", "m1 m2 m1 m3 m4/"},
+        // nested: the inner repeat five times, the outer once
+        {"45c-SimpleRepeat-Nested.xml", "m1 m2 m3 m2 m3 m2 m3 m2 m3 m2 m3 m4 m5 m6 m7 m8/"},
+        // endings without numbers, back-to-back repeats, a repeat starting in a second ending
+        {"45e-Repeats-Combination.xml", "m1 m2 m1 m3 m4 m5 m5 m6 m7 m6 m8 m9 m8 m9 m10/"},
+        // a repeat inside the first ending and one inside the second
+        {"45i-Repeats-Nested.xml", "m1 m2 m3 m3 m4 m1 m5 m5 m6 m7/"},
+        {"45j-SimpleRepeat-Start.xml", "m1 m1 m2/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Sung(ReadMusicXml(Bytes(NumberTheBars(FileBytes(Corpus() / c.file))), c.file)), c.bars);
+    }
+}
+
 TEST(MusicXmlCorpus, LyricCasesSingAsASingerWould)
 {
     if (!std::filesystem::is_directory(Corpus()))
