@@ -166,7 +166,11 @@ diff -u "$work/found" "$work/packaged" || fail "package files differ from the in
 # DEBEMAIL or TIRILO_SUPPORT_EMAIL); only then are those tags errors here.
 if command -v lintian >/dev/null; then
   suppress=""
-  [ "$guessed" = ON ] && suppress="--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog,root-in-contact,maintainer-address-is-on-localhost"
+  [ "$guessed" = ON ] && suppress="bogus-mail-host,bogus-mail-host-in-debian-changelog,root-in-contact,maintainer-address-is-on-localhost"
+  # lintian runs the validator too, without the note above: a build without
+  # a homepage fails it on AppStream 1.0 for that one reason.
+  [ -n "$homepage_missing" ] && suppress="${suppress:+$suppress,}appstream-metadata-validation-failed"
+  [ -n "$suppress" ] && suppress="--suppress-tags $suppress"
   # shellcheck disable=SC2086
   lintian --fail-on error,warning --display-info $suppress "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log"; fail "lintian"; }

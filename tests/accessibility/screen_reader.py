@@ -26,6 +26,13 @@ failures = []
 events = []
 
 
+def role_of(obj):
+    """The object's role name; AT-SPI 2.56 (Debian 13) names a push button
+    "button", as earlier ones name it "push button"."""
+    role = obj.getRoleName()
+    return "push button" if role == "button" else role
+
+
 def fail(message):
     failures.append(message)
     print("FAIL:", message)
@@ -43,7 +50,7 @@ def pump(seconds):
 
 def on_event(event):
     try:
-        events.append((event.type, event.source.getRoleName(), event.source.name or "", event.detail1))
+        events.append((event.type, role_of(event.source), event.source.name or "", event.detail1))
     except Exception:  # the source went while the event travelled
         pass
 
@@ -63,7 +70,7 @@ def descendants(obj):
         if child is None:
             continue
         yield child
-        if child.getRoleName() != "combo box":
+        if role_of(child) != "combo box":
             yield from descendants(child)
 
 
@@ -77,7 +84,7 @@ def action_names(obj):
 
 def find(root, role, name=None, shown=True):
     for obj in descendants(root):
-        if obj.getRoleName() == role and (name is None or obj.name == name) and (not shown or showing(obj)):
+        if role_of(obj) == role and (name is None or obj.name == name) and (not shown or showing(obj)):
             return obj
     return None
 
@@ -117,7 +124,7 @@ def check_page(page, name):
     for obj in descendants(page):
         if not showing(obj):
             continue
-        role, label = obj.getRoleName(), obj.name or ""
+        role, label = role_of(obj), obj.name or ""
         focusable = pyatspi.STATE_FOCUSABLE in states(obj)
         if role not in CONTROLS:
             if focusable and role not in {"label", "text"}:
@@ -154,7 +161,7 @@ def parents_place(app, contents):
     link.queryAction().doAction(0)
     pump(1.0)
     question = wait_for("'Für Eltern' shows no sum", lambda: next(
-        (obj for obj in descendants(app) if showing(obj) and obj.getRoleName() == "label"
+        (obj for obj in descendants(app) if showing(obj) and role_of(obj) == "label"
          and re.search(r"\d+\s*\+\s*\d+", obj.name or "")), None))
     if question:
         first, second = map(int, re.search(r"(\d+)\s*\+\s*(\d+)", question.name).groups())
@@ -168,14 +175,14 @@ def parents_place(app, contents):
         subprocess.run(["xdotool", "key", "Return"], check=False)
         pump(1.5)
     steppers = wait_for("the parents' place shows no spin button",
-                        lambda: [obj for obj in descendants(app) if showing(obj) and obj.getRoleName() == "spin button"])
+                        lambda: [obj for obj in descendants(app) if showing(obj) and role_of(obj) == "spin button"])
     if not steppers:
         return
     place = steppers[0].parent
-    while place is not None and place.getRoleName() not in {"panel", "filler"}:
+    while place is not None and role_of(place) not in {"panel", "filler"}:
         place = place.parent
     check_page(place or app, "parents' place")
-    switches = [obj for obj in descendants(app) if showing(obj) and obj.getRoleName() in SWITCHES]
+    switches = [obj for obj in descendants(app) if showing(obj) and role_of(obj) in SWITCHES]
     if len(switches) < 2:
         fail(f"the parents' place shows {len(switches)} check boxes")
     melody = [obj for obj in switches if obj.name.startswith("Melodie")]
@@ -251,9 +258,9 @@ def main():
         fail("contents: no list 'Lieder'")
     else:
         items = [item for item in songs if item is not None]
-        if len(items) != 18 or any(item.getRoleName() != "list item" for item in items):
+        if len(items) != 18 or any(role_of(item) != "list item" for item in items):
             fail(f"contents: the list 'Lieder' holds {len(items)} items, roles "
-                 f"{sorted({item.getRoleName() for item in items})}")
+                 f"{sorted({role_of(item) for item in items})}")
         if items and items[0].name != "Alle meine Entchen":
             fail(f"contents: the first title is '{items[0].name}'")
     events.clear()
@@ -287,7 +294,7 @@ def main():
     key("period")  # the remote's "blank screen": pause
     expect_focus("song page, pause", "push button", "Wiedergabe")
     # The push button's action works as its click does: back to the contents.
-    back = [obj for obj in descendants(song) if obj.getRoleName() == "push button" and obj.name == "Zurück"]
+    back = [obj for obj in descendants(song) if role_of(obj) == "push button" and obj.name == "Zurück"]
     if back:
         back[0].queryAction().doAction(0)
         contents = wait_for("'Zurück' pressed by its action does not show the contents",
@@ -299,7 +306,7 @@ def main():
 
     # Every switch and stepper anywhere, shown or not: its state or value.
     for obj in descendants(app):
-        role = obj.getRoleName()
+        role = role_of(obj)
         if role in SWITCHES and pyatspi.STATE_CHECKABLE not in states(obj) and "Toggle" not in action_names(obj):
             fail(f"{role} '{obj.name}' tells no state")
         if role in STEPPERS:

@@ -395,8 +395,9 @@ TEST(KeyNavigator, ScreenReadersGetRolesNamesActionsAndTheSongList)
         EXPECT_EQ(iface->role(), c.role);
         EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.name);
         EXPECT_TRUE(iface->state().focusable);
-        if (c.role != QAccessible::StaticText)
+        if (c.role != QAccessible::StaticText) {
             EXPECT_EQ(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        }
     }
 
     // The contents page holds the list once, in the titles' place.
