@@ -28,7 +28,7 @@ out=$(mktemp -d)
 for args in "play a --key 8" "play a --tempo 40" "singalong a --key x" "singalong a --tempo 151" "events" "events a --song 1" \
     "sheet -o $out/a.pdf" "sheet --song 1" "sheet --song 1 --all -o $out/a.pdf" "sheet --song 99 -o $out/a.pdf" \
     "sheet --all --key 8 -o $out/a.pdf" "export --song 1 -o $out/a.xml" "export --song 1 --musicxml" \
-    "export --song x --musicxml -o $out/a.xml"; do
+    "export --song x --musicxml -o $out/a.xml" "sheet --list a --all -o $out/a.pdf" "sheet --list a"; do
   # shellcheck disable=SC2086 # the words are the arguments
   err=$("$tool" $args 2>&1 >/dev/null)
   rc=$?
@@ -125,6 +125,17 @@ pdf=$work/kinder.pdf
 if command -v pdftotext >/dev/null 2>&1; then
   pdftotext "$pdf" - | grep -q "in D-Dur" || fail "sheet --key kinder does not print song 1 in D-Dur"
 fi
+# A Singkreis's own songbook: the title page, the contents and each of its
+# songs' sheets; a list that is not there is named.
+export TIRILO_REGISTRY_DIR="$work/registry"
+"$tool" list Morgenkreis 19 3 >/dev/null || fail "list Morgenkreis exits $?"
+"$tool" sheet --list morgenkreis -o "$work/heft.pdf" 2>/dev/null || fail "sheet --list exits $?"
+if command -v pdfinfo >/dev/null 2>&1; then
+  pages=$(pdfinfo "$work/heft.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
+  [ "$pages" = 4 ] || fail "sheet --list prints $pages pages, not 4"
+fi
+"$tool" sheet --list Abendkreis -o "$work/abend.pdf" 2>"$work/err" && fail "sheet --list of no list succeeds"
+grep -q "Einen Singkreis „Abendkreis“ gibt es nicht" "$work/err" || fail "sheet --list of no list says: $(cat "$work/err")"
 "$tool" play "$short" --key kinder >/dev/null 2>&1
 rc=$?
 [ "$rc" -eq 2 ] || fail "play --key kinder on a file without a melody exits $rc, not 2"

@@ -65,6 +65,25 @@ void TSheetPrinting::PrintSheet(const TSongId& song)
           [&](QPrinter& printer, const TSongSheets& sheets) { return sheets.PrintSheet(printer, choice); });
 }
 
+void TSheetPrinting::PrintSongs(const std::string& name, const std::vector<std::pair<TSongId, std::string>>& songs)
+{
+    std::vector<TSheetChoice> chosen;
+    QStringList own;
+    for (const auto& [id, title] : songs) {
+        if (id.BuiltInNumber())
+            chosen.push_back(choose_(id));
+        else
+            own << QString::fromStdString("„" + title + "“ ist ein eigenes Lied und hat noch kein Liedblatt.");
+    }
+    if (chosen.empty()) {
+        dialogs_.ShowNotice(PrintNoticeCaption, "Im Singkreis „" + name + "“ ist kein Lied mit Liedblatt.");
+        return;
+    }
+    Print(QString::fromStdString("Liederheft " + name), [&](QPrinter& printer, const TSongSheets& sheets) {
+        return own + sheets.PrintSongbook(printer, chosen);
+    });
+}
+
 void TSheetPrinting::PrintSongbook()
 {
     Print(QStringLiteral("Liederheft"), [&](QPrinter& printer, const TSongSheets& sheets) {

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -33,6 +36,10 @@ public:
     // A built-in song's sheet; an own song has none yet, which a notice says.
     void PrintSheet(const TSongId& song);
     void PrintSongbook();
+    // "Liederheft dieses Singkreises …": the songbook of `songs` in their
+    // order, named after the list `name`; own songs (no sheet yet) are
+    // named in the notice after printing.
+    void PrintSongs(const std::string& name, const std::vector<std::pair<TSongId, std::string>>& songs);
 
 private:
     // Runs `print` after the dialog; a failure is shown in the exception box.

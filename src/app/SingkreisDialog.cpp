@@ -38,7 +38,8 @@ QPushButton* Button(const char* text, const char* name, QWidget* parent)
 
 } // namespace
 
-TSingkreisDialog::TSingkreisDialog(TSongLists& lists, const TLibrary& library, IDialogs& dialogs, QWidget* parent)
+TSingkreisDialog::TSingkreisDialog(TSongLists& lists, const TLibrary& library, IDialogs& dialogs, QWidget* parent,
+                                   std::function<void(const TSongList&)> print)
     : QDialog(parent), lists_(lists), library_(library), dialogs_(dialogs)
 {
     setObjectName("SingkreiseVerwalten");
@@ -63,6 +64,8 @@ TSingkreisDialog::TSingkreisDialog(TSongLists& lists, const TLibrary& library, I
     Empty = new QLabel("Noch gibt es keinen Singkreis. Mit „Neuer Singkreis“ fangen Sie einen an.", this);
     Empty->setWordWrap(true);
     CloseButton = Button("&Schließen", "Schließen", this);
+    PrintButton = print ? Button("Liederheft &dieses Singkreises …", "Liederheft dieses Singkreises drucken", this)
+                        : nullptr;
 
     for (const TBook* book : {&library_.BuiltInBook(), &library_.OwnBook()})
         for (const TSong& song : book->Songs) {
@@ -106,6 +109,8 @@ TSingkreisDialog::TSingkreisDialog(TSongLists& lists, const TLibrary& library, I
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Waits, 1);
+    if (PrintButton)
+        bottom->addWidget(PrintButton);
     bottom->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -134,6 +139,11 @@ TSingkreisDialog::TSingkreisDialog(TSongLists& lists, const TLibrary& library, I
             SetWaits(on);
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    if (PrintButton)
+        connect(PrintButton, &QPushButton::clicked, this, [this, print] {
+            if (const TSongList* list = Current())
+                print(*list);
+        });
     Refresh();
 }
 
@@ -192,6 +202,8 @@ void TSingkreisDialog::ShowCurrent(int songRow)
     for (QWidget* widget : std::initializer_list<QWidget*>{Lists, DeleteButton, Name, Book, AddButton, Songs, UpButton,
                                                            DownButton, RemoveButton, Waits})
         widget->setEnabled(list != nullptr);
+    if (PrintButton)
+        PrintButton->setEnabled(list && !list->Songs.empty());
 }
 
 bool TSingkreisDialog::Store()

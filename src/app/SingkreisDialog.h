@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ class TLibrary;
 
 class TSingkreisDialog : public QDialog {
 public:
-    TSingkreisDialog(TSongLists& lists, const TLibrary& library, IDialogs& dialogs, QWidget* parent = nullptr);
+    // `print` prints a list as its own songbook; empty: no such button.
+    TSingkreisDialog(TSongLists& lists, const TLibrary& library, IDialogs& dialogs, QWidget* parent = nullptr,
+                     std::function<void(const TSongList&)> print = {});
 
     // The lists read again, the one named `name` chosen (else the first).
     void Refresh(const std::string& name = {});
@@ -54,6 +57,7 @@ public:
     QCheckBox* Waits;
     QLabel* Empty; // how to begin, while there is no list
     QPushButton* CloseButton;
+    QPushButton* PrintButton; // null without printing
 
 private:
     // Stores the list being edited; tells why not.

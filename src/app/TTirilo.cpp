@@ -193,7 +193,15 @@ void TTirilo::BuildPages()
         // Beside the place, not modal: the place stays usable meanwhile.
         if (!listEditor_) {
             songLists_ = std::make_unique<TSongLists>(services_.Settings);
-            listEditor_ = new TSingkreisDialog(*songLists_, Library(), services_.Dialogs, this);
+            listEditor_ = new TSingkreisDialog(*songLists_, Library(), services_.Dialogs, this,
+                                               [this](const TSongList& list) {
+                                                   std::vector<std::pair<TSongId, std::string>> songs;
+                                                   for (const TListSong& song : ResolveList(list, [this](const std::string& id) {
+                                                            return Library().Find(TSongId(id)) != nullptr;
+                                                        }).Playable)
+                                                       songs.emplace_back(TSongId(song.Id), song.Title);
+                                                   Printing->PrintSongs(list.Name, songs);
+                                               });
             listEditor_->setAttribute(Qt::WA_DeleteOnClose);
         } else {
             listEditor_->Refresh(listEditor_->Current() ? listEditor_->Current()->Name : std::string());

@@ -3,6 +3,7 @@
 // name taken twice, deleting only when confirmed, a song gone named.
 #include "AppTest.h"
 
+#include "app/SheetPrinting.h"
 #include "app/SingkreisDialog.h"
 #include "library/Library.h"
 #include "lists/SongLists.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +148,51 @@ TEST(SingkreisDialog, NamesStayApartDeletingAsksAndAGoneSongIsNamed)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].Name, "Morgenkreis");
     EXPECT_EQ(dialog.Current()->Name, "Morgenkreis");
+}
+
+} // namespace tirilo
+
+namespace tirilo {
+
+// "Liederheft dieses Singkreises …": the list's built-in songs in their
+// order as a songbook named after the list; its own song named after printing.
+TEST(SingkreisDialog, PrintsTheListAsItsOwnSongbook)
+{
+    Editor editor;
+    ASSERT_EQ(editor.lists.Save({"Morgenkreis", {{"19", "Weißt du"}, {editor.own, "Sankt Martin"}, {"3", "Lied 3"}},
+                                 false}),
+              "");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("heft.pdf");
+    QString document;
+    TSheetPrinting printing(editor.dialogs, nullptr, [&](QPrinter& printer, QWidget*) {
+        document = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    TSingkreisDialog dialog(editor.lists, editor.library, editor.dialogs, nullptr, [&](const TSongList& list) {
+        std::vector<std::pair<TSongId, std::string>> songs;
+        for (const TListSong& song : list.Songs)
+            songs.emplace_back(TSongId(song.Id), song.Title);
+        printing.PrintSongs(list.Name, songs);
+    });
+    ASSERT_TRUE(dialog.PrintButton && dialog.PrintButton->isEnabled());
+    Click(dialog.PrintButton);
+    EXPECT_EQ(document, "Liederheft Morgenkreis");
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    ASSERT_EQ(editor.dialogs.boxes.size(), 1u);
+    EXPECT_NE(editor.dialogs.boxes[0].text.find("„Sankt Martin“ ist ein eigenes Lied und hat noch kein Liedblatt."),
+              std::string::npos)
+        << editor.dialogs.boxes[0].text;
+    // Title page, contents and the two built-in songs' sheets.
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    if (info.waitForFinished(10000) && info.exitCode() == 0) {
+        EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:           4"));
+    }
 }
 
 } // namespace tirilo

@@ -1,5 +1,6 @@
 // sheet and export: the songbook on paper and for notation programs.
 #include "Commands.h"
+#include "lists/SongLists.h"
 
 #include "base/Errors.h"
 #include "base/Resources.h"
@@ -123,8 +124,32 @@ int CmdSheet(const TArgs& args)
         const TResourcePrintSource source;
         const TSongSheets sheets(source);
         const bool all = args.Has("--all");
-        if (all == Option(args, "--song").has_value())
-            return Usage("sheet braucht entweder --song N oder --all");
+        const bool listed = args.Has("--list");
+        if (static_cast<int>(all) + static_cast<int>(listed) + static_cast<int>(Option(args, "--song").has_value()) != 1)
+            return Usage("sheet braucht entweder --song N, --all oder --list NAME");
+        if (listed) {
+            // A Singkreis's own songbook: its built-in songs in its order.
+            const TChoiceArgs c = ReadChoice(args, sheets.Index(), false);
+            if (!c.problem.empty())
+                return Usage(c.problem);
+            TSongList list;
+            std::vector<TToolSong> songs;
+            if (const int failed = ChooseList(args.Text("--list"), list, songs))
+                return failed;
+            std::vector<TSheetChoice> chosen;
+            for (const TToolSong& song : songs) {
+                if (!song.Song.BuiltIn()) {
+                    std::fprintf(stderr, "tirilo-tool: %s ist ein eigenes Lied und hat noch kein Liedblatt\n",
+                                 song.Name.c_str());
+                    continue;
+                }
+                const int number = song.Song.Number();
+                chosen.push_back({number, c.childrensKey ? ChildrensKey(number) : c.choice.Shift, 100});
+            }
+            if (chosen.empty())
+                return Fail("tirilo-tool: Im Singkreis „" + list.Name + "“ ist kein Lied mit Liedblatt");
+            return ReportProblems(WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen));
+        }
         if (const auto own = OwnSongTitle(args))
             return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; Liedblätter gibt es nur für die eingebauten Lieder");
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);

@@ -109,7 +109,7 @@ const std::vector<TSubcommand>& Subcommands()
          "                    ersten Lied an, mit den Pausen\n"
          "  --key N, --tempo PROZENT, --no-melody  wie bei play",
          "tirilo-tool singalong --song 1", {"--no-melody"}},
-        {"sheet", CmdSheet, 0, {"--song", "--key", "-o"}, "sheet (--song N | --all) [--key K] -o DATEI.pdf",
+        {"sheet", CmdSheet, 0, {"--song", "--key", "-o", "--list"}, "sheet (--song N | --all | --list NAME) [--key K] -o DATEI.pdf",
          "ein Liedblatt oder das ganze Liederbuch als PDF drucken",
          "Schreibt ein Liedblatt in A4 als PDF: Titel, Tonart, Bild, die Melodie der\n"
          "ersten Strophe in Noten mit ihren Akkorden, die anderen Strophen. Mit\n"
@@ -118,6 +118,8 @@ const std::vector<TSubcommand>& Subcommands()
          "genannt (Rückgabewert 1), und das Übrige wird trotzdem gedruckt.\n"
          "  --song N  die Nummer eines eingebauten Lieds\n"
          "  --all     jedes eingebaute Lied\n"
+         "  --list NAME  das Liederheft eines Singkreises: seine eingebauten Lieder\n"
+         "            in seiner Reihenfolge (eigene Lieder werden auf stderr genannt)\n"
          "  --key K   Halbtöne höher (negativ: tiefer), -7 bis 7; sonst 0, die\n"
          "            eigene Tonart des Lieds; kinder: jedes Lied in der Tonart für\n"
          "            Kinderstimmen (in d¹-e²)\n"
