@@ -572,7 +572,7 @@ xdotool key Escape
 await own-to-contents-first '[ "$(count 45,46,300,20:text)" -ge 40 ]' "Escape does not lead to the contents page"
 click 760 518
 await own-place '[ "$(count $PLACE_FREE:page)" -ge 10000 ]' "the parents' place does not open"
-click 421 393
+click 508 393
 lister=$(await_dialog '^Meine Lieder$')
 n=$((n + 1)); snap; keep own-list
 xdotool windowfocus --sync "$lister" 2>/dev/null

@@ -98,6 +98,11 @@ TPageTable ContentsTable(const TPageHandlers& h)
                      .Width = 240, .Height = TitleHeight, .Click = h.MeineLieder, .Text = std::string(OwnBookTitle) + " ›",
                      .Tag = MeineLiederTag, .FontHeight = TitleFontHeight, .Align = AlignCentre,
                      .Enter = h.mousedrueber, .Leave = h.mouserunter});
+    // The song lists, under the left page as the own book's way under the right.
+    table.push_back({.Name = "MyLabelSingkreis", .Kind = K::HoverLabel, .Left = 195 - 120, .Top = 504,
+                     .Width = 240, .Height = TitleHeight, .Click = h.Singkreis, .Text = "Singkreis",
+                     .Tag = SingkreisTag, .FontHeight = TitleFontHeight, .Align = AlignCentre,
+                     .Enter = h.mousedrueber, .Leave = h.mouserunter});
     table.push_back({.Name = "zurueckButtoninhalt", .Kind = K::MorphButton, .Left = 347, .Top = 490, .Width = 95,
                      .Height = 48, .Picture = "ZURUECK1", .Picture2 = "ZURUECK2", .Hint = "Zurück",
                      .Click = h.Deckblattaufrufen});
@@ -189,6 +194,7 @@ void TPages::LayOutContents(const TAboutAddresses& addresses)
     Hinweis = Contents.Widget("Hinweis");
     MyLabel21 = Contents.HoverLabel("MyLabel21");
     MyLabelMeineLieder = Contents.HoverLabel("MyLabelMeineLieder");
+    MyLabelSingkreis = Contents.HoverLabel("MyLabelSingkreis");
     HilfePanel->setAccessibleName("Hilfe");
     Hinweis->setAccessibleName("über Tirilo");
 

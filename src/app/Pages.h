@@ -34,6 +34,8 @@ inline constexpr int PageLyricsLeft = 0;
 inline constexpr const char* SongListName = "Lieder";
 // The tag of "Meine Lieder ›" on the contents page (no song's number).
 inline constexpr int MeineLiederTag = 104;
+// The tag of "Singkreis" on the contents page (no song's number).
+inline constexpr int SingkreisTag = 105;
 
 // What the pages' buttons and labels call; each gets the control as sender.
 struct TPageHandlers {
@@ -47,6 +49,7 @@ struct TPageHandlers {
     TNotifyEvent MyLabelemailClick;  // about panel: a mail to the support address
     TNotifyEvent Elternaufrufen;     // contents: the parents' place
     TNotifyEvent MeineLieder;        // contents: to the own book's contents
+    TNotifyEvent Singkreis;          // contents: the stored song lists
 };
 
 // The pages' tables, front-most row last. The about panel's links are sized
@@ -95,6 +98,7 @@ public:
     TMyLabel* MyLabelhp = nullptr;
     TMyLabel* MyLabelemail = nullptr;
     TMyLabel* MyLabelMeineLieder = nullptr; // "Meine Lieder ›"
+    TMyLabel* MyLabelSingkreis = nullptr;   // "Singkreis": the song lists
 
     // The title label of a song number, or null.
     TMyLabel* Title(int number) const;

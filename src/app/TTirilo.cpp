@@ -5,6 +5,7 @@
 #include "app/OwnSongsDialog.h"
 #include "app/DamagedSettings.h"
 #include "app/PanelTexts.h"
+#include "app/SingkreisDialog.h"
 #include "base/Errors.h"
 #include "base/Resources.h"
 #include "library/Catalogue.h"
@@ -17,6 +18,7 @@
 #include "system/Application.h"
 #include "system/Dialogs.h"
 #include "system/FileChooser.h"
+#include "system/IntervalTimer.h"
 #include "system/LinkOpener.h"
 #include "system/Screen.h"
 
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QUrl>
 #include <QLabel>
 
@@ -181,6 +184,23 @@ void TTirilo::BuildPages()
             .FixedGate = services_.Classroom.AskSum,
             .OwnSongs = [this] { MeineLiederVerwalten(); },
         });
+    // The song lists are made in a dialog of their own.
+    auto* singkreise = new QPushButton("Singkreise …");
+    singkreise->setObjectName("Singkreise");
+    singkreise->setAccessibleName("Singkreise zusammenstellen");
+    ParentsPlace->AddAction(singkreise);
+    QObject::connect(singkreise, &QPushButton::clicked, this, [this] {
+        // Beside the place, not modal: the place stays usable meanwhile.
+        if (!listEditor_) {
+            songLists_ = std::make_unique<TSongLists>(services_.Settings);
+            listEditor_ = new TSingkreisDialog(*songLists_, Library(), services_.Dialogs, this);
+            listEditor_->setAttribute(Qt::WA_DeleteOnClose);
+        } else {
+            listEditor_->Refresh(listEditor_->Current() ? listEditor_->Current()->Name : std::string());
+        }
+        listEditor_->show();
+        listEditor_->raise();
+    });
     ParentsPlace->Rescale(BigScreen.Scaler.Scale());
     // A classroom's songbook has no parents' place.
     if (services_.Classroom.Kiosk)
@@ -215,6 +235,88 @@ void TTirilo::BuildPages()
                              }});
     OwnBook->ShowPicture = showPicture;
     Keys.OwnBook = OwnBook.get();
+    if (!services_.ListPause) {
+        ownListPause_ = std::make_unique<TQtIntervalTimer>();
+        services_.ListPause = ownListPause_.get();
+    }
+    Singkreis = std::make_unique<TSingkreis>(
+        Pages.Inhaltpanel, Pages.Lied1,
+        TSingkreisServices{
+            .Settings = services_.Settings,
+            .Pause = *services_.ListPause,
+            .Hover = services_.Hover,
+            .Exists = [this](const std::string& id) { return Library().Find(TSongId(id)) != nullptr; },
+            .Preview =
+                [this](const std::string& id) {
+                    const TSong* song = Library().Find(TSongId(id));
+                    if (!song)
+                        return QImage();
+                    try {
+                        return DecodeJpeg(song->Preview(), TJpegLayout::Rgb32);
+                    } catch (const std::exception&) {
+                        return DrawDefaultPicture(song->Title, SongPreviewSize);
+                    }
+                },
+            .PreviewName =
+                [this](const std::string& id) {
+                    const TSong* song = Library().Find(TSongId(id));
+                    return song && !song->PreviewName.empty() ? song->PreviewName : "#" + id;
+                },
+            .Sing =
+                [this](const std::string& id) {
+                    listRounds_ = 0;
+                    midistop(nullptr);
+                    OpenSong(TSongId(id));
+                    // Back leads to the contents page the list was chosen on,
+                    // which an own song's page would leave showing.
+                    SongPage->Inhaltpanel = Pages.Inhaltpanel;
+                    Pages.Inhaltpanel->hide();
+                    if (Bedtime->Active()) {
+                        QByteArray melody;
+                        try {
+                            if (const TSong* song = Library().Find(TSongId(id)))
+                                melody = song->Melody();
+                        } catch (const std::exception&) {
+                            // Without its melody's phrases the song fades at its end.
+                        }
+                        TPlaybackSettings played = Song->Playback();
+                        played.TempoPercent = Bedtime->SongOpened(Singkreis->Run().Index(), played.TempoPercent,
+                                                                  melody, Song->Filter().MelodyChannel());
+                        Song->SetPlayback(played);
+                    }
+                    if (Song->SongStarted())
+                        Song->midiplay();
+                },
+            .Silence = [this] { midistop(nullptr); },
+            .Leave =
+                [this] {
+                    // At bedtime the row ends in the night, not on the contents page.
+                    if (Bedtime->Active())
+                        return Bedtime->FallAsleep();
+                    zurueckinhalt(nullptr);
+                },
+            .Notice = [this](const std::string& text) { services_.Dialogs.ShowNotice(SingkreisTitle, text); },
+            .ShowPicture = showPicture,
+            .Goodnight = [this] { GuteNacht(); },
+        });
+    Bedtime = std::make_unique<TBedtime>(
+        Pages.Lied1,
+        TBedtimeServices{.Output = MidiOutput1,
+                         .Clock = services_.Clock,
+                         .PlayedMs = [this]() -> std::optional<double> {
+                             const TSongState state = Song->State();
+                             if (state != TSongState::Singing && state != TSongState::VersePause)
+                                 return std::nullopt;
+                             return MidiFile1.TickPosition() * MidiFile1.MicrosecondsPerTick() / 1000.0;
+                         },
+                         .Silence = [this] { midistop(nullptr); },
+                         .Asleep = [this] { Singkreis->Stop(); }});
+    Song->OnStep = [this](TSongStep step) {
+        // After the step the control goes on with the song's end; the list
+        // moves on once it has.
+        if (step == TSongStep::End && Singkreis->Phase() == TListPhase::Singing)
+            QMetaObject::invokeMethod(this, [this] { ListSongEnded(); }, Qt::QueuedConnection);
+    };
     Adding = std::make_unique<TSongAdding>(TSongAddingServices{
         .Files = *services_.Files,
         .Dialogs = services_.Dialogs,
@@ -249,6 +351,14 @@ TKeyActions TTirilo::KeyActions()
         .ChangeSong = [this](int step) {
             if (!Song)
                 return;
+            // While a list runs the remote moves within the list.
+            if (Singkreis->Running()) {
+                if (step > 0)
+                    Singkreis->Next();
+                else
+                    Singkreis->Previous();
+                return;
+            }
             const TSong& shown = Song->Current;
             TSongId next;
             if (shown.BuiltIn()) {
@@ -305,6 +415,11 @@ TPageHandlers TTirilo::Handlers()
         .MyLabelemailClick = [this](QObject*) { MyLabelemailClick(); },
         .Elternaufrufen = [this](QObject*) { Elternaufrufen(); },
         .MeineLieder = [this](QObject*) { MeineLieder(); },
+        .Singkreis =
+            [this](QObject*) {
+                BuildPages();
+                Singkreis->ToggleChooser();
+            },
     };
 }
 
@@ -312,6 +427,10 @@ TTirilo::~TTirilo()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // Before the pause's timer, which the window may own.
+    Singkreis.reset();
+    Bedtime.reset();
+    delete listEditor_;
 }
 
 void TTirilo::Refuse(const std::string& notice)
@@ -452,6 +571,9 @@ void TTirilo::OpenSong(const TSongId& id)
 
 void TTirilo::midiplay(QObject*)
 {
+    // Between two songs of a list, play starts the next one.
+    if (Singkreis && Singkreis->Running() && Singkreis->Phase() != TListPhase::Singing)
+        return Singkreis->Continue();
     if (Song)
         Song->midiplay();
 }
@@ -464,6 +586,11 @@ void TTirilo::midistop(QObject*)
 
 void TTirilo::zurueckinhalt(QObject*)
 {
+    if (Singkreis)
+        Singkreis->Stop();
+    // A grown-up has come back: the volume is as it was before the night.
+    if (Bedtime)
+        Bedtime->End();
     if (Song)
         Song->zurueckinhalt();
 }
@@ -497,6 +624,8 @@ void TTirilo::Inhaltsverzeichnis()
 void TTirilo::Deckblattaufrufen()
 {
     QCoreApplication::processEvents();
+    if (Singkreis)
+        Singkreis->HideChooser();
     Pages.Inhaltpanel->hide();
     Pages.Deckblatt->show();
 }
@@ -504,6 +633,9 @@ void TTirilo::Deckblattaufrufen()
 void TTirilo::mousedrueber(QObject* Sender)
 {
     if (auto* label = qobject_cast<TMyLabel*>(Sender); label && Preview) {
+        // A title's preview or a panel shows instead of the lists.
+        if (Singkreis && label->Tag() != SingkreisTag)
+            Singkreis->HideChooser();
         Preview->MouseEnter(*label, label->Tag(), HighlightColor);
         // A title's song picture is drawn ahead while the pointer or the keys rest on it.
         if (const TSong* song = SongPage ? Library().Find(label->Tag()) : nullptr)
@@ -557,6 +689,48 @@ void TTirilo::OwnBookChanged(const std::string& id)
     ParentsPlace->SongsChanged();
     if (!id.empty())
         OwnBook->TurnTo(id);
+}
+
+void TTirilo::ListSongEnded()
+{
+    if (Singkreis->Phase() != TListPhase::Singing)
+        return;
+    // Nothing new begins once the row is falling asleep.
+    if (Bedtime->Fading())
+        return Bedtime->FallAsleep();
+    // With once-more the song is sung twice before the list goes on.
+    if (Song->Playback().Repeat && ++listRounds_ < 2)
+        return;
+    Singkreis->SongEnded();
+}
+
+void TTirilo::GuteNacht()
+{
+    BuildPages();
+    TSongLists lists(services_.Settings);
+    std::vector<TSongList> stored = lists.Read().Lists;
+    std::optional<TBedtimeChoice> choice;
+    if (services_.AskGoodnight) {
+        choice = services_.AskGoodnight(std::move(stored));
+    } else {
+        TGoodnightDialog dialog(Library(), std::move(stored), this);
+        if (dialog.exec() == QDialog::Accepted)
+            choice = dialog.Choice();
+    }
+    if (choice)
+        StartGoodnight(*choice);
+}
+
+void TTirilo::StartGoodnight(const TBedtimeChoice& choice)
+{
+    BuildPages();
+    Parents->RestoreVolume();
+    const std::size_t songs =
+        ResolveList(choice.List, [this](const std::string& id) { return Library().Find(TSongId(id)) != nullptr; })
+            .Playable.size();
+    if (songs > 0)
+        Bedtime->Begin(choice.Goodnight, songs);
+    Singkreis->Start(choice.List);
 }
 
 void TTirilo::OpenSongFiles(const std::vector<std::string>& paths)
@@ -671,6 +845,12 @@ bool TTirilo::eventFilter(QObject* watched, QEvent* event)
             BigScreen.Toggle();
         lastPress_.reset();
         previousPress_.reset();
+        return true;
+    }
+    // After Gute Nacht the night stays until a grown-up clicks or presses a key.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && Bedtime
+        && Bedtime->Asleep() && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        zurueckinhalt(nullptr);
         return true;
     }
     if (event->type() == QEvent::Show

@@ -3,6 +3,7 @@
 // the three pages. It wires the pages, the device choice and the key
 // commands together; the services it runs on are passed in by main (Linux)
 // or by the tests (doubles).
+#include "app/Bedtime.h"
 #include "app/DeviceChoice.h"
 #include "app/FullScreen.h"
 #include "app/HoverPreview.h"
@@ -11,6 +12,7 @@
 #include "app/OwnBookPage.h"
 #include "app/Pages.h"
 #include "app/SheetPrinting.h"
+#include "app/Singkreis.h"
 #include "app/ParentsControls.h"
 #include "app/ParentsView.h"
 #include "app/SongSettings.h"
@@ -98,6 +100,10 @@ struct TTiriloServices {
     std::string ClassroomProblem = {};
     // The parents' place's sum; by default random.
     std::function<int(int bound)> Random = {};
+    // The pause between two songs of a Singkreis; null: the window's own.
+    IIntervalTimer* ListPause = nullptr;
+    // Asks for Gute Nacht's songs, timer and tempo; empty: the real dialog.
+    std::function<std::optional<TBedtimeChoice>(std::vector<TSongList> lists)> AskGoodnight = {};
 };
 
 // The three start-up notices: lines joined by a carriage return alone, with
@@ -179,6 +185,16 @@ public:
     // songs; null until BuildPages.
     std::unique_ptr<TOwnBookPage> OwnBook;
     std::unique_ptr<TSongAdding> Adding;
+    // The song lists: the contents page's chooser and a list sung in a
+    // row; null until BuildPages.
+    std::unique_ptr<TSingkreis> Singkreis;
+    // Gute Nacht: the lullabies or a list quieter song by song, the fade
+    // and the night picture; null until BuildPages.
+    std::unique_ptr<TBedtime> Bedtime;
+    // "Gute Nacht …": asks the grown-up and begins.
+    void GuteNacht();
+    // Sings `choice`'s list at bedtime.
+    void StartGoodnight(const TBedtimeChoice& choice);
 
     // Set by the start-up, read by the lyrics display and the hover labels.
     // The lyrics display keeps its own copies (SongPage->PaintBox1).
@@ -233,6 +249,15 @@ private:
 
     // The own book was changed: its pages read again, at the song `id` (if any).
     void OwnBookChanged(const std::string& id);
+    // The song of a running list has been sung to its end (with once-more, its second round).
+    void ListSongEnded();
+
+    std::unique_ptr<IIntervalTimer> ownListPause_;
+    // The grown-ups' list editor while it is open, and the lists it edits.
+    std::unique_ptr<TSongLists> songLists_;
+    QPointer<class TSingkreisDialog> listEditor_;
+    // The rounds the list's current song has been sung to its end.
+    int listRounds_ = 0;
 
     TTiriloServices services_;
     std::unique_ptr<TLibrary> ownLibrary_;

@@ -1,0 +1,277 @@
+#include "Singkreis.h"
+
+#include "app/PanelTexts.h"
+#include "app/Pages.h"
+#include "controls/MyLabel.h"
+#include "library/Catalogue.h"
+#include "media/Fonts.h"
+#include "media/Palette.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QWidget>
+
+namespace tirilo {
+
+namespace {
+
+using K = TElementKind;
+
+std::string SlotName(std::size_t slot)
+{
+    return "Singkreis" + std::to_string(slot + 1);
+}
+
+// The pause's panel: in the middle of the song's picture, the preview at
+// its own size under the title.
+constexpr int ComingLeft = 235;
+constexpr int ComingTop = 50;
+constexpr int ComingWidth = 320;
+constexpr int ComingHeight = 372;
+// The frame round the preview, as on the contents page.
+constexpr int FrameWidth = 297;
+constexpr int FrameHeight = 281;
+constexpr int FrameTop = 56;
+constexpr int SlotTop = 42;
+constexpr int SlotStep = 22;
+
+QString Quoted(const std::string& title)
+{
+    return QString::fromStdString("„" + title + "“");
+}
+
+} // namespace
+
+TPageTable SingkreisChooserTable(const TNotifyEvent& click, const TNotifyEvent& enter, const TNotifyEvent& leave)
+{
+    TPageTable table{{.Name = "SingkreisUeberschrift", .Kind = K::Text, .Left = 0, .Top = 10, .Width = PanelWidth,
+                      .Height = TitleHeight, .Text = SingkreisTitle, .FontHeight = TitleFontHeight, .Bold = true,
+                      .Align = Qt::AlignCenter}};
+    for (std::size_t slot = 0; slot < TSingkreis::ChooserSlots; ++slot)
+        table.push_back({.Name = SlotName(slot), .Kind = K::HoverLabel, .Left = 10,
+                         .Top = SlotTop + static_cast<int>(slot) * SlotStep, .Width = PanelWidth - 20,
+                         .Height = TitleHeight, .Click = click, .FontHeight = TitleFontHeight,
+                         .Align = Qt::AlignCenter, .Enter = enter, .Leave = leave, .List = SingkreisTitle,
+                         .Hidden = true});
+    table.push_back({.Name = "SingkreisLeer", .Kind = K::Text, .Left = 20, .Top = 60, .Width = PanelWidth - 40,
+                     .Height = 120, .Text = NoSingkreisText, .FontHeight = TitleFontHeight,
+                     .Align = Qt::AlignHCenter | Qt::AlignTop, .Hidden = true});
+    table.push_back({.Name = "GuteNacht", .Kind = K::HoverLabel, .Left = 10, .Top = PanelHeight - 30,
+                     .Width = PanelWidth - 20, .Height = TitleHeight, .Click = click, .Text = "Gute Nacht …",
+                     .FontHeight = TitleFontHeight, .Align = Qt::AlignCenter, .Enter = enter, .Leave = leave});
+    return table;
+}
+
+TPageTable SingkreisComingTable()
+{
+    return {
+        {.Name = "GleichKommt", .Kind = K::Text, .Left = 0, .Top = 12, .Width = ComingWidth, .Height = TitleHeight,
+         .Text = "Gleich kommt:", .FontHeight = TitleFontHeight, .Align = Qt::AlignCenter},
+        {.Name = "GleichKommtTitel", .Kind = K::Text, .Left = 10, .Top = 38, .Width = ComingWidth - 20,
+         .Height = TitleHeight + 4, .FontHeight = TitleFontHeight, .Bold = true, .Color = clHighlight,
+         .Align = Qt::AlignCenter},
+        {.Name = "GleichKommtRahmen", .Kind = K::StretchedPicture, .Left = (ComingWidth - FrameWidth) / 2,
+         .Top = FrameTop, .Width = FrameWidth, .Height = FrameHeight, .Picture = "RAHMEN"},
+        {.Name = "GleichKommtVorschau", .Kind = K::Picture, .Left = (ComingWidth - PanelWidth) / 2,
+         .Top = FrameTop + PreviewTop - 24, .Width = PanelWidth, .Height = PanelHeight},
+        {.Name = "GleichKommtWeiter", .Kind = K::Text, .Left = 0, .Top = FrameTop + FrameHeight + 8, .Width = ComingWidth,
+         .Height = TitleHeight, .Text = "Weiter mit einem Klick", .FontHeight = TitleFontHeight,
+         .Align = Qt::AlignCenter, .Hidden = true},
+    };
+}
+
+TSingkreis::TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices services)
+    : services_(std::move(services)), run_(services_.Pause), songPage_(songPage)
+{
+    TPageLayout onContents;
+    LayOutPage(contents,
+               {{.Name = "SingkreisWahl", .Kind = K::Panel, .Left = PreviewLeft, .Top = PreviewTop,
+                 .Width = PanelWidth, .Height = PanelHeight, .Hidden = true}},
+               services_.Hover, onContents);
+    Chooser = onContents.Widget("SingkreisWahl");
+    Chooser->setAccessibleName(SingkreisTitle);
+    LayOutPage(Chooser,
+               SingkreisChooserTable([this](QObject* sender) { Clicked(sender); },
+                                     [](QObject* sender) {
+                                         if (auto* label = qobject_cast<QLabel*>(sender))
+                                             SetLabelLook(*label, clHighlight, true);
+                                     },
+                                     [](QObject* sender) {
+                                         if (auto* label = qobject_cast<QLabel*>(sender))
+                                             SetLabelLook(*label, clText, false);
+                                     }),
+               services_.Hover, chooserLayout_);
+    for (std::size_t slot = 0; slot < ChooserSlots; ++slot) {
+        ListLabels.push_back(chooserLayout_.HoverLabel(SlotName(slot)));
+        // Named after its list once it shows one.
+        ListLabels.back()->setAccessibleName(SingkreisTitle);
+    }
+    ChooserEmpty = chooserLayout_.Label("SingkreisLeer");
+    ChooserEmpty->setWordWrap(true);
+    GoodnightLink = chooserLayout_.HoverLabel("GuteNacht");
+    GoodnightLink->setAccessibleName("Gute Nacht");
+    GoodnightLink->setVisible(static_cast<bool>(services_.Goodnight));
+
+    TPageLayout onSong;
+    LayOutPage(songPage,
+               {{.Name = "GleichKommtPanel", .Kind = K::Panel, .Left = ComingLeft, .Top = ComingTop,
+                 .Width = ComingWidth, .Height = ComingHeight, .Hidden = true}},
+               services_.Hover, onSong);
+    Coming = onSong.Widget("GleichKommtPanel");
+    LayOutPage(Coming, SingkreisComingTable(), services_.Hover, comingLayout_);
+    ComingTitle = comingLayout_.Label("GleichKommtTitel");
+    ComingHint = comingLayout_.Label("GleichKommtWeiter");
+    ComingPreview = comingLayout_.Label("GleichKommtVorschau");
+    // A click anywhere on the pause (or on the song's picture behind it)
+    // goes on while the next song waits.
+    Coming->installEventFilter(this);
+    for (QWidget* child : Coming->findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    run_.OnSong = [this](const TListSong& song, std::size_t) {
+        Coming->hide();
+        services_.Sing(song.Id);
+    };
+    run_.OnPause = [this](const TListSong& next) {
+        services_.Silence();
+        ShowComing(next, false);
+    };
+    run_.OnWaiting = [this](const TListSong& next) { ShowComing(next, true); };
+    run_.OnEnded = [this] {
+        Coming->hide();
+        services_.Leave();
+    };
+}
+
+TSingkreis::~TSingkreis() = default;
+
+void TSingkreis::ToggleChooser()
+{
+    if (ChooserShown())
+        return HideChooser();
+    TSongLists lists(services_.Settings);
+    const TSongListsRead read = lists.Read();
+    shown_ = read.Lists;
+    if (shown_.size() > ChooserSlots)
+        shown_.resize(ChooserSlots);
+    for (std::size_t slot = 0; slot < ListLabels.size(); ++slot) {
+        TMyLabel* label = ListLabels[slot];
+        if (slot >= shown_.size()) {
+            label->hide();
+            continue;
+        }
+        const QString name = QString::fromStdString(shown_[slot].Name);
+        label->setText(QFontMetrics(label->font()).elidedText(name, Qt::ElideRight, label->width() - 4));
+        label->setAccessibleName(name);
+        label->setToolTip(name);
+        SetLabelLook(*label, clText, false);
+        label->show();
+    }
+    ChooserEmpty->setVisible(shown_.empty());
+    Chooser->show();
+    Chooser->raise();
+    if (!read.Notices.empty() && services_.Notice) {
+        std::string text;
+        for (const std::string& notice : read.Notices)
+            text += (text.empty() ? "" : "\r") + notice;
+        services_.Notice(text);
+    }
+}
+
+void TSingkreis::HideChooser()
+{
+    Chooser->hide();
+}
+
+bool TSingkreis::ChooserShown() const
+{
+    return !Chooser->isHidden();
+}
+
+void TSingkreis::Clicked(QObject* sender)
+{
+    if (sender == GoodnightLink) {
+        HideChooser();
+        SetLabelLook(*GoodnightLink, clText, false);
+        if (services_.Goodnight)
+            services_.Goodnight();
+        return;
+    }
+    for (std::size_t slot = 0; slot < shown_.size() && slot < ListLabels.size(); ++slot)
+        if (sender == ListLabels[slot]) {
+            const TSongList list = shown_[slot];
+            HideChooser();
+            Start(list);
+            return;
+        }
+}
+
+void TSingkreis::Start(const TSongList& list)
+{
+    const TResolvedList resolved = ResolveList(list, services_.Exists);
+    std::string text;
+    for (const std::string& notice : resolved.Notices)
+        text += (text.empty() ? "" : "\r") + notice;
+    if (resolved.Playable.empty())
+        text += (text.empty() ? "" : "\r") + std::string("Im Singkreis „") + list.Name
+            + "“ ist kein Lied, das sich singen lässt.";
+    if (!text.empty() && services_.Notice)
+        services_.Notice(text);
+    if (!resolved.Playable.empty())
+        run_.Start(resolved.Playable, list.WaitsForNext);
+}
+
+void TSingkreis::SongEnded()
+{
+    run_.SongEnded();
+}
+
+void TSingkreis::Next()
+{
+    run_.Next();
+}
+
+void TSingkreis::Previous()
+{
+    run_.Previous();
+}
+
+void TSingkreis::Continue()
+{
+    if (run_.Phase() == TListPhase::Waiting)
+        run_.Continue();
+    else if (run_.Phase() == TListPhase::Pause)
+        run_.Next();
+}
+
+void TSingkreis::Stop()
+{
+    Coming->hide();
+    run_.Stop();
+}
+
+void TSingkreis::ShowComing(const TListSong& next, bool waiting)
+{
+    const QString title = Quoted(next.Title);
+    ComingTitle->setText(QFontMetrics(ComingTitle->font()).elidedText(title, Qt::ElideRight, ComingTitle->width() - 4));
+    Coming->setAccessibleName(QString::fromStdString("Gleich kommt: ") + title);
+    const QImage preview = services_.Preview ? services_.Preview(next.Id) : QImage();
+    if (services_.ShowPicture)
+        services_.ShowPicture(*ComingPreview, services_.PreviewName ? services_.PreviewName(next.Id) : next.Id,
+                              preview);
+    ComingHint->setVisible(waiting);
+    Coming->show();
+    Coming->raise();
+}
+
+bool TSingkreis::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && Running() && run_.Phase() != TListPhase::Singing) {
+        Continue();
+        return true;
+    }
+    return false;
+}
+
+} // namespace tirilo
