@@ -66,7 +66,7 @@ stop
 start
 click 760 518
 import -window root "$out/singkreis-parents.png"
-click ${EDITOR_X:-640} ${EDITOR_Y:-436} 3
+click ${EDITOR_X:-388} ${EDITOR_Y:-393} 3
 import -window root "$out/singkreis-editor.png"
 stop
 # Gute Nacht with a list of song 3 alone: the fade at its end, then the night.

@@ -28,11 +28,11 @@ std::string SlotName(std::size_t slot)
 constexpr int ComingLeft = 235;
 constexpr int ComingTop = 50;
 constexpr int ComingWidth = 320;
-constexpr int ComingHeight = 372;
+constexpr int ComingHeight = 380;
 // The frame round the preview, as on the contents page.
 constexpr int FrameWidth = 297;
 constexpr int FrameHeight = 281;
-constexpr int FrameTop = 56;
+constexpr int FrameTop = 64;
 constexpr int SlotTop = 42;
 constexpr int SlotStep = 22;
 
