@@ -51,7 +51,7 @@ TGoodnightDialog::TGoodnightDialog(const TLibrary& library, std::vector<TSongLis
     Timer->setAccessibleName("Schlafuhr");
     for (int minutes : TimerMinutes)
         Timer->addItem(minutes == 0 ? QString("bis zum letzten Lied") : QString("nach %1 Minuten").arg(minutes));
-    Slower = new QCheckBox("Jedes Lied etwas &langsamer", this);
+    Slower = new QCheckBox("Jedes Lied etwas lang&samer", this);
     Slower->setAccessibleName("etwas langsamer");
     StartButton = new QPushButton("Gute &Nacht", this);
     StartButton->setAccessibleName("Gute Nacht beginnen");
@@ -64,7 +64,7 @@ TGoodnightDialog::TGoodnightDialog(const TLibrary& library, std::vector<TSongLis
     note->setWordWrap(true);
     auto* form = new QFormLayout;
     form->addRow("&Lieder:", Songs);
-    form->addRow("&Leise aufhören:", Timer);
+    form->addRow("Leise auf&hören:", Timer);
     form->addRow(QString(), Slower);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
