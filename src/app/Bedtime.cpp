@@ -14,9 +14,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tirilo {
 
 namespace {
+
+// The night's page and the window round it.
+const QColor NightBlue(18, 22, 48);
 
 // The lullabies of the built-in book.
 constexpr int LullabyNumbers[] = {17, 19};
@@ -96,7 +101,7 @@ TBedtime::TBedtime(QWidget* songPage, TBedtimeServices services) : services_(std
     Night = layout.Widget("Nacht");
     // The page dims: a night blue round the picture.
     QPalette palette = Night->palette();
-    palette.setColor(QPalette::Window, QColor(18, 22, 48));
+    palette.setColor(QPalette::Window, NightBlue);
     Night->setPalette(palette);
     Night->setAccessibleName("Gute Nacht");
     TPageLayout picture;
@@ -174,6 +179,12 @@ void TBedtime::FallAsleep()
         services_.Silence();
     Night->show();
     Night->raise();
+    // The margins beside the page go dark too, so nothing bright is left on the screen.
+    QWidget* window = Night->window();
+    dayPalette_ = window->palette();
+    QPalette night = *dayPalette_;
+    night.setColor(QPalette::Window, NightBlue);
+    window->setPalette(night);
     if (services_.Asleep)
         services_.Asleep();
 }
@@ -186,6 +197,8 @@ void TBedtime::End()
     night_.reset();
     asleep_ = false;
     Night->hide();
+    if (dayPalette_)
+        Night->window()->setPalette(*std::exchange(dayPalette_, std::nullopt));
 }
 
 } // namespace tirilo

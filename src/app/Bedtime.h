@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDialog>
+#include <QPalette>
 #include <QTimer>
 
 #include <cstdint>
@@ -97,6 +98,8 @@ private:
     std::size_t nextPhrase_ = 0;
     double songMs_ = 0;
     bool asleep_ = false;
+    // The window's colours by day, kept while the whole window is dark.
+    std::optional<QPalette> dayPalette_;
 };
 
 } // namespace tirilo

@@ -304,6 +304,8 @@ TEST(GoodnightWindow, TimerRunsOutMidSongFadesAndSleepsUntilTouched)
     // The fade took its time: about half a minute of steps.
     EXPECT_GT(volumes.size() * TGoodnight::FadeStepMs, static_cast<std::size_t>(fadeAt + TGoodnight::ShortestFadeMs));
     EXPECT_TRUE(form.Bedtime->Night->isVisible());
+    // Nothing bright is left: the window round the page is dark too.
+    EXPECT_LT(form.palette().color(QPalette::Window).lightness(), 60);
     EXPECT_FALSE(form.MidiFile1.Playing());
     EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Idle);
     // Nothing sounds afterwards, however long the night.
@@ -314,6 +316,7 @@ TEST(GoodnightWindow, TimerRunsOutMidSongFadesAndSleepsUntilTouched)
     // A grown-up's click: the volume as before, the contents page.
     QTest::mouseClick(form.Bedtime->NightPicture, Qt::LeftButton);
     EXPECT_FALSE(form.Bedtime->Night->isVisible());
+    EXPECT_GT(form.palette().color(QPalette::Window).lightness(), 200);
     EXPECT_EQ(form.MidiOutput1.Volume(), start);
     EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
 }
