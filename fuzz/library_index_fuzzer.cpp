@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (index->Title.empty() || index->MelodyChannel < -1 || index->MelodyChannel > 15)
         std::abort();
-    const std::string& original = index->Original;
-    if (!original.empty() && original.rfind("original", 0) != 0)
+    const std::string& file = index->KeptFile;
+    if (!file.empty() && file.rfind("import", 0) != 0)
         std::abort();
-    if (original.find('/') != std::string::npos || original.find("..") != std::string::npos)
+    if (file.find('/') != std::string::npos || file.find("..") != std::string::npos)
         std::abort();
     for (const std::string* text : {&index->Title, &index->SourceNote, &index->Format, &index->FileName})
         for (char c : *text)
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<TSongIndex> read = ParseSongIndex(WriteSongIndex(*index), again);
     if (!read || read->Title != index->Title || read->SourceNote != index->SourceNote || read->Format != index->Format
         || read->FileName != index->FileName || read->Date != index->Date
-        || read->MelodyChannel != index->MelodyChannel || read->Original != index->Original)
+        || read->MelodyChannel != index->MelodyChannel || read->KeptFile != index->KeptFile)
         std::abort();
     return 0;
 }

@@ -85,7 +85,7 @@ cp "$source/resources/compiled/1SOUND" "$work/Entchen.MID"
   fail "lyrics of an outside file differ from the melody's"
 out=$("$tool" import "$work/Entchen.MID" --title "Alle meine Entchen" --source "Test") || fail "import exits $?"
 [ "$out" = "$(printf 'alle-meine-entchen\tAlle meine Entchen')" ] || fail "import says: $out"
-[ -e "$work/lieder/alle-meine-entchen/original.mid" ] || fail "import keeps no original"
+[ -e "$work/lieder/alle-meine-entchen/import.mid" ] || fail "import keeps not the imported file"
 "$tool" library | grep -q "^alle-meine-entchen	Meine Lieder	Alle meine Entchen$" || fail "library lacks the import"
 [ "$("$tool" lyrics --song alle-meine-entchen 2>/dev/null)" = "$("$tool" lyrics --song 1)" ] ||
   fail "the imported song's lyrics differ"

@@ -125,9 +125,9 @@ bool TSongAdding::AddFile(const std::string& path)
     const std::string fileName = FileNameOf(path);
     TNewSong song;
     try {
-        song.Original = ReadOwnSongFile(path, MaxSongFileBytes);
-        const auto* data = reinterpret_cast<const std::uint8_t*>(song.Original.constData());
-        const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(song.Original.size()));
+        song.KeptFile = ReadOwnSongFile(path, MaxSongFileBytes);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(song.KeptFile.constData());
+        const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(song.KeptFile.size()));
         const ISongImporter* importer = ImporterFor(services_.Importers, fileName, bytes);
         if (!importer) {
             std::string known;

@@ -319,7 +319,7 @@ TWrittenMelody TMelodyWriter::Write(const TSongScore& score)
     std::int64_t moved = 0; // ticks the syllables from here on move
     for (std::size_t i = 0; i < syllables.size(); ++i) {
         TSyllable& s = syllables[i];
-        const std::int64_t original = s.tick;
+        const std::int64_t unmoved = s.tick;
         s.tick += moved;
         if (!s.verseEnd)
             continue;
@@ -327,7 +327,7 @@ TWrittenMelody TMelodyWriter::Write(const TSongScore& score)
         const std::int64_t gap = std::max<std::int64_t>(next - s.tick, 0);
         // A tick short is the rounding of a score that has the room.
         if (gap < room - 1) {
-            insertions.push_back({original, room - gap});
+            insertions.push_back({unmoved, room - gap});
             moved += room - gap;
         }
     }

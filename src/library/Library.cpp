@@ -83,23 +83,23 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// "original.kar" for "lied.KAR"; "original" for a name without a plain ending.
-std::string OriginalName(const std::string& fileName)
+// "import.kar" for "lied.KAR"; "import" for a name without a plain ending.
+std::string ImportedName(const std::string& fileName)
 {
     const auto dot = fileName.find_last_of('.');
     if (dot == std::string::npos || dot == 0)
-        return "original";
+        return "import";
     std::string ending;
     for (char c : fileName.substr(dot + 1)) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return "original";
+            return "import";
         ending += c;
     }
     if (ending.empty() || ending.size() > 5)
-        return "original";
-    return "original." + ending;
+        return "import";
+    return "import." + ending;
 }
 
 std::string StemOf(const std::string& fileName)
@@ -132,7 +132,7 @@ void CleanLeftover(const QFileInfo& entry, ILibraryFiles& files)
         const std::string n = file.fileName().toStdString();
         const bool known = n == IndexFile || n == MelodyFile || n == PictureFile || n == LargePictureFile
             || n == PreviewFile
-            || n.rfind("original", 0) == 0;
+            || n.rfind("import", 0) == 0;
         if (!known || file.isSymLink() || !file.isFile())
             return;
     }
@@ -382,7 +382,7 @@ TSongId TLibrary::Add(const TNewSong& added)
     index.MelodyChannel = added.Imported.MelodyChannel >= 0 && added.Imported.MelodyChannel <= 15
         ? added.Imported.MelodyChannel
         : -1;
-    index.Original = OriginalName(fileName);
+    index.KeptFile = ImportedName(fileName);
 
     TSongId id = FreeId(SongIdStem(title));
     std::string place = folder_ + "/" + id.Text();
@@ -392,7 +392,7 @@ TSongId TLibrary::Add(const TNewSong& added)
         files_->MakeFolders(folder_);
         files_->MakeFolders(temp);
         files_->WriteNew(temp + "/" + MelodyFile, QByteArray::fromStdString(added.Imported.Melody));
-        files_->WriteNew(temp + "/" + index.Original, added.Original);
+        files_->WriteNew(temp + "/" + index.KeptFile, added.KeptFile);
         files_->WriteNew(temp + "/" + PictureFile, pictures.Picture);
         files_->WriteNew(temp + "/" + LargePictureFile, pictures.Large);
         files_->WriteNew(temp + "/" + PreviewFile, pictures.Preview);

@@ -6,7 +6,7 @@
 //
 //   lied.txt      the index (SongIndex.h)
 //   melodie.mid   the melody in the songbook's dialect
-//   original.kar  the imported file, unchanged (its own ending)
+//   import.kar  the imported file, unchanged (its own ending)
 //   bild.jpg      the picture for the song page (780 x 470), bild-gross.jpg
 //                 the same for larger scales, vorschau.jpg its preview
 //
@@ -50,7 +50,7 @@ struct TBook {
 // A song to add, as an importer read it.
 struct TNewSong {
     TImportedSong Imported;
-    QByteArray Original;     // the imported file's bytes, kept unchanged
+    QByteArray KeptFile;     // the imported file's bytes, kept unchanged
     std::string FileName;    // its name; only the part after the last '/' is kept
     QByteArray Picture;      // a JPEG or PNG; empty: the default picture
     std::string PictureName; // the picture file's name, for messages

@@ -58,7 +58,7 @@ TNewSong ImportSongFile(const std::vector<TImporter>& importers, const std::stri
         throw ELibraryError(ImportErrorText(name, "Tirilo kennt diese Art Datei nicht"));
     TNewSong song;
     song.Imported = importer->Import(all, name);
-    song.Original = bytes;
+    song.KeptFile = bytes;
     song.FileName = name;
     return song;
 }

@@ -19,9 +19,9 @@ bool ValidUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-bool IsOriginalName(const std::string& name)
+bool IsImportedName(const std::string& name)
 {
-    constexpr std::string_view stem = "original.";
+    constexpr std::string_view stem = "import.";
     if (name.size() <= stem.size() || name.size() > stem.size() + 5 || name.compare(0, stem.size(), stem) != 0)
         return false;
     for (std::size_t i = stem.size(); i < name.size(); ++i)
@@ -84,8 +84,8 @@ std::optional<TSongIndex> ParseSongIndex(const QByteArray& bytes, std::string& p
             index.FileName = value;
         } else if (key == "datum") {
             index.Date = value;
-        } else if (key == "original") {
-            index.Original = value;
+        } else if (key == "import") {
+            index.KeptFile = value;
         } else if (key == "melodiekanal") {
             int channel = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), channel);
@@ -97,8 +97,8 @@ std::optional<TSongIndex> ParseSongIndex(const QByteArray& bytes, std::string& p
         }
     }
     // The only name in the folder the index gives: never a path.
-    if (index.Original != "original" && !IsOriginalName(index.Original))
-        index.Original.clear();
+    if (index.KeptFile != "import" && !IsImportedName(index.KeptFile))
+        index.KeptFile.clear();
     if (index.Title.empty()) {
         problem = "die Liste des Liedes nennt keinen Titel";
         return std::nullopt;
@@ -121,7 +121,7 @@ QByteArray WriteSongIndex(const TSongIndex& index)
     line("datei", index.FileName);
     line("datum", index.Date);
     line("melodiekanal", std::to_string(index.MelodyChannel));
-    line("original", index.Original);
+    line("import", index.KeptFile);
     return QByteArray::fromStdString(text);
 }
 

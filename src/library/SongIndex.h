@@ -2,7 +2,7 @@
 // The index file of an own song's folder ("lied.txt"): UTF-8 text, one
 // "key=value" a line, so that a grown-up can read it and the library can
 // tell a damaged one. Keys: titel (needed), quelle, format, datei, datum,
-// melodiekanal (0..15), original (the imported file's name in the folder).
+// melodiekanal (0..15), import (the imported file's name in the folder).
 // Unknown keys are kept out of the way for later versions; comment lines
 // start with '#'.
 #include <QByteArray>
@@ -19,7 +19,7 @@ struct TSongIndex {
     std::string FileName;
     std::string Date;
     int MelodyChannel = -1;
-    std::string Original; // file name in the song's folder, e.g. "original.kar"; may be empty
+    std::string KeptFile; // file name in the song's folder, e.g. "import.kar"; may be empty
 };
 
 // Index files larger than this are damaged (bytes).

@@ -305,7 +305,7 @@ TEST_F(SongAddingTest, ChosenFileAddedAsConfirmed)
     EXPECT_EQ(song.Title, "Mein Lied");
     EXPECT_EQ(song.SourceNote, "von Oma");
     EXPECT_EQ(song.FileName, "oma.kar");
-    EXPECT_EQ(song.Original, QByteArray("MThd-bytes"));
+    EXPECT_EQ(song.KeptFile, QByteArray("MThd-bytes"));
     EXPECT_EQ(song.Imported.Melody, "MThd-bytes");
     EXPECT_EQ(song.Picture, Png());
     EXPECT_EQ(changed, (std::vector<std::string>{"lied-1"}));
@@ -626,7 +626,7 @@ TEST(OwnBookWindow, KeysLeadThroughTheOwnBookAndBack)
 {
     OwnSongbook book;
     for (int i = 1; i <= 20; ++i)
-        book.library.Add({.Imported = book.importer.song, .Original = "MThd", .FileName = "lied.mid", .Picture = {},
+        book.library.Add({.Imported = book.importer.song, .KeptFile = "MThd", .FileName = "lied.mid", .Picture = {},
                           .PictureName = {}, .Title = "Lied " + std::to_string(i), .SourceNote = {}});
     TTirilo& form = *book.form;
     const auto key = [&](int k) { form.Keys.KeyPress(k, {}); };

@@ -41,7 +41,7 @@ struct Editor {
         TImportedSong song;
         song.Title = "Sankt Martin";
         song.Melody = "MThd";
-        own = library.Add({.Imported = song, .Original = "MThd", .FileName = "martin.mid", .Picture = {},
+        own = library.Add({.Imported = song, .KeptFile = "MThd", .FileName = "martin.mid", .Picture = {},
                            .PictureName = {}, .Title = "Sankt Martin", .SourceNote = {}})
                   .Text();
     }

@@ -53,7 +53,7 @@ struct ListSongbook : TServiceDoubles {
             song.Title = title;
             song.Melody = ShortMelody();
             song.MelodyChannel = 0;
-            own.push_back(library.Add({.Imported = song, .Original = "MThd", .FileName = "lied.mid", .Picture = {},
+            own.push_back(library.Add({.Imported = song, .KeptFile = "MThd", .FileName = "lied.mid", .Picture = {},
                                        .PictureName = {}, .Title = title, .SourceNote = {}})
                               .Text());
         }

@@ -458,13 +458,13 @@ TEST(MidiImport, TheSongbooksOwnMelodiesComeBackAsTheyAre)
         EXPECT_EQ(check.Lines, CollectLyricLines(path, 0));
         EXPECT_TRUE(song.Notices.empty()) << song.Notices.front();
         ManualClockServices services;
-        TMidiFile original(services.Get());
-        original.Filename = path;
-        original.Load();
+        TMidiFile read(services.Get());
+        read.Filename = path;
+        read.Load();
         TMidiOutTestDouble system;
         TMidiOutput out(system);
-        TPlaybackFilter filter(original, out);
-        filter.LearnMelodyChannel(original);
+        TPlaybackFilter filter(read, out);
+        filter.LearnMelodyChannel(read);
         EXPECT_EQ(song.MelodyChannel, filter.MelodyChannel());
     }
 }

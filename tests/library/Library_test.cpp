@@ -140,7 +140,7 @@ TEST_F(LibraryTest, AnAddedSongIsWholeOnTheDiskAndInTheBookAfterARestart)
     EXPECT_EQ(id, TSongId("laterne"));
     EXPECT_EQ(Entries(folder), QStringList{"laterne"});
     EXPECT_EQ(Entries(folder + "/laterne"),
-              (QStringList{"bild-gross.jpg", "bild.jpg", "lied.txt", "melodie.mid", "original.kar", "vorschau.jpg"}));
+              (QStringList{"bild-gross.jpg", "bild.jpg", "import.kar", "lied.txt", "melodie.mid", "vorschau.jpg"}));
     TLibrary library(Folder());
     ASSERT_EQ(library.OwnBook().Songs.size(), 1u);
     const TSong& song = library.OwnBook().Songs[0];
@@ -156,9 +156,9 @@ TEST_F(LibraryTest, AnAddedSongIsWholeOnTheDiskAndInTheBookAfterARestart)
     // The drawing fitted whole onto the page's picture.
     EXPECT_EQ(DecodeJpeg(song.Picture()).size(), SongPictureSize);
     EXPECT_EQ(DecodeJpeg(song.Preview()).size(), SongPreviewSize);
-    QFile original(folder + "/laterne/original.kar");
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(original.readAll().toStdString(), ImportedTestSong().Melody);
+    QFile kept(folder + "/laterne/import.kar");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), ImportedTestSong().Melody);
 }
 
 TEST_F(LibraryTest, SameAndHostileTitlesNeverBecomePartOfAPath)
@@ -285,7 +285,7 @@ TEST_F(LibraryTest, ACrashedImportsLeftoverIsIgnoredAndRemovedWhenPlainlyOurs)
         std::vector<std::string> files;
         bool removed;
     } cases[] = {
-        {".tirilo-neu-lied-" + gone + "-1", {"melodie.mid", "original.kar"}, true},
+        {".tirilo-neu-lied-" + gone + "-1", {"melodie.mid", "import.kar"}, true},
         {".tirilo-neu-lied-" + gone + "-2", {}, true},
         {".tirilo-neu-lied-" + gone + "-3", {"melodie.mid", "notizen.txt"}, false}, // not only a song's files
         {".tirilo-neu-lied-" + alive + "-4", {"melodie.mid"}, false},               // its writer still runs
@@ -372,7 +372,7 @@ TEST_F(LibraryTest, RenameReplacesTheIndexAndKeepsTheId)
     EXPECT_EQ(library.OwnBook().Songs.back().Id, a);
     EXPECT_EQ(library.Find(a)->Title, "Zum Schluss");
     EXPECT_EQ(Entries(folder + "/alle-voegel"),
-              (QStringList{"bild-gross.jpg", "bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
+              (QStringList{"bild-gross.jpg", "bild.jpg", "import.mid", "lied.txt", "melodie.mid", "vorschau.jpg"}));
     TLibrary again(Folder());
     EXPECT_EQ(again.Find(a)->Title, "Zum Schluss");
     EXPECT_EQ(again.Find(a)->Origin.FileName, "testlied.mid");
@@ -419,7 +419,7 @@ TEST_F(LibraryTest, ACorruptPictureChangesNothingAndAGoodOneReplacesTheOld)
     EXPECT_NE(library.Find(id)->Picture(), before.at("bild/bild.jpg"));
     // Drawn anew, not taken from the picture caches.
     EXPECT_NE(library.Find(id)->PictureName, oldName);
-    EXPECT_EQ(Entries(folder + "/bild"), (QStringList{"bild-gross.jpg", "bild.jpg", "lied.txt", "melodie.mid", "original.mid", "vorschau.jpg"}));
+    EXPECT_EQ(Entries(folder + "/bild"), (QStringList{"bild-gross.jpg", "bild.jpg", "import.mid", "lied.txt", "melodie.mid", "vorschau.jpg"}));
 }
 
 TEST_F(LibraryTest, RemoveMovesTheFolderToTheTrashOrKeepsTheSongAndSaysWhy)
@@ -462,7 +462,7 @@ TEST_F(LibraryTest, OutsideSongFilesAreImportedOrRefusedByName)
 
     const TNewSong read = ImportSongFile(importers, song.toStdString());
     EXPECT_EQ(read.FileName, "Kuckuck.KAR");
-    EXPECT_EQ(read.Original.toStdString(), ImportedTestSong().Melody);
+    EXPECT_EQ(read.KeptFile.toStdString(), ImportedTestSong().Melody);
     EXPECT_FALSE(read.Imported.Melody.empty());
     EXPECT_TRUE(IsOutsideSongFile(importers, song.toStdString()));
     EXPECT_FALSE(IsOutsideSongFile(importers, (base.path() + "/1SOUND").toStdString()));
@@ -491,17 +491,17 @@ TEST_F(LibraryTest, OutsideSongFilesAreImportedOrRefusedByName)
 
 TEST(SongIndex, ReadsWhatItWritesAndRefusesWhatIsDamaged)
 {
-    TSongIndex index{"Tit=el", "Quelle", "Karaoke-Datei", "a.kar", "2027-01-04", 9, "original.kar"};
+    TSongIndex index{"Tit=el", "Quelle", "Karaoke-Datei", "a.kar", "2027-01-04", 9, "import.kar"};
     std::string problem;
     const std::optional<TSongIndex> read = ParseSongIndex(WriteSongIndex(index), problem);
     ASSERT_TRUE(read) << problem;
     EXPECT_EQ(read->Title, "Tit=el");
     EXPECT_EQ(read->MelodyChannel, 9);
-    EXPECT_EQ(read->Original, "original.kar");
+    EXPECT_EQ(read->KeptFile, "import.kar");
     // A file name in the folder that would lead out of it is dropped.
-    for (const char* original : {"../../x", "original./..", "original.kar/x", "bild.jpg"}) {
-        index.Original = original;
-        EXPECT_EQ(ParseSongIndex(WriteSongIndex(index), problem)->Original, "") << original;
+    for (const char* name : {"../../x", "import./..", "import.kar/x", "bild.jpg"}) {
+        index.KeptFile = name;
+        EXPECT_EQ(ParseSongIndex(WriteSongIndex(index), problem)->KeptFile, "") << name;
     }
     EXPECT_FALSE(ParseSongIndex(QByteArray(MaxSongIndexBytes + 1, 'a'), problem));
     EXPECT_EQ(problem, "die Liste des Liedes ist zu groß");

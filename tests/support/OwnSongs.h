@@ -37,7 +37,7 @@ inline TNewSong NewTestSong(const std::string& title = "Ein Testlied")
 {
     TNewSong song;
     song.Imported = ImportedTestSong(title);
-    song.Original = QByteArray::fromStdString(song.Imported.Melody);
+    song.KeptFile = QByteArray::fromStdString(song.Imported.Melody);
     song.FileName = "testlied.mid";
     return song;
 }
@@ -70,7 +70,7 @@ inline std::vector<std::string> GenerateOwnSongs(const std::string& folder, int 
         index.FileName = "lied" + std::to_string(n) + ".mid";
         index.Date = "2027-01-04";
         index.MelodyChannel = 0;
-        index.Original = "original.mid";
+        index.KeptFile = "import.mid";
         QFile out(target + "/lied.txt");
         out.open(QIODevice::WriteOnly);
         out.write(WriteSongIndex(index));

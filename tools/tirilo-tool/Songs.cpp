@@ -120,10 +120,10 @@ int CmdImport(const TArgs& args)
             const std::string name(BaseName(args.file));
             if (!HasEnding(name, TAbcImporter::Format().Endings))
                 return Fail("tirilo-tool: --tune gilt nur für ABC-Dateien (.abc)");
-            song.Original = ReadOutsideFile(args.file, MaxOutsideSongBytes);
+            song.KeptFile = ReadOutsideFile(args.file, MaxOutsideSongBytes);
             song.Imported = TAbcImporter().ImportTune(
-                {reinterpret_cast<const std::uint8_t*>(song.Original.constData()),
-                 static_cast<std::size_t>(song.Original.size())},
+                {reinterpret_cast<const std::uint8_t*>(song.KeptFile.constData()),
+                 static_cast<std::size_t>(song.KeptFile.size())},
                 name, args.Number("--tune", 0));
             song.FileName = name;
         } else {
