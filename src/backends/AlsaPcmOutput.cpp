@@ -242,9 +242,12 @@ bool TAlsaPcmOutput::OpenDevice()
         return fail(r, refused);
     snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
     snd_pcm_hw_params_get_buffer_size(hw, &buffer);
-    // Starts with the first period written; wakes with a period of room.
+    // Starts with its buffer full: PipeWire's plug-in takes a whole graph
+    // cycle (up to 1882 frames at 44.1 kHz) at its first cycle, and a start
+    // with a period written underran there at once (at cycles of 1024 and
+    // 2048 frames). Wakes with a period of room.
     if ((r = snd_pcm_sw_params_current(pcm, sw)) < 0 ||
-        (r = snd_pcm_sw_params_set_start_threshold(pcm, sw, period)) < 0 ||
+        (r = snd_pcm_sw_params_set_start_threshold(pcm, sw, buffer)) < 0 ||
         (r = snd_pcm_sw_params_set_avail_min(pcm, sw, period)) < 0 || (r = snd_pcm_sw_params(pcm, sw)) < 0)
         return fail(r, "ALSA's default device takes no start threshold");
     snd_pcm_hw_params_free(hw);
