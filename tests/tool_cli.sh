@@ -137,7 +137,7 @@ if command -v pdfinfo >/dev/null 2>&1; then
   [ "$title" = "Morgenkreis – Tirilo" ] || fail "sheet --list names its PDF \"$title\""
 fi
 if command -v pdftotext >/dev/null 2>&1; then
-  cover=$(pdftotext -f 1 -l 1 "$work/heft.pdf" - 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//')
+  cover=$(pdftotext -f 1 -l 1 "$work/heft.pdf" - 2>/dev/null | tr '\f\n' '  ' | tr -s ' ' | sed 's/^ //; s/ $//')
   [ "$cover" = "Morgenkreis Tirilo Liederheft mit 2 Kinderliedern" ] || fail "sheet --list's title page reads: $cover"
 fi
 "$tool" sheet --list Abendkreis -o "$work/abend.pdf" 2>"$work/err" && fail "sheet --list of no list succeeds"
