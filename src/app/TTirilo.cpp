@@ -307,6 +307,7 @@ void TTirilo::BuildPages()
             .ShowPicture = showPicture,
             .Goodnight = [this] { GuteNacht(); },
         });
+    Keys.Singkreis = Singkreis.get();
     Bedtime = std::make_unique<TBedtime>(
         Pages.Lied1,
         TBedtimeServices{.Output = MidiOutput1,
@@ -436,6 +437,7 @@ TTirilo::~TTirilo()
     if (qApp)
         qApp->removeEventFilter(this);
     // Before the pause's timer, which the window may own.
+    Keys.Singkreis = nullptr;
     Singkreis.reset();
     Bedtime.reset();
     delete listEditor_;
