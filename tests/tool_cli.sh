@@ -140,6 +140,12 @@ export TIRILO_REGISTRY_DIR="$work/registry"
 if command -v pdfinfo >/dev/null 2>&1; then
   pages=$(pdfinfo "$work/heft.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
   [ "$pages" = 4 ] || fail "sheet --list prints $pages pages, not 4"
+  title=$(pdfinfo "$work/heft.pdf" 2>/dev/null | sed -n 's/^Title: *//p')
+  [ "$title" = "Morgenkreis – Tirilo" ] || fail "sheet --list names its PDF \"$title\""
+fi
+if command -v pdftotext >/dev/null 2>&1; then
+  cover=$(pdftotext -f 1 -l 1 "$work/heft.pdf" - 2>/dev/null | tr '\f\n' '  ' | tr -s ' ' | sed 's/^ //; s/ $//')
+  [ "$cover" = "Morgenkreis Tirilo Liederheft mit 2 Kinderliedern" ] || fail "sheet --list's title page reads: $cover"
 fi
 "$tool" sheet --list Abendkreis -o "$work/abend.pdf" 2>"$work/err" && fail "sheet --list of no list succeeds"
 grep -q "Einen Singkreis „Abendkreis“ gibt es nicht" "$work/err" || fail "sheet --list of no list says: $(cat "$work/err")"
