@@ -80,7 +80,7 @@ void TSheetPrinting::PrintSongs(const std::string& name, const std::vector<std::
         return;
     }
     Print(QString::fromStdString("Liederheft " + name), [&](QPrinter& printer, const TSongSheets& sheets) {
-        return own + sheets.PrintSongbook(printer, chosen);
+        return own + sheets.PrintSongbook(printer, chosen, QString::fromStdString(name));
     });
 }
 

@@ -307,6 +307,7 @@ void TTirilo::BuildPages()
             .ShowPicture = showPicture,
             .Goodnight = [this] { GuteNacht(); },
         });
+    Keys.Singkreis = Singkreis.get();
     Bedtime = std::make_unique<TBedtime>(
         Pages.Lied1,
         TBedtimeServices{.Output = MidiOutput1,
@@ -331,12 +332,12 @@ void TTirilo::BuildPages()
         .Songs = *ownSongs_,
         .Importers = services_.Importers ? *services_.Importers : NoImporters,
         .Confirm =
-            [this](const TImportedSong& song, const std::string& fileName) {
+            [this](const TImportedSong& song, const std::string& fileName, const TTuneChoice& tunes) {
                 if (services_.ConfirmAdd)
-                    return services_.ConfirmAdd(song, fileName);
+                    return services_.ConfirmAdd(song, fileName, tunes);
                 return AskAddSong(song, fileName, *services_.Files, services_.Dialogs, [](const std::string& title) {
                     return DrawDefaultPicture(title, SongPictureSize);
-                }, this);
+                }, this, tunes);
             },
         .Changed = [this](const std::string& id) { OwnBookChanged(id); }});
     BigScreen.Refresh();
@@ -436,6 +437,7 @@ TTirilo::~TTirilo()
     if (qApp)
         qApp->removeEventFilter(this);
     // Before the pause's timer, which the window may own.
+    Keys.Singkreis = nullptr;
     Singkreis.reset();
     Bedtime.reset();
     delete listEditor_;

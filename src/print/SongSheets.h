@@ -40,8 +40,10 @@ public:
     QStringList PrintSheet(QPagedPaintDevice& device, const TSheetChoice& choice) const;
 
     // The cover with the cover picture, the contents with page numbers and
-    // the sheets of `songs` in that order (the cover is page 1).
-    QStringList PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs) const;
+    // the sheets of `songs` in that order (the cover is page 1). A `title`
+    // (a Singkreis's name) is the cover's title, the songbook's name under it.
+    QStringList PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs,
+                              const QString& title = {}) const;
 
     // The choices for every song of the songbook in its own key.
     std::vector<TSheetChoice> AllSongs() const;
@@ -61,6 +63,6 @@ private:
 // kann nicht erstellt werden" when the file cannot be written.
 QStringList WriteSheetPdf(const TSongSheets& sheets, const QString& path, const TSheetChoice& choice);
 QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path,
-                             const std::vector<TSheetChoice>& songs);
+                             const std::vector<TSheetChoice>& songs, const QString& title = {});
 
 } // namespace tirilo

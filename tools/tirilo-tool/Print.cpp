@@ -148,7 +148,8 @@ int CmdSheet(const TArgs& args)
             }
             if (chosen.empty())
                 return Fail("tirilo-tool: Im Singkreis „" + list.Name + "“ ist kein Lied mit Liedblatt");
-            return ReportProblems(WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen));
+            return ReportProblems(
+                WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen, QString::fromStdString(list.Name)));
         }
         if (const auto own = OwnSongTitle(args))
             return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; Liedblätter gibt es nur für die eingebauten Lieder");
