@@ -611,7 +611,13 @@ bool ClosesPhrase(const QString& line)
 
 class TLineMaker {
 public:
-    void Chord(const QString& name) { pending_.push_back(name); }
+    // a chord that goes on is not named again
+    void Chord(const QString& name)
+    {
+        if (name != last_)
+            pending_.push_back(name);
+        last_ = name;
+    }
     void Syllable(const QString& text, bool wordEnd)
     {
         for (const QString& name : pending_)
@@ -651,6 +657,7 @@ private:
     TChordedLine line_;
     TChordedVerse verse_;
     std::vector<QString> pending_;
+    QString last_;
     int words_ = 0;
 };
 

@@ -48,6 +48,7 @@ constexpr double CoverTitlePt = 44;
 constexpr double CoverLinePt = 16;
 constexpr double ContentsPt = 12;
 constexpr double ChordPt = 10;     // chord names over the verses of a sheet without staff
+constexpr double ChordGap = 0.6;   // mm between a chord line and its verse line
 
 constexpr int PdfDpi = 1200; // dots per inch of the PDF files written here
 
@@ -263,7 +264,7 @@ void TSongSheets::LayOut(QPagedPaintDevice& device, TPlan& plan) const
             for (const TChordedLine& line : verse) {
                 h += u.Mm(fm.boundingRect(QRectF(0, 0, u.Px(width - indent), 1e9), Qt::TextWordWrap, line.Text).height());
                 if (!line.Chords.empty())
-                    h += chordLine;
+                    h += chordLine + ChordGap;
             }
             heights.push_back(h + VerseGap);
         }
@@ -425,12 +426,12 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
             for (int v : page.Columns[c]) {
                 const TChordedVerse& verse = plan.Verses[static_cast<std::size_t>(v)];
                 const bool chordFirst = !verse.empty() && !verse.front().Chords.empty();
-                painter.drawText(u.Rect(x, vy + (chordFirst ? chordLine : 0), indent, 20), Qt::AlignLeft | Qt::AlignTop,
+                painter.drawText(u.Rect(x, vy + (chordFirst ? chordLine + ChordGap : 0), indent, 20), Qt::AlignLeft | Qt::AlignTop,
                                  QString("%1.").arg(v + plan.FirstVerseNumber));
                 for (const TChordedLine& line : verse) {
                     if (!line.Chords.empty()) {
                         PaintChords(painter, u, line, x + indent, vy, fm);
-                        vy += chordLine;
+                        vy += chordLine + ChordGap;
                         painter.setFont(verseFont);
                     }
                     const QRectF box = u.Rect(x + indent, vy, width - indent, 200);
