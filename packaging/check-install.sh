@@ -72,35 +72,12 @@ done
 [ "$("$prefix/bin/tirilo-tool" --version)" = "tirilo-tool $version" ] || fail "tirilo-tool --version"
 
 # Every example of tirilo-tool's help and of the manual pages works from the
-# installed tree in an empty folder, in their order (remove takes away the
-# song the import before it added); the songbook's own and play, which
-# would sing on, count once they run for a few seconds without an error.
-mkdir "$work/empty" "$work/home"
-tool=$prefix/bin/tirilo-tool
-for c in $("$tool" --help | sed -n '/^Befehle:/,/^$/p' | awk 'NF > 1 { print $1 }'); do
-  "$tool" "$c" --help | sed -n 's/^Beispiel: //p'
-done >"$work/examples"
-for page in tirilo tirilo-tool; do
-  gzip -dc "$prefix/share/man/man1/$page.1.gz" | sed -n '/^\.EX$/,/^\.EE$/p' | sed '/^\.E[XE]$/d; s/\\-/-/g; s/\\e/\\/g'
-done >>"$work/examples"
-awk '!seen[$0]++' "$work/examples" >"$work/examples.once"
-[ "$(wc -l <"$work/examples.once")" -ge 10 ] || fail "too few examples found: $(cat "$work/examples.once")"
-while IFS= read -r example; do
-  run=$(echo "$example" | sed "s|/usr/|$prefix/|g")
-  status=0
-  (cd "$work/empty" && env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$work/home" LANG=C.UTF-8 \
-    XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen \
-    timeout 8 sh -c "$run") >"$work/example.log" 2>&1 || status=$?
-  case $status:$example in
-    0:*) ;;
-    124:*" play "* | 124:*tirilo) ;;
-    *) cat "$work/example.log"; fail "the example '$example' exits $status in an empty folder" ;;
-  esac
-  grep -v '^QStandardPaths:' "$work/example.log" | grep -q 'tirilo-tool: \|nicht gefunden' &&
-    { cat "$work/example.log"; fail "the example '$example' says something is wrong"; }
-done <"$work/examples.once"
-echo "examples, each in an empty folder:"
-sed 's/^/  /' "$work/examples.once"
+# installed tree in an empty folder (scripts/try-examples.sh); play and the
+# window, which would sing on, count once they run for a few seconds.
+TIMEOUT=8 sh "$(dirname "$0")/../scripts/try-examples.sh" "$prefix" >"$work/examples.log" 2>&1 ||
+  { cat "$work/examples.log"; fail "an example of the help or the manual pages fails"; }
+grep '^\$ ' "$work/examples.log"
+tail -n 1 "$work/examples.log"
 
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml

@@ -4,7 +4,9 @@
 # sound font), then with them (the full one). Each way it starts the program
 # there under Xvfb, opens song 1 with the pointer and sings it for a while,
 # the built-in synthesizer writing into a WAV file; prints what the program
-# printed, the peak of the WAV, and leaves a screenshot beside the root.
+# printed, the peak of the WAV, and leaves a screenshot beside the root;
+# each way every example of the help and of the manual pages runs from the
+# installed package in an empty folder (scripts/try-examples.sh).
 # Slow (fetches a base system once) and needs root, so it is not one of the
 # tests.
 # usage: scripts/check-deb-clean-root.sh [RELEASE] [DEB [ROOT]]
@@ -37,6 +39,17 @@ echo "== tirilo --version; tirilo-tool --version; tirilo-tool devices"
 in_root tirilo --version
 in_root tirilo-tool --version
 in_root tirilo-tool devices
+cp scripts/try-examples.sh "$root/tmp/"
+failed=""
+# usage: examples LABEL: every example of the help and the manual pages, run
+# from the installed package in an empty folder; the log beside the root.
+examples() {
+  echo "== every example of tirilo-tool's help and of both manual pages ($1)"
+  in_root sh /tmp/try-examples.sh >"$root.examples-$1.log" 2>&1 || failed="$failed examples-$1"
+  grep -E '^\$ |FAIL' "$root.examples-$1.log" || true
+  tail -n 1 "$root.examples-$1.log"
+}
+examples depends
 
 # Only now the X server and its helpers, so they cannot hide a missing Depends.
 in_root apt-get install -y -qq --no-install-recommends xvfb xauth xdotool x11-apps x11-utils >/dev/null 2>&1
@@ -89,6 +102,7 @@ in_root apt-get install -y -qq "./tmp/$name" >"$root/tmp/apt.log" 2>&1 ||
   { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 grep '^Setting up' "$root/tmp/apt.log" | sed 's/^/  /'
 in_root ls /usr/share/sounds/sf2/
+examples recommends
 echo "== start the program under Xvfb and sing song 1 (with recommends: FluidR3_GM)"
 start recommends
 sung recommends
@@ -98,3 +112,5 @@ sf2=$root/usr/share/sounds/sf2
 for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$sf2/$font" "$sf2/$font.aside"; done
 start nofont
 for font in TimGM6mb.sf2 FluidR3_GM.sf2; do mv "$sf2/$font.aside" "$sf2/$font"; done
+[ -z "$failed" ] || { echo "FAIL:$failed"; exit 1; }
+echo "== the package installed and worked with and without its recommends"

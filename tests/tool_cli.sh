@@ -15,6 +15,12 @@ for c in $commands; do
   out=$("$tool" "$c" --help) || fail "$c --help exits $?"
   echo "$out" | grep -q "^Aufruf: tirilo-tool $c" || fail "$c --help has no usage line"
   echo "$out" | grep -q "^Beispiel: .*tirilo-tool $c" || fail "$c --help has no example"
+  # Each option of the usage line has a line of its own saying what it
+  # does, which the manual page takes over.
+  for o in $(echo "$out" | sed -n "s/^Aufruf: tirilo-tool $c//p" | grep -o -- '-[-a-z]*[a-z]'); do
+    echo "$out" | grep -Eq -- "^  ([^ ].*[ ,])?$o( |,|\$)" || fail "$c --help does not say what $o does"
+  done
+  "$tool" --man | grep -q -- "^\.SS $c\$" || fail "the manual page has no section for $c"
 done
 
 for args in "" "bogus" "events a b" "lyrics a --bogus" "lyrics a --song" "lyrics a b" "devices extra" "play a --device" "play a --key" "singalong a --tempo" "remove" "library extra"; do
@@ -28,7 +34,8 @@ out=$(mktemp -d)
 for args in "play a --key 8" "play a --tempo 40" "singalong a --key x" "singalong a --tempo 151" "events" "events a --song 1" \
     "sheet -o $out/a.pdf" "sheet --song 1" "sheet --song 1 --all -o $out/a.pdf" "sheet --song 99 -o $out/a.pdf" \
     "sheet --all --key 8 -o $out/a.pdf" "export --song 1 -o $out/a.xml" "export --song 1 --musicxml" \
-    "export --song x --musicxml -o $out/a.xml" "sheet --list a --all -o $out/a.pdf" "sheet --list a"; do
+    "export --song x --musicxml -o $out/a.xml" "sheet --list a --all -o $out/a.pdf" "sheet --list a" \
+    "play --song 1 --device x -o $out/a.wav" "play --song 1 -o"; do
   # shellcheck disable=SC2086 # the words are the arguments
   err=$("$tool" $args 2>&1 >/dev/null)
   rc=$?
@@ -133,6 +140,12 @@ export TIRILO_REGISTRY_DIR="$work/registry"
 if command -v pdfinfo >/dev/null 2>&1; then
   pages=$(pdfinfo "$work/heft.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
   [ "$pages" = 4 ] || fail "sheet --list prints $pages pages, not 4"
+  title=$(pdfinfo "$work/heft.pdf" 2>/dev/null | sed -n 's/^Title: *//p')
+  [ "$title" = "Morgenkreis – Tirilo" ] || fail "sheet --list names its PDF \"$title\""
+fi
+if command -v pdftotext >/dev/null 2>&1; then
+  cover=$(pdftotext -f 1 -l 1 "$work/heft.pdf" - 2>/dev/null | tr '\f\n' '  ' | tr -s ' ' | sed 's/^ //; s/ $//')
+  [ "$cover" = "Morgenkreis Tirilo Liederheft mit 2 Kinderliedern" ] || fail "sheet --list's title page reads: $cover"
 fi
 "$tool" sheet --list Abendkreis -o "$work/abend.pdf" 2>"$work/err" && fail "sheet --list of no list succeeds"
 grep -q "Einen Singkreis „Abendkreis“ gibt es nicht" "$work/err" || fail "sheet --list of no list says: $(cat "$work/err")"

@@ -10,10 +10,14 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace tirilo {
@@ -82,6 +86,41 @@ TGoodnightDialog::TGoodnightDialog(const TLibrary& library, std::vector<TSongLis
     resize(460, 220);
     connect(StartButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The remote's keys reach the dialog before a list's search by letter takes B.
+    for (QWidget* control : std::initializer_list<QWidget*>{Songs, Timer, Slower, StartButton, CancelButton})
+        control->installEventFilter(this);
+    Songs->setFocus(Qt::OtherFocusReason);
+}
+
+bool TGoodnightDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_F5:
+        accept();
+        return true;
+    case Qt::Key_Period:
+    case Qt::Key_B: {
+        // The choices round: songs, timer, slower.
+        QWidget* const order[] = {Songs, Timer, Slower};
+        const auto at = std::find(std::begin(order), std::end(order), watched);
+        const std::ptrdiff_t next = at == std::end(order) ? 0 : (at - std::begin(order) + 1) % 3;
+        order[next]->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        if (watched != Slower)
+            return false; // the lists step on their own
+        Slower->setChecked(key->key() == Qt::Key_PageDown);
+        return true;
+    default:
+        return false;
+    }
 }
 
 TBedtimeChoice TGoodnightDialog::Choice() const

@@ -38,12 +38,19 @@ struct TBedtimeChoice {
     TGoodnightChoice Goodnight;
 };
 
-// "Gute Nacht": which songs, the sleep timer, a little slower.
+// "Gute Nacht": which songs, the sleep timer, a little slower. A presenter
+// remote's keys do it all: Page Down and Page Up change the choice with the
+// focus (the songs first), `.` or B move on to the next choice, F5 or
+// Shift+F5 begin, Escape leaves.
 class TGoodnightDialog : public QDialog {
 public:
     TGoodnightDialog(const TLibrary& library, std::vector<TSongList> lists, QWidget* parent = nullptr);
     TBedtimeChoice Choice() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     QComboBox* Songs; // the lullabies first, then the Singkreise
     QComboBox* Timer; // none, 15, 30, 45 minutes
     QCheckBox* Slower;

@@ -3,6 +3,7 @@
 #include "library/Catalogue.h"
 #include "app/OwnBookPage.h"
 #include "app/Pages.h"
+#include "app/Singkreis.h"
 #include "app/SongPage.h"
 #include "controls/HoverTracker.h"
 #include "controls/LumoMorphButton.h"
@@ -36,7 +37,7 @@ TKeyNavigator::TPage TKeyNavigator::Shown() const
     if (pages_.Deckblatt && !pages_.Deckblatt->isHidden())
         return TPage::Cover;
     if (pages_.Inhaltpanel && !pages_.Inhaltpanel->isHidden() && !pages_.Titles.empty())
-        return TPage::Contents;
+        return Singkreis && Singkreis->ChooserShown() ? TPage::Chooser : TPage::Contents;
     if (pages_.Lied1 && !pages_.Lied1->isHidden() && songPage_ && songPage_())
         return TPage::Song;
     if (OwnBook && !OwnBook->Page->isHidden())
@@ -73,8 +74,12 @@ std::vector<QWidget*> TKeyNavigator::TabOrder(TPage page) const
         break;
     case TPage::Contents:
         order = Titles();
-        order.insert(order.end(), {pages_.MyLabelMeineLieder, pages_.zurueckButtoninhalt, pages_.MyLabel7,
-                                   pages_.MyLabel20, pages_.MyLabel21});
+        // "Singkreis" after the way to the own book, which Tab reached first before it came.
+        order.insert(order.end(), {pages_.MyLabelMeineLieder, pages_.MyLabelSingkreis, pages_.zurueckButtoninhalt,
+                                   pages_.MyLabel7, pages_.MyLabel20, pages_.MyLabel21});
+        break;
+    case TPage::Chooser:
+        order = Singkreis->ChooserControls();
         break;
     case TPage::OwnBook:
         order = OwnBook->ShownTitles();
@@ -125,8 +130,52 @@ void TKeyNavigator::PageShown()
         Focus(titles.empty() ? static_cast<QWidget*>(OwnBook->Hinzufuegen) : titles.front());
         break;
     }
+    case TPage::Chooser:
     case TPage::None:
         break;
+    }
+}
+
+void TKeyNavigator::OpenChooser()
+{
+    if (auto* link = pages_.MyLabelSingkreis; link && link->OnClick && Shown() == TPage::Contents)
+        link->OnClick(link);
+    if (Shown() == TPage::Chooser)
+        if (QWidget* first = Singkreis->ChooserStep(nullptr, 1))
+            Light(first);
+}
+
+bool TKeyNavigator::ChooserKey(int key, bool start)
+{
+    QWidget* lit = KeyboardControl();
+    const std::vector<QWidget*> controls = Singkreis->ChooserControls();
+    if (lit && std::find(controls.begin(), controls.end(), lit) == controls.end())
+        lit = nullptr;
+    if (start) {
+        if (!lit)
+            lit = Singkreis->ChooserStep(nullptr, 1);
+        if (lit && lit != Singkreis->ChooserBack && lit != Singkreis->ChooserNext)
+            Singkreis->ChooserClick(lit);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+    case Qt::Key_Left: {
+        const int step = key == Qt::Key_PageDown || key == Qt::Key_Down || key == Qt::Key_Right ? 1 : -1;
+        if (QWidget* next = Singkreis->ChooserStep(lit, step))
+            Light(next);
+        return true;
+    }
+    case Qt::Key_Escape:
+        Singkreis->HideChooser();
+        Light(pages_.MyLabelSingkreis);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -222,6 +271,18 @@ bool TKeyNavigator::Activate(TPage page)
             actions_.OpenSong(lit);
             return true;
         }
+        if (page == TPage::Contents && lit == pages_.MyLabelSingkreis) {
+            OpenChooser();
+            return true;
+        }
+        if (page == TPage::Chooser) {
+            Singkreis->ChooserClick(lit);
+            // A page turn that hid its own "‹" or "›": the page's first list.
+            if (Shown() == TPage::Chooser && lit->isHidden())
+                if (QWidget* first = Singkreis->ChooserStep(nullptr, 1))
+                    Light(first);
+            return true;
+        }
         if (auto* label = qobject_cast<TMyLabel*>(lit); label && label->OnClick) {
             label->OnClick(label);
             return true;
@@ -229,6 +290,10 @@ bool TKeyNavigator::Activate(TPage page)
         return true; // "über Tirilo" and "Hilfe" show their panel while lit
     }
     switch (page) {
+    case TPage::Chooser:
+        if (QWidget* first = Singkreis->ChooserStep(nullptr, 1))
+            Light(first);
+        break;
     case TPage::Contents: {
         // Nothing lit by the keyboard: it takes over the pointer's title, or
         // lights the first one; the next press opens it.
@@ -301,7 +366,13 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         }
         return false;
+    case TPage::Chooser:
+        return ChooserKey(key, start);
     case TPage::Contents:
+        if (start && KeyboardControl() && KeyboardControl() == pages_.MyLabelSingkreis) {
+            OpenChooser();
+            return true;
+        }
         if (start) {
             const std::vector<QWidget*> titles = Titles();
             QWidget* lit = KeyboardControl();
@@ -319,7 +390,20 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
                 StepOwn(1);
                 return true;
             }
+            if (Singkreis && Lit() == pages_.MyLabelSingkreis) {
+                lastTitle_ = 0;
+                Light(Titles().front());
+                return true;
+            }
             Step(Titles(), 1);
+            return true;
+        case Qt::Key_PageUp:
+            // The first title: the Singkreis, the remote's way to the lists.
+            if (Singkreis && pages_.MyLabelSingkreis && !Titles().empty() && Lit() == Titles().front()) {
+                Light(pages_.MyLabelSingkreis);
+                return true;
+            }
+            Step(Titles(), -1);
             return true;
         case Qt::Key_Down:
         case Qt::Key_Right:
@@ -327,7 +411,6 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         case Qt::Key_Up:
         case Qt::Key_Left:
-        case Qt::Key_PageUp:
             Step(Titles(), -1);
             return true;
         case Qt::Key_Escape:

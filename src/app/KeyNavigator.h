@@ -11,7 +11,13 @@
 // other in reading order (left column, then right) with the same preview the
 // pointer shows; Enter or Space opens the title the keyboard lit; F5 or
 // Shift+F5 opens it (or the first title) and sings it; Escape goes back to
-// the cover.
+// the cover. "Singkreis" is the remote's stop before the first title (Page
+// Up there, Page Down on to the first title): Enter, Space or F5 on it open
+// the chooser of the song lists with its first list lit.
+// Chooser: Page Down/Up and the arrows light the lists one after the other,
+// through all its pages, and "Gute Nacht …"; Enter, Space or F5 start the
+// lit list (or open "Gute Nacht …"), F5 with nothing lit the first list;
+// Escape closes the chooser, "Singkreis" lit again.
 // Song: Space, Enter, F5, Shift+F5, `.` and B sing and pause; Escape pauses
 // a song that sings and goes back to the contents from one that does not;
 // Backspace stops and goes back; Page Down and Page Up open the next and the
@@ -41,6 +47,7 @@ namespace tirilo {
 class TOwnBookPage;
 class TPages;
 class TSongPage;
+class TSingkreis;
 class THoverTracker;
 
 // What the keys ask of the window.
@@ -88,9 +95,11 @@ public:
     // page to the next; Page Down on the built-in page's last title turns
     // to it, Page Up on its first song and Escape turn back.
     TOwnBookPage* OwnBook = nullptr;
+    // The Singkreis chooser on the contents page, once built, and its link.
+    TSingkreis* Singkreis = nullptr;
 
 private:
-    enum class TPage { None, Cover, Contents, Song, OwnBook };
+    enum class TPage { None, Cover, Contents, Chooser, Song, OwnBook };
     TPage Shown() const;
     // The lit control of the shown page: the keyboard's, else the pointer's.
     QWidget* Lit() const;
@@ -109,6 +118,9 @@ private:
     // Lights the own song `step` songs on from the one lit, turning the
     // double page where it stands on another; round at the ends.
     void StepOwn(int step);
+    // Opens the chooser from its link and lights its first list.
+    void OpenChooser();
+    bool ChooserKey(int key, bool start);
 
     TPages& pages_;
     std::function<TSongPage*()> songPage_;

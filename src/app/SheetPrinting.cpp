@@ -161,7 +161,7 @@ void TSheetPrinting::PrintSongs(const std::string& name, const std::vector<std::
     if (!sheets)
         return;
     Print(QString::fromStdString("Liederheft " + name), [&](QPrinter& printer, const TSongSheets& all) {
-        return own + all.PrintSongbook(printer, chosen, *sheets);
+        return own + all.PrintSongbook(printer, chosen, *sheets, QString::fromStdString(name));
     });
 }
 

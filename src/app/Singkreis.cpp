@@ -8,9 +8,12 @@
 #include "media/Palette.h"
 
 #include <QEvent>
+#include <QWheelEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tirilo {
 
@@ -35,6 +38,9 @@ constexpr int FrameHeight = 281;
 constexpr int FrameTop = 64;
 constexpr int SlotTop = 42;
 constexpr int SlotStep = 22;
+// The chooser's bottom row: "‹", "Gute Nacht …", "›".
+constexpr int BottomTop = PanelHeight - 30;
+constexpr int TurnWidth = 45;
 
 QString Quoted(const std::string& title)
 {
@@ -57,9 +63,19 @@ TPageTable SingkreisChooserTable(const TNotifyEvent& click, const TNotifyEvent& 
     table.push_back({.Name = "SingkreisLeer", .Kind = K::Text, .Left = 20, .Top = 60, .Width = PanelWidth - 40,
                      .Height = 120, .Text = NoSingkreisText, .FontHeight = TitleFontHeight,
                      .Align = Qt::AlignHCenter | Qt::AlignTop, .Hidden = true});
-    table.push_back({.Name = "GuteNacht", .Kind = K::HoverLabel, .Left = 10, .Top = PanelHeight - 30,
-                     .Width = PanelWidth - 20, .Height = TitleHeight, .Click = click, .Text = "Gute Nacht …",
-                     .FontHeight = TitleFontHeight, .Align = Qt::AlignCenter, .Enter = enter, .Leave = leave});
+    table.push_back({.Name = "GuteNacht", .Kind = K::HoverLabel, .Left = TurnWidth + 10, .Top = BottomTop,
+                     .Width = PanelWidth - 2 * TurnWidth - 20, .Height = TitleHeight, .Click = click,
+                     .Text = "Gute Nacht …", .FontHeight = TitleFontHeight, .Align = Qt::AlignCenter,
+                     .Enter = enter, .Leave = leave});
+    // The page turns beside it, shown while there are more lists than slots.
+    table.push_back({.Name = "SingkreisZurueck", .Kind = K::HoverLabel, .Left = 5, .Top = BottomTop,
+                     .Width = TurnWidth, .Height = TitleHeight, .Click = click, .Text = "‹",
+                     .FontHeight = TitleFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
+                     .Leave = leave, .Hidden = true});
+    table.push_back({.Name = "SingkreisWeiter", .Kind = K::HoverLabel, .Left = PanelWidth - TurnWidth - 5,
+                     .Top = BottomTop, .Width = TurnWidth, .Height = TitleHeight, .Click = click, .Text = "›",
+                     .FontHeight = TitleFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
+                     .Leave = leave, .Hidden = true});
     return table;
 }
 
@@ -112,6 +128,14 @@ TSingkreis::TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices 
     GoodnightLink = chooserLayout_.HoverLabel("GuteNacht");
     GoodnightLink->setAccessibleName("Gute Nacht");
     GoodnightLink->setVisible(static_cast<bool>(services_.Goodnight));
+    ChooserBack = chooserLayout_.HoverLabel("SingkreisZurueck");
+    ChooserBack->setAccessibleName("vorige Seite der Singkreise");
+    ChooserNext = chooserLayout_.HoverLabel("SingkreisWeiter");
+    ChooserNext->setAccessibleName("nächste Seite der Singkreise");
+    // The mouse wheel turns the chooser's pages.
+    Chooser->installEventFilter(this);
+    for (QWidget* child : Chooser->findChildren<QWidget*>())
+        child->installEventFilter(this);
 
     TPageLayout onSong;
     LayOutPage(songPage,
@@ -152,9 +176,36 @@ void TSingkreis::ToggleChooser()
         return HideChooser();
     TSongLists lists(services_.Settings);
     const TSongListsRead read = lists.Read();
-    shown_ = read.Lists;
-    if (shown_.size() > ChooserSlots)
-        shown_.resize(ChooserSlots);
+    lists_ = read.Lists;
+    page_ = 0;
+    ShowChooserPage();
+    ChooserEmpty->setVisible(lists_.empty());
+    Chooser->show();
+    Chooser->raise();
+    if (!read.Notices.empty() && services_.Notice) {
+        std::string text;
+        for (const std::string& notice : read.Notices)
+            text += (text.empty() ? "" : "\r") + notice;
+        services_.Notice(text);
+    }
+}
+
+std::size_t TSingkreis::ChooserPages() const
+{
+    return std::max<std::size_t>(1, (lists_.size() + ChooserSlots - 1) / ChooserSlots);
+}
+
+void TSingkreis::TurnChooser(std::size_t page)
+{
+    page_ = std::min(page, ChooserPages() - 1);
+    ShowChooserPage();
+}
+
+void TSingkreis::ShowChooserPage()
+{
+    const std::size_t first = page_ * ChooserSlots;
+    shown_.assign(lists_.begin() + static_cast<std::ptrdiff_t>(std::min(first, lists_.size())),
+                  lists_.begin() + static_cast<std::ptrdiff_t>(std::min(first + ChooserSlots, lists_.size())));
     for (std::size_t slot = 0; slot < ListLabels.size(); ++slot) {
         TMyLabel* label = ListLabels[slot];
         if (slot >= shown_.size()) {
@@ -168,15 +219,57 @@ void TSingkreis::ToggleChooser()
         SetLabelLook(*label, clText, false);
         label->show();
     }
-    ChooserEmpty->setVisible(shown_.empty());
-    Chooser->show();
-    Chooser->raise();
-    if (!read.Notices.empty() && services_.Notice) {
-        std::string text;
-        for (const std::string& notice : read.Notices)
-            text += (text.empty() ? "" : "\r") + notice;
-        services_.Notice(text);
-    }
+    ChooserBack->setVisible(page_ > 0);
+    ChooserNext->setVisible(page_ + 1 < ChooserPages());
+}
+
+std::vector<QWidget*> TSingkreis::ChooserControls() const
+{
+    std::vector<QWidget*> controls;
+    for (TMyLabel* label : ListLabels)
+        if (!label->isHidden())
+            controls.push_back(label);
+    for (TMyLabel* label : {ChooserBack, GoodnightLink, ChooserNext})
+        if (!label->isHidden())
+            controls.push_back(label);
+    return controls;
+}
+
+QWidget* TSingkreis::ChooserStep(QWidget* from, int step)
+{
+    // Every list of every page, then "Gute Nacht …".
+    const std::size_t count = lists_.size() + (GoodnightLink->isHidden() ? 0 : 1);
+    if (count == 0)
+        return nullptr;
+    std::size_t at = count; // none
+    for (std::size_t slot = 0; slot < shown_.size(); ++slot)
+        if (from == ListLabels[slot])
+            at = page_ * ChooserSlots + slot;
+    if (from == GoodnightLink && !GoodnightLink->isHidden())
+        at = lists_.size();
+    std::size_t next;
+    if (at < count)
+        next = static_cast<std::size_t>(((static_cast<std::ptrdiff_t>(at) + step) % static_cast<std::ptrdiff_t>(count)
+                                         + static_cast<std::ptrdiff_t>(count))
+                                        % static_cast<std::ptrdiff_t>(count));
+    else if (shown_.empty()) // no list: "Gute Nacht …" alone
+        next = lists_.size();
+    else // from none: the first or the last list of the page shown
+        next = page_ * ChooserSlots + (step > 0 ? 0 : shown_.size() - 1);
+    if (next == lists_.size())
+        return GoodnightLink;
+    if (next / ChooserSlots != page_)
+        TurnChooser(next / ChooserSlots);
+    return ListLabels[next % ChooserSlots];
+}
+
+bool TSingkreis::ChooserClick(QWidget* control)
+{
+    const std::vector<QWidget*> controls = ChooserControls();
+    if (std::find(controls.begin(), controls.end(), control) == controls.end())
+        return false;
+    Clicked(control);
+    return true;
 }
 
 void TSingkreis::HideChooser()
@@ -191,6 +284,10 @@ bool TSingkreis::ChooserShown() const
 
 void TSingkreis::Clicked(QObject* sender)
 {
+    if (sender == ChooserBack || sender == ChooserNext) {
+        TurnChooser(sender == ChooserNext ? page_ + 1 : page_ - std::min<std::size_t>(page_, 1));
+        return;
+    }
     if (sender == GoodnightLink) {
         HideChooser();
         SetLabelLook(*GoodnightLink, clText, false);
@@ -265,8 +362,16 @@ void TSingkreis::ShowComing(const TListSong& next, bool waiting)
     Coming->raise();
 }
 
-bool TSingkreis::eventFilter(QObject*, QEvent* event)
+bool TSingkreis::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && (watched == Chooser || Chooser->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+        const int turn = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (turn < 0 && page_ + 1 < ChooserPages())
+            TurnChooser(page_ + 1);
+        else if (turn > 0 && page_ > 0)
+            TurnChooser(page_ - 1);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && Running() && run_.Phase() != TListPhase::Singing) {
         Continue();
         return true;

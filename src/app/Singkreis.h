@@ -4,6 +4,9 @@
 // song page, with the calm pause between two songs that shows the next
 // song's title and preview ("Gleich kommt: …"). While a list runs, Page Down
 // and Page Up move within the list and a click or play goes on from a pause.
+// The chooser shows its lists a page of ChooserSlots at a time; "‹" and "›"
+// (or the mouse wheel) turn its pages, and the keys step through all lists
+// and "Gute Nacht …", turning the pages as they go.
 #include "app/PageTable.h"
 #include "lists/ListRun.h"
 #include "lists/SongLists.h"
@@ -57,7 +60,7 @@ struct TSingkreisServices {
 
 class TSingkreis : public QObject {
 public:
-    // The chooser lists at most this many lists.
+    // The chooser lists this many lists a page.
     static constexpr std::size_t ChooserSlots = 8;
 
     // The chooser lies on `contents` over the preview, the pause on `songPage`.
@@ -86,12 +89,27 @@ public:
     // The list is left (back to the contents page); its pause vanishes.
     void Stop();
 
-    // The chooser's lists as shown, and their labels.
+    // The chooser's pages: `page` from 0, kept within the pages there are.
+    void TurnChooser(std::size_t page);
+    std::size_t ChooserPage() const { return page_; }
+    std::size_t ChooserPages() const;
+    // The chooser's controls shown, in the order Tab lights them.
+    std::vector<QWidget*> ChooserControls() const;
+    // The list (or "Gute Nacht …") `step` places on from `from` among all
+    // lists of all pages, round at the ends, its page turned to; from none,
+    // the first (step > 0) or the last. Null when there is nothing to choose.
+    QWidget* ChooserStep(QWidget* from, int step);
+    // A chooser's control clicked by a key: true when it was one.
+    bool ChooserClick(QWidget* control);
+
+    // The chooser's lists on the page shown, and their labels.
     const std::vector<TSongList>& Shown() const { return shown_; }
     std::vector<TMyLabel*> ListLabels;
     QWidget* Chooser = nullptr;
     QLabel* ChooserEmpty = nullptr;
     TMyLabel* GoodnightLink = nullptr;
+    TMyLabel* ChooserBack = nullptr; // "‹": the page before
+    TMyLabel* ChooserNext = nullptr; // "›": the page after
     // The pause's panel on the song page, its text and preview.
     QWidget* Coming = nullptr;
     QLabel* ComingTitle = nullptr;
@@ -104,11 +122,14 @@ protected:
 private:
     void Clicked(QObject* sender);
     void ShowComing(const TListSong& next, bool waiting);
+    void ShowChooserPage();
 
     TSingkreisServices services_;
     TListRun run_;
     TPageLayout chooserLayout_, comingLayout_;
-    std::vector<TSongList> shown_;
+    std::vector<TSongList> lists_; // all lists, as read when the chooser opened
+    std::vector<TSongList> shown_; // those on the page shown
+    std::size_t page_ = 0;
     QWidget* songPage_;
 };
 

@@ -308,6 +308,7 @@ void TTirilo::BuildPages()
             .ShowPicture = showPicture,
             .Goodnight = [this] { GuteNacht(); },
         });
+    Keys.Singkreis = Singkreis.get();
     Bedtime = std::make_unique<TBedtime>(
         Pages.Lied1,
         TBedtimeServices{.Output = MidiOutput1,
@@ -437,6 +438,7 @@ TTirilo::~TTirilo()
     if (qApp)
         qApp->removeEventFilter(this);
     // Before the pause's timer, which the window may own.
+    Keys.Singkreis = nullptr;
     Singkreis.reset();
     Bedtime.reset();
     delete listEditor_;

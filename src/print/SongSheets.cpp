@@ -46,6 +46,8 @@ constexpr double VersePt = 11;
 constexpr double FooterPt = 9;
 constexpr double CoverTitlePt = 44;
 constexpr double CoverLinePt = 16;
+constexpr double CoverSongbookPt = 24;      // the songbook's name under a list's
+constexpr double CoverSmallestTitlePt = 24; // a long title's smallest size
 constexpr double ContentsPt = 12;
 constexpr double ChordPt = 10;     // chord names over the verses of a sheet without staff
 constexpr double ChordGap = 0.6;   // mm between a chord line and its verse line
@@ -481,7 +483,7 @@ QStringList TSongSheets::PrintOwnSheet(QPagedPaintDevice& device, const TOwnShee
 }
 
 QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs,
-                                       const std::vector<TOwnSheet>& own) const
+                                       const std::vector<TOwnSheet>& own, const QString& title) const
 {
     SetA4(device);
     QStringList problems;
@@ -533,18 +535,39 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
         throw EInOutError("Drucker kann nicht beginnen");
     painter.setPen(Ink);
 
-    // the cover
+    // the cover: the book's title, a list's own name above the songbook's smaller one
     double y = 40;
-    const QFont coverFont = u.Font(CoverTitlePt, true);
-    const double coverTitle = u.Mm(QFontMetricsF(coverFont, &device).height());
+    const QString bookTitle = title.trimmed().isEmpty() ? index_.Songbook : title.trimmed();
+    // A long name wraps onto a second line, and smaller where two lines do not hold it.
+    QFont coverFont = u.Font(CoverTitlePt, true);
+    QRectF titleBox;
+    for (double pt = CoverTitlePt; pt >= CoverSmallestTitlePt; pt -= 4) {
+        coverFont = u.Font(pt, true);
+        const QFontMetricsF fm(coverFont, &device);
+        titleBox = fm.boundingRect(u.Rect(SideMargin, y, contentWidth, PaperHeight), Qt::AlignHCenter | Qt::TextWordWrap,
+                                   bookTitle);
+        if (titleBox.height() <= 2.2 * fm.height() && titleBox.width() <= u.Px(contentWidth) + 1)
+            break;
+    }
+    const double coverTitle = u.Mm(titleBox.height());
     painter.setFont(coverFont);
-    painter.drawText(u.Rect(SideMargin, y, contentWidth, coverTitle), Qt::AlignHCenter | Qt::AlignTop, index_.Songbook);
+    painter.drawText(u.Rect(SideMargin, y, contentWidth, coverTitle), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     bookTitle);
     y += coverTitle + Gap;
+    if (bookTitle != index_.Songbook) {
+        const QFont nameFont = u.Font(CoverSongbookPt, true);
+        const double name = u.Mm(QFontMetricsF(nameFont, &device).height());
+        painter.setFont(nameFont);
+        painter.drawText(u.Rect(SideMargin, y, contentWidth, name), Qt::AlignHCenter | Qt::AlignTop, index_.Songbook);
+        y += name + Gap;
+    }
     const QFont lineFont = u.Font(CoverLinePt);
     const double line = u.Mm(QFontMetricsF(lineFont, &device).height());
     painter.setFont(lineFont);
     painter.drawText(u.Rect(SideMargin, y, contentWidth, line), Qt::AlignHCenter | Qt::AlignTop,
-                     QString("Liederheft mit %1 Kinderliedern").arg(songs.size() + own.size()));
+                     songs.size() + own.size() == 1
+                         ? QStringLiteral("Liederheft mit einem Kinderlied")
+                         : QString("Liederheft mit %1 Kinderliedern").arg(songs.size() + own.size()));
     y += line + 3 * Gap;
     try {
         const QImage cover = DecodeJpeg(source_.Load(index_.CoverPicture));
@@ -634,10 +657,11 @@ QStringList WriteSheetPdf(const TSongSheets& sheets, const QString& path, const 
 }
 
 QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path, const std::vector<TSheetChoice>& songs,
-                             const std::vector<TOwnSheet>& own)
+                             const std::vector<TOwnSheet>& own, const QString& title)
 {
-    return WritePdf(path, sheets.Index().Songbook,
-                    [&](QPdfWriter& w) { return sheets.PrintSongbook(w, songs, own); });
+    const QString songbook = sheets.Index().Songbook;
+    return WritePdf(path, title.trimmed().isEmpty() ? songbook : title.trimmed() + " – " + songbook,
+                    [&](QPdfWriter& w) { return sheets.PrintSongbook(w, songs, own, title); });
 }
 
 QStringList WriteOwnSheetPdf(const TSongSheets& sheets, const QString& path, const TOwnSheet& sheet)

@@ -64,9 +64,10 @@ public:
 
     // The cover with the cover picture, the contents with page numbers and
     // the sheets of `songs` in that order (the cover is page 1), then, where
-    // there are any, the section "Meine Lieder" with the sheets of `own`.
+    // there are any, the section "Meine Lieder" with the sheets of `own`. A
+    // `title` (a Singkreis's name) is the cover's title, the songbook's name under it.
     QStringList PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs,
-                              const std::vector<TOwnSheet>& own = {}) const;
+                              const std::vector<TOwnSheet>& own = {}, const QString& title = {}) const;
 
     // The choices for every song of the songbook in its own key.
     std::vector<TSheetChoice> AllSongs() const;
@@ -91,7 +92,8 @@ inline constexpr const char* OwnSectionTitle = "Meine Lieder";
 // kann nicht erstellt werden" when the file cannot be written.
 QStringList WriteSheetPdf(const TSongSheets& sheets, const QString& path, const TSheetChoice& choice);
 QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path,
-                             const std::vector<TSheetChoice>& songs, const std::vector<TOwnSheet>& own = {});
+                             const std::vector<TSheetChoice>& songs, const std::vector<TOwnSheet>& own = {},
+                             const QString& title = {});
 QStringList WriteOwnSheetPdf(const TSongSheets& sheets, const QString& path, const TOwnSheet& sheet);
 
 } // namespace tirilo

@@ -193,6 +193,13 @@ TEST(SingkreisDialog, PrintsTheListAsItsOwnSongbook)
     if (info.waitForFinished(10000) && info.exitCode() == 0) {
         EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:           4"));
     }
+    // The title page: the list's name is the book's title, the songbook's under it.
+    QProcess text;
+    text.start("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
+    if (text.waitForFinished(10000) && text.exitCode() == 0) {
+        const QString cover = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        EXPECT_EQ(cover, "Morgenkreis Tirilo Liederheft mit 2 Kinderliedern");
+    }
 }
 
 } // namespace tirilo

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +46,7 @@ struct ListSongbook : TServiceDoubles {
     TManualIntervalTimer listPause;
     std::unique_ptr<TTirilo> form;
     std::vector<std::string> own; // the own songs' ids
+    std::vector<std::size_t> goodnightAsked; // "Gute Nacht …" asked, with this many lists
 
     ListSongbook() : TServiceDoubles({"Synth"}, 800, 600)
     {
@@ -61,6 +65,10 @@ struct ListSongbook : TServiceDoubles {
                                  versePause, tempFiles};
         services.Library = &library;
         services.ListPause = &listPause;
+        services.AskGoodnight = [this](std::vector<TSongList> lists) -> std::optional<TBedtimeChoice> {
+            goodnightAsked.push_back(lists.size());
+            return std::nullopt;
+        };
         form = std::make_unique<TTirilo>(std::move(services));
         form->show();
         QApplication::processEvents();
@@ -256,9 +264,174 @@ TEST(SingkreisWindow, ClickGoesOnAndOnceMoreSingsTwice)
     EXPECT_FALSE(form.Singkreis->Coming->isVisible());
 }
 
+// A teacher with a presenter remote alone: Page Up before the first title
+// lights "Singkreis", F5 opens the chooser with its first list lit, Page
+// Down and Page Up step through the lists of all its pages and "Gute Nacht
+// …", F5 starts the lit one; Escape closes the chooser. The keyboard's Tab
+// reaches "Singkreis" too.
+TEST(SingkreisWindow, RemoteKeysAloneOpenTheChooserAndStartAList)
+{
+    ListSongbook book;
+    TTirilo& form = *book.form;
+    for (int i = 1; i <= 11; ++i)
+        book.Save("Kreis " + std::string(i < 10 ? "0" : "") + std::to_string(i), {book.Own(i % 3)});
+    const auto key = [&](int k) {
+        form.Keys.KeyPress(k, {});
+        book.Run(20);
+    };
+    const auto lit = [&] {
+        auto* label = qobject_cast<QLabel*>(form.Keys.KeyboardControl());
+        return label ? label->accessibleName().toStdString() : std::string("(nichts)");
+    };
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(1));
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.MyLabelSingkreis);
+    EXPECT_FALSE(form.Singkreis->ChooserShown());
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(1));
+    key(Qt::Key_PageUp);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(form.Singkreis->ChooserShown());
+    EXPECT_EQ(lit(), "Kreis 01");
+    // Through the first page onto the second, then "Gute Nacht", round.
+    const struct {
+        int key, times;
+        std::string lit;
+        std::size_t page;
+    } steps[] = {
+        {Qt::Key_PageDown, 7, "Kreis 08", 0}, {Qt::Key_PageDown, 1, "Kreis 09", 1},
+        {Qt::Key_Down, 2, "Kreis 11", 1},     {Qt::Key_PageDown, 1, "Gute Nacht", 1},
+        {Qt::Key_PageDown, 1, "Kreis 01", 0}, {Qt::Key_PageUp, 1, "Gute Nacht", 0},
+        {Qt::Key_Up, 1, "Kreis 11", 1},       {Qt::Key_PageUp, 3, "Kreis 08", 0},
+    };
+    for (const auto& step : steps) {
+        for (int i = 0; i < step.times; ++i)
+            key(step.key);
+        EXPECT_EQ(lit(), step.lit) << step.key << " x" << step.times;
+        EXPECT_EQ(form.Singkreis->ChooserPage(), step.page) << step.lit;
+    }
+    // Escape closes the chooser; the remote is back on "Singkreis".
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(form.Singkreis->ChooserShown());
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.MyLabelSingkreis);
+    key(Qt::Key_Return);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(lit(), "Kreis 11");
+    key(Qt::Key_F5);
+    EXPECT_FALSE(form.Singkreis->ChooserShown());
+    ASSERT_EQ(form.Singkreis->Phase(), TListPhase::Singing);
+    EXPECT_EQ(book.Singing(), "Kirschenlied");
+    EXPECT_TRUE(form.MidiFile1.Playing());
+    key(Qt::Key_Escape); // pauses
+    key(Qt::Key_Escape); // and back
+    EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Idle);
+    ASSERT_TRUE(form.Pages.Inhaltpanel->isVisible());
+
+    // "Gute Nacht …" by the remote: the last stop before the first list.
+    form.Keys.KeyPress(Qt::Key_Escape, {});
+    ASSERT_FALSE(form.Pages.Inhaltpanel->isVisible());
+    key(Qt::Key_Return);
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_F5);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(lit(), "Gute Nacht");
+    key(Qt::Key_F5);
+    EXPECT_EQ(book.goodnightAsked, std::vector<std::size_t>{11});
+
+    // The keyboard: Tab after the titles and "Meine Lieder" lights
+    // "Singkreis", Enter opens the chooser with a list lit and focused.
+    form.Pages.Inhaltpanel->hide();
+    form.Inhaltsverzeichnis();
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Tab);
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.MyLabelSingkreis);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(form.Singkreis->ChooserShown());
+    EXPECT_EQ(lit(), "Kreis 01");
+    EXPECT_EQ(form.focusWidget(), form.Singkreis->ListLabels[0]);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(lit(), "Kreis 02");
+    EXPECT_TRUE(book.dialogs.boxes.empty());
+}
+
+// More lists than the chooser's slots: "›" and "‹" and the mouse wheel turn
+// its pages; a click starts a list of any page.
+TEST(SingkreisWindow, ChooserTurnsItsPagesByMouse)
+{
+    ListSongbook book;
+    TTirilo& form = *book.form;
+    for (int i = 1; i <= 11; ++i)
+        book.Save("Kreis " + std::string(i < 10 ? "0" : "") + std::to_string(i), {book.Own(i % 3)});
+    form.Pages.MyLabelSingkreis->OnClick(form.Pages.MyLabelSingkreis);
+    TSingkreis& chooser = *form.Singkreis;
+    const auto shownNames = [&] {
+        std::vector<std::string> names;
+        for (TMyLabel* label : chooser.ListLabels)
+            if (label->isVisible())
+                names.push_back(label->text().toStdString());
+        return names;
+    };
+    EXPECT_EQ(shownNames().size(), TSingkreis::ChooserSlots);
+    EXPECT_FALSE(chooser.ChooserBack->isVisible());
+    ASSERT_TRUE(chooser.ChooserNext->isVisible());
+    QTest::mouseClick(chooser.ChooserNext, Qt::LeftButton);
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"Kreis 09", "Kreis 10", "Kreis 11"}));
+    EXPECT_FALSE(chooser.ChooserNext->isVisible());
+    EXPECT_TRUE(chooser.ChooserBack->isVisible());
+    const auto wheel = [&](int delta) {
+        QWheelEvent turn(QPointF(20, 60), chooser.Chooser->mapToGlobal(QPointF(20, 60)), {}, {0, delta},
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chooser.ListLabels[1], &turn);
+    };
+    wheel(120);
+    EXPECT_EQ(shownNames().front(), "Kreis 01");
+    wheel(120); // no page before the first
+    EXPECT_EQ(chooser.ChooserPage(), 0u);
+    wheel(-120);
+    EXPECT_EQ(shownNames().front(), "Kreis 09");
+    QTest::mouseClick(chooser.ChooserBack, Qt::LeftButton);
+    QTest::mouseClick(chooser.ChooserNext, Qt::LeftButton);
+    QTest::mouseClick(chooser.ListLabels[2], Qt::LeftButton);
+    EXPECT_FALSE(chooser.ChooserShown());
+    EXPECT_EQ(book.Singing(), "Kirschenlied");
+    EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Singing);
+}
+
 } // namespace tirilo
 
 namespace tirilo {
+
+// The Gute Nacht dialog by a remote's keys alone: Page Down chooses the
+// songs, `.` or B move to the next choice, Page Down sets it, F5 begins.
+TEST(GoodnightDialog, ARemoteChoosesAndBegins)
+{
+    QTemporaryDir folder;
+    TLibrary library(folder.path().toStdString());
+    TGoodnightDialog dialog(library, {{"Abendkreis", {{"17", "Schlaf"}}, false}, {"Kurz", {{"19", "Weißt du"}}, false}});
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.focusWidget(), dialog.Songs);
+    QTest::keyClick(dialog.Songs, Qt::Key_PageDown);
+    QTest::keyClick(dialog.Songs, Qt::Key_PageDown);
+    QTest::keyClick(dialog.Songs, Qt::Key_PageUp);
+    QTest::keyClick(dialog.Songs, Qt::Key_B);
+    ASSERT_EQ(dialog.focusWidget(), dialog.Timer);
+    QTest::keyClick(dialog.Timer, Qt::Key_PageDown);
+    QTest::keyClick(dialog.Timer, Qt::Key_Period);
+    ASSERT_EQ(dialog.focusWidget(), dialog.Slower);
+    QTest::keyClick(dialog.Slower, Qt::Key_PageDown);
+    QTest::keyClick(dialog.Slower, Qt::Key_Period);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Songs); // round
+    QTest::keyClick(dialog.Songs, Qt::Key_F5);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const TBedtimeChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.List.Name, "Abendkreis");
+    EXPECT_EQ(choice.Goodnight.TimerMs, 15 * 60000);
+    EXPECT_TRUE(choice.Goodnight.Slower);
+}
 
 namespace {
 

@@ -262,6 +262,10 @@ int CmdPlay(const TArgs& args)
         return UsageError(problem);
     if (args.Has("--list") && (args.Has("--song") || !args.file.empty()))
         return UsageError("play nimmt --list ohne DATEI und --song");
+    if (args.Has("-o") && args.Has("--device"))
+        return UsageError("-o schreibt, was der eingebaute Synthesizer spielt: ohne --device");
+    if (args.Has("-o") && args.Text("-o").empty())
+        return UsageError("-o braucht den Namen einer WAV-Datei");
     double minutes = 0;
     if (args.Has("--goodnight")) {
         if (!args.Has("--list"))
@@ -288,7 +292,7 @@ int CmdPlay(const TArgs& args)
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    auto system = CreateLinuxMidiOutSystem(SynthWavPathFromEnvironment());
+    auto system = CreateLinuxMidiOutSystem(args.Has("-o") ? args.Text("-o") : SynthWavPathFromEnvironment());
     TMidiOutput out(*system);
     try {
         if (args.Has("--device"))

@@ -166,7 +166,8 @@ int CmdSheet(const TArgs& args)
             }
             if (chosen.empty())
                 return Fail("tirilo-tool: Im Singkreis „" + list.Name + "“ ist kein Lied mit Liedblatt");
-            return ReportProblems(WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen));
+            return ReportProblems(
+                WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen, {}, QString::fromStdString(list.Name)));
         }
         if (OwnSongTitle(args)) {
             // an own song's sheet, engraved from its notation file where LilyPond is there

@@ -75,8 +75,8 @@ const std::vector<TSubcommand>& Subcommands()
          "Listet die MIDI-Ausgabegeräte mit ihren Nummern auf: -1 der Mapper, 0 der\n"
          "eingebaute Synthesizer, dann die Anschlüsse des ALSA-Sequencers.",
          "tirilo-tool devices"},
-        {"play", CmdPlay, -1, {"--song", "--list", "--goodnight", "--device", "--key", "--tempo"},
-         "play (DATEI | --song ID | --list NAME [--goodnight MINUTEN]) [--device NAME] [--key N] [--tempo PROZENT] [--no-melody]",
+        {"play", CmdPlay, -1, {"--song", "--list", "--goodnight", "--device", "-o", "--key", "--tempo"},
+         "play (DATEI | --song ID | --list NAME [--goodnight MINUTEN]) [--device NAME | -o DATEI.wav] [--key N] [--tempo PROZENT] [--no-melody]",
          "ein Lied auf einem MIDI-Ausgabegerät spielen",
          "Spielt ein Lied in Echtzeit und zeigt jede Sekunde, wo es steht.\n"
          "  DATEI, --song ID  das Lied, wie bei lyrics\n"
@@ -87,11 +87,13 @@ const std::vector<TSubcommand>& Subcommands()
          "                    es am Ende einer Zeile in 30 Sekunden leise aus\n"
          "  --device NAME     der Produktname des Ausgabegeräts (sonst der\n"
          "                    eingebaute Synthesizer)\n"
+         "  -o DATEI.wav      der eingebaute Synthesizer schreibt das Lied in diese\n"
+         "                    WAV-Datei statt auf die Soundkarte (wie TIRILO_SYNTH_WAV)\n"
          "  --key N           jeder Ton außer dem Schlagzeug N Halbtöne höher (-7 bis 7);\n"
          "                    kinder: die Tonart, in der die Melodie in d¹-e² liegt\n"
          "  --tempo PROZENT   das eigene Tempo des Lieds mal PROZENT/100 (50 bis 150)\n"
          "  --no-melody       die Melodiestimme stumm, alles andere spielt",
-         "TIRILO_SYNTH_WAV=lied.wav tirilo-tool play --song 1", {"--no-melody"}},
+         "tirilo-tool play --song 1 -o lied.wav", {"--no-melody"}},
         {"singalong", CmdSingalong, -1, {"--song", "--list", "--key", "--tempo"},
          "singalong (DATEI | --song ID | DATEI --song ID | --list NAME) [--key N] [--tempo PROZENT] [--no-melody]",
          "ein ganzes Mitsingen Schritt für Schritt als JSON-Zeilen verfolgen",
@@ -195,6 +197,22 @@ constexpr TEnvironmentEntry EnvironmentEntries[] = {
                        "Ausgabe er spielt"},
     {"TIRILO_LIBRARY_DIR", "der Ordner der eigenen Lieder (sonst $XDG_DATA_HOME/tirilo/lieder,\n"
                            "meist ~/.local/share/tirilo/lieder)"},
+    {"TIRILO_REGISTRY_DIR", "der Ordner der Einstellungen mit den Singkreisen (sonst\n"
+                            "$XDG_CONFIG_HOME/tirilo, meist ~/.config/tirilo)"},
+};
+
+// What tirilo-tool reads and writes besides the files named on its command
+// line: --help and the manual page.
+struct TFileEntry {
+    const char* path;
+    const char* text;
+};
+constexpr TFileEntry FileEntries[] = {
+    {"~/.local/share/tirilo/lieder/", "die eigenen Lieder (\"Meine Lieder\"), jedes in einem Ordner:\n"
+                                      "import legt sie an, remove legt sie in den Papierkorb"},
+    {"~/.config/tirilo/HKEY_LOCAL_MACHINE.reg", "die Einstellungen des Liederbuchs: list liest und schreibt\n"
+                                                 "darin die Singkreise"},
+    {"/usr/share/doc/tirilo/examples/entchen.mid", "eine Melodie zum Ausprobieren von import"},
 };
 
 constexpr const char* ExitStatusText =
@@ -241,6 +259,9 @@ void PrintHelp()
         width = std::max(width, static_cast<int>(std::strlen(e.name)));
     for (const TEnvironmentEntry& e : EnvironmentEntries)
         std::printf("  %-*s  %s\n", width, e.name, Indented(e.text, width + 4).c_str());
+    std::puts("\nDateien:");
+    for (const TFileEntry& f : FileEntries)
+        std::printf("  %s\n      %s\n", f.path, Indented(f.text, 6).c_str());
     std::printf("\nRückgabewert: %s\n\n", ExitStatusText);
     std::puts("Beispiel: tirilo-tool lyrics --song 1\n"
               "Jeder Befehl sagt mit --help mehr.");
@@ -333,11 +354,9 @@ void PrintManPage()
     std::puts(".SH UMGEBUNG");
     for (const TEnvironmentEntry& e : EnvironmentEntries)
         std::printf(".TP\n.B %s\n%s\n", e.name, Roff(e.text).c_str());
-    std::puts(".SH DATEIEN\n"
-              ".TP\n.I ~/.local/share/tirilo/lieder/\n"
-              "Die eigenen Lieder (\\(BqMeine Lieder\\(lq), jedes in einem Ordner.\n"
-              ".TP\n.I /usr/share/doc/tirilo/examples/entchen.mid\n"
-              "Eine Melodie zum Ausprobieren von\n.BR import .");
+    std::puts(".SH DATEIEN");
+    for (const TFileEntry& f : FileEntries)
+        std::printf(".TP\n.I %s\n%s\n", Roff(f.path).c_str(), Roff(f.text).c_str());
     std::printf(".SH RÜCKGABEWERT\n%s\n", Roff(ExitStatusText).c_str());
     std::puts(".SH BEISPIELE");
     for (const TSubcommand& c : Subcommands())
