@@ -110,5 +110,5 @@ for h in $harnesses; do
     echo "  log: $build/$h.log"
   fi
 done
-echo "fuzz: $passed passed, $failures failed"
+echo "fuzz: $passed harnesses passed, $failures failed"
 exit $failed
