@@ -14,6 +14,8 @@ namespace {
 
 constexpr int Divisions = 480; // a quarter: triplets and quintuplets down to 64ths come out whole
 constexpr const char* Steps = "CDEFGAB";
+constexpr int PageHeight = 1697; // A4 in tenths at 7 mm a staff
+constexpr int PageWidth = 1200;
 constexpr int Naturals[] = {0, 2, 4, 5, 7, 9, 11};
 
 int Duration(double quarters)
@@ -134,22 +136,22 @@ private:
         xml_.writeTextElement(QStringLiteral("software"), QStringLiteral("Tirilo"));
         xml_.writeEndElement();
         xml_.writeEndElement(); // identification
-        // The verses after the tune: text at the foot of the first page.
-        if (!song_.TextVerses.empty()) {
-            QStringList verses;
-            for (const std::string& verse : song_.TextVerses)
-                verses << Text(verse);
-            xml_.writeStartElement(QStringLiteral("credit"));
-            xml_.writeAttribute(QStringLiteral("page"), QStringLiteral("1"));
-            xml_.writeStartElement(QStringLiteral("credit-words"));
-            xml_.writeAttribute(QStringLiteral("default-x"), QStringLiteral("100"));
-            xml_.writeAttribute(QStringLiteral("default-y"), QStringLiteral("400"));
-            xml_.writeAttribute(QStringLiteral("justify"), QStringLiteral("left"));
-            xml_.writeAttribute(QStringLiteral("valign"), QStringLiteral("top"));
-            xml_.writeCharacters(verses.join(QStringLiteral("\n\n")));
-            xml_.writeEndElement();
-            xml_.writeEndElement();
-        }
+        // An A4 page in tenths of a staff space (7 mm a staff), for the
+        // title and composer at its head.
+        xml_.writeStartElement(QStringLiteral("defaults"));
+        xml_.writeStartElement(QStringLiteral("scaling"));
+        xml_.writeTextElement(QStringLiteral("millimeters"), QStringLiteral("7"));
+        xml_.writeTextElement(QStringLiteral("tenths"), QStringLiteral("40"));
+        xml_.writeEndElement();
+        xml_.writeStartElement(QStringLiteral("page-layout"));
+        xml_.writeTextElement(QStringLiteral("page-height"), QString::number(PageHeight));
+        xml_.writeTextElement(QStringLiteral("page-width"), QString::number(PageWidth));
+        xml_.writeEndElement();
+        xml_.writeEndElement();
+        if (!title.isEmpty())
+            Credit("title", title, PageWidth / 2, PageHeight - 120, "center", "top", 22);
+        if (!song_.Composer.empty())
+            Credit("composer", Text(song_.Composer), PageWidth - 100, PageHeight - 260, "right", "bottom", 10);
         xml_.writeStartElement(QStringLiteral("part-list"));
         xml_.writeStartElement(QStringLiteral("score-part"));
         xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("P1"));
@@ -165,6 +167,24 @@ private:
         xml_.writeEndElement();
         xml_.writeEndElement(); // score-part
         xml_.writeEndElement(); // part-list
+    }
+
+    void Credit(const char* type, const QString& words, int x, int y, const char* justify, const char* valign,
+                int fontSize)
+    {
+        xml_.writeStartElement(QStringLiteral("credit"));
+        xml_.writeAttribute(QStringLiteral("page"), QStringLiteral("1"));
+        if (type)
+            xml_.writeTextElement(QStringLiteral("credit-type"), QString::fromLatin1(type));
+        xml_.writeStartElement(QStringLiteral("credit-words"));
+        xml_.writeAttribute(QStringLiteral("default-x"), QString::number(x));
+        xml_.writeAttribute(QStringLiteral("default-y"), QString::number(y));
+        xml_.writeAttribute(QStringLiteral("font-size"), QString::number(fontSize));
+        xml_.writeAttribute(QStringLiteral("justify"), QString::fromLatin1(justify));
+        xml_.writeAttribute(QStringLiteral("valign"), QString::fromLatin1(valign));
+        xml_.writeCharacters(words);
+        xml_.writeEndElement();
+        xml_.writeEndElement();
     }
 
     void Key(const TNotationKey& key)
@@ -398,6 +418,25 @@ private:
             xml_.writeEndElement();
             xml_.writeEmptyElement(QStringLiteral("sound"));
             xml_.writeAttribute(QStringLiteral("tempo"), tempo);
+            xml_.writeEndElement();
+        }
+        if (index == 0 && !song_.TextVerses.empty()) {
+            // The verses after the tune, as text under the staff where it begins
+            // (notation programs take a page's text only at its head).
+            QStringList verses;
+            for (const std::string& verse : song_.TextVerses)
+                verses << Text(verse);
+            xml_.writeStartElement(QStringLiteral("direction"));
+            xml_.writeAttribute(QStringLiteral("placement"), QStringLiteral("below"));
+            xml_.writeStartElement(QStringLiteral("direction-type"));
+            xml_.writeStartElement(QStringLiteral("words"));
+            xml_.writeAttribute(QStringLiteral("default-y"), QString::number(-100 - 30 * std::max(1, song_.Verses)));
+            xml_.writeAttribute(QStringLiteral("justify"), QStringLiteral("left"));
+            xml_.writeAttribute(QStringLiteral("valign"), QStringLiteral("top"));
+            xml_.writeAttribute(QStringLiteral("font-size"), QStringLiteral("12"));
+            xml_.writeCharacters(verses.join(QStringLiteral("\n\n")));
+            xml_.writeEndElement();
+            xml_.writeEndElement();
             xml_.writeEndElement();
         }
         if (measure.Jumps.Segno)

@@ -4,8 +4,9 @@
 // metre with their changes, the tempo, the notes with their written values,
 // ties and triplets, every verse's syllables as numbered lyrics with their
 // syllabic, melisma lines and elisions, chord symbols as <harmony>, repeat
-// signs, endings and jumps, and the verses printed after the tune as text
-// at the foot of the page. Every text is escaped by the XML writer.
+// signs, endings and jumps, the title and composer at the head of the
+// page, and the verses printed after the tune as text under the staff
+// where the tune begins. Every text is escaped by the XML writer.
 #include "import/Notation.h"
 
 #include <QByteArray>
