@@ -121,7 +121,6 @@ private:
             xml_.writeStartElement(QStringLiteral("work"));
             xml_.writeTextElement(QStringLiteral("work-title"), title);
             xml_.writeEndElement();
-            xml_.writeTextElement(QStringLiteral("movement-title"), title);
         }
         xml_.writeStartElement(QStringLiteral("identification"));
         for (const auto& [type, name] : {std::pair{"composer", &song_.Composer}, {"lyricist", &song_.Lyricist}}) {
