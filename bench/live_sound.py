@@ -7,7 +7,8 @@ with --server pipewire PipeWire with pipewire-pulse and WirePlumber on a
 private D-Bus session. Plays the first minute of a melody (default song 1)
 with `tirilo-tool play` through the songbook's real output, records the
 sink's monitor through the PulseAudio client library (a read every 10 ms,
-each stamped with the monotonic clock less the recording's latency), and
+each stamped with the monotonic clock less the recording's latency; a note is heard at
+the earliest of the reads around it), and
 prints per run:
 
   underruns  the tool's own count (ALSA's pulse plug-in tells none)
@@ -351,15 +352,22 @@ class PipeRecorder:
         return b"".join(self.chunks), self.stamps
 
 
-def heard_ms(stamps, frame, near=10):
+def heard_ms(stamps, frame, near=10, earliest=True):
     """Monotonic time (ms) at which the recording's `frame` was captured:
-    the median of the readings of the reads around it (a read that comes
-    late reads late). Read near the frame, not from one origin for the whole
-    recording: a null sink that falls behind on a busy machine skips time,
-    so its frames do not keep the monotonic clock's pace."""
+    the earliest of the readings of the reads around it. A read that comes
+    late reads late, and so does one that finds its frames there already:
+    PipeWire hands the monitor a whole cycle's frames at once, and the
+    latency it tells leaves out what still waits behind the read, so all
+    reads of a cycle's frames but the first read late (by 4 ms at a
+    1024-frame cycle, 19 ms at 2048, against the pipe sink's figures).
+    `earliest=False`: their median, the measure used before. Read near the
+    frame, not from one origin for the whole recording: a null sink that
+    falls behind on a busy machine skips time, so its frames do not keep
+    the monotonic clock's pace."""
     i = bisect.bisect_left(stamps, (frame, 0))
     around = stamps[max(0, i - near):i + near]
-    return statistics.median(t / 1e6 - (f - frame) * 1000.0 / RATE for f, t in around)
+    readings = [t / 1e6 - (f - frame) * 1000.0 / RATE for f, t in around]
+    return min(readings) if earliest else statistics.median(readings)
 
 
 def write_wav(path, data):
@@ -482,6 +490,8 @@ def analyse(live_wav, live_mono, offline_hp, offline_mono, times, end_ms, stamps
         heard = [heard_ms(stamps, frame) - (start_ms + t) for t, frame, _ in found]
         result["delay"] = statistics.median(heard)
         result["against"] = result["delay"] - reported_ms
+        by_median = [heard_ms(stamps, frame, earliest=False) - (start_ms + t) for t, frame, _ in found]
+        result["against_median"] = statistics.median(by_median) - reported_ms
     lags = [(start, lag) for _, start, lag in ((t, int(t * RATE / 1000), round(lag)) for t, _, lag in found)]
 
     def lag_at(frame):
@@ -639,7 +649,7 @@ def play_runs(args, server, work, user):
         if "spread" in r:
             line += (f"; spread {r['spread']:.2f} ms (drift {r['drift']:+.2f} ms removed); due to sink "
                      f"{r['delay']:.1f} ms, reported {float(delay[0]):.1f} ms, heard {r['against']:+.1f} ms "
-                     f"against it")
+                     f"against it ({r['against_median']:+.1f} ms by the reads' median)")
         print(line + f"; {load}")
         r["underruns"] = under
         rows.append(r)
@@ -647,8 +657,10 @@ def play_runs(args, server, work, user):
     if rows and all("spread" in r for r in rows):
         spreads = [r["spread"] for r in rows]
         against = [r["against"] for r in rows]
+        by_median = [r["against_median"] for r in rows]
         print(f"{len(rows)} runs: spread {min(spreads):.2f}-{max(spreads):.2f} ms; heard against reported "
-              f"{min(against):+.1f} to {max(against):+.1f} ms; "
+              f"{min(against):+.1f} to {max(against):+.1f} ms ({min(by_median):+.1f} to {max(by_median):+.1f} ms by "
+              f"the reads' median); "
               f"underruns {sum(int(r['underruns']) for r in rows if r['underruns'].isdigit())}; notes out of place "
               f"{sum(r['of'] - r['found'] for r in rows)}; glitches {sum(r['glitches'] for r in rows)}")
 
