@@ -543,12 +543,14 @@ await own-added '[ "$(count $OWN_SLOT1:text)" -ge 40 ] && [ "$(count $OWN_EMPTY:
   "the added song is not in the own book"
 [ "$(ls "$TIRILO_LIBRARY_DIR" | wc -l)" -eq 1 ] || fail "the library folder does not hold one song: $(ls "$TIRILO_LIBRARY_DIR")"
 added=$(ls "$TIRILO_LIBRARY_DIR")
-# A full book for later: the song's folder 40 times under other titles.
+# A full book for later: the song's folder 40 times under other titles,
+# without its pictures, so that each shows the default one with its title.
 full="$work/full-library"
 mkdir -p "$full"
 for i in $(seq 1 40); do
   cp -r "$TIRILO_LIBRARY_DIR/$added" "$full/lied-$i"
   sed -i "s/^titel=.*/titel=Lied Nummer $i/" "$full/lied-$i/lied.txt"
+  rm -f "$full/lied-$i"/bild.jpg "$full/lied-$i"/bild-gross.jpg "$full/lied-$i"/vorschau.jpg
 done
 
 step="Meine Lieder: sing the song"

@@ -6,6 +6,7 @@
 #include "system/Dialogs.h"
 #include "system/FileChooser.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -32,25 +33,35 @@ QLabel* PlainLabel(const QString& text, QWidget* parent)
 
 TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fileName, IFileChooser& files,
                                IDialogs& dialogs, std::function<QImage(const std::string&)> defaultPicture,
-                               QWidget* parent)
-    : QDialog(parent), files_(files), dialogs_(dialogs), defaultPicture_(std::move(defaultPicture))
+                               QWidget* parent, TTuneChoice tunes)
+    : QDialog(parent), files_(files), dialogs_(dialogs), defaultPicture_(std::move(defaultPicture)), song_(song),
+      tunes_(std::move(tunes)), fileName_(fileName)
 {
     setObjectName("LiedHinzufuegen");
     setWindowTitle("Lied hinzufügen");
-    auto* form = new QFormLayout;
+    form_ = new QFormLayout;
+    QFormLayout* form = form_;
 
-    const QString title = QString::fromStdString(song.Title).trimmed();
+    TuneBox = new QComboBox(this);
+    TuneBox->setObjectName("LiedDerDatei");
+    TuneBox->setAccessibleName("Lied aus der Datei");
+    for (const TFileTune& tune : tunes_.Tunes)
+        TuneBox->addItem(TuneText(tune));
+    for (std::size_t i = 0; i < tunes_.Tunes.size(); ++i)
+        if (tunes_.Tunes[i].Number == song.Tune)
+            tune_ = static_cast<int>(i);
+    TuneBox->setCurrentIndex(tune_);
+    form->addRow("&Lied aus der Datei:", TuneBox);
+    form->setRowVisible(TuneBox, tunes_.Tunes.size() > 1);
+
     const QFileInfo file(QString::fromStdString(fileName));
-    TitleEdit = new QLineEdit(title.isEmpty() ? QString::fromStdString(TitleFromFileName(fileName)) : title, this);
+    TitleEdit = new QLineEdit(this);
     TitleEdit->setObjectName("Titel");
     TitleEdit->setMaxLength(120);
     TitleEdit->setAccessibleName("Titel");
     form->addRow("&Titel:", TitleEdit);
 
-    QStringList lines;
-    for (std::size_t i = 0; i < song.FirstLines.size() && i < ShownLines; ++i)
-        lines << QString::fromStdString(song.FirstLines[i]).trimmed();
-    Lines = PlainLabel(lines.join('\n'), this);
+    Lines = PlainLabel({}, this);
     Lines->setObjectName("ErsteZeilen");
     Lines->setFont(SongbookFont(-16));
     QPalette palette = Lines->palette();
@@ -84,15 +95,10 @@ TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fil
     SourceEdit->setAccessibleName("Herkunft");
     form->addRow("&Herkunft:", SourceEdit);
 
-    QStringList notices;
-    for (const std::string& notice : song.Notices)
-        notices << QString::fromStdString(notice);
-    Notices = PlainLabel(notices.join('\n'), this);
+    Notices = PlainLabel({}, this);
     Notices->setObjectName("Hinweise");
-    if (!notices.isEmpty())
-        form->addRow("Hinweise:", Notices);
-    else
-        Notices->hide();
+    form->addRow("Hinweise:", Notices);
+    ShowSong();
 
     auto* buttons = new QDialogButtonBox(this);
     AddButton = buttons->addButton("Hinzufügen", QDialogButtonBox::AcceptRole);
@@ -112,14 +118,63 @@ TAddSongDialog::TAddSongDialog(const TImportedSong& song, const std::string& fil
         if (picture_.isEmpty())
             ShowPicture();
     });
+    connect(TuneBox, &QComboBox::activated, this, [this](int index) { ChooseTune(index); });
     AddButton->setEnabled(!TitleEdit->text().trimmed().isEmpty());
     ShowPicture();
 }
 
+QString TAddSongDialog::TuneText(const TFileTune& tune)
+{
+    const QString title = QString::fromStdString(tune.Title).trimmed();
+    return title.isEmpty() ? QString("Nr. %1 (ohne Titel)").arg(tune.Number)
+                           : QString("Nr. %1: %2").arg(tune.Number).arg(title);
+}
+
+void TAddSongDialog::ShowSong()
+{
+    const QString title = QString::fromStdString(song_.Title).trimmed();
+    const QString offered = title.isEmpty() ? QString::fromStdString(TitleFromFileName(fileName_)) : title;
+    // A title the grown-up wrote stays; the one the last song came with follows the choice.
+    if (TitleEdit->text().trimmed().isEmpty() || TitleEdit->text() == offeredTitle_)
+        TitleEdit->setText(offered);
+    offeredTitle_ = offered;
+
+    QStringList lines;
+    for (std::size_t i = 0; i < song_.FirstLines.size() && i < ShownLines; ++i)
+        lines << QString::fromStdString(song_.FirstLines[i]).trimmed();
+    Lines->setText(lines.join('\n'));
+
+    QStringList notices;
+    for (const std::string& notice : song_.Notices)
+        notices << QString::fromStdString(notice);
+    Notices->setText(notices.join('\n'));
+    form_->setRowVisible(Notices, !notices.isEmpty());
+}
+
+void TAddSongDialog::ChooseTune(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= tunes_.Tunes.size() || index == tune_ || !tunes_.Import)
+        return;
+    try {
+        song_ = tunes_.Import(tunes_.Tunes[static_cast<std::size_t>(index)].Number);
+    } catch (const Exception& e) {
+        TuneBox->setCurrentIndex(tune_);
+        dialogs_.ShowNotice("Lied hinzufügen", e.Message());
+        return;
+    }
+    tune_ = index;
+    ShowSong();
+    if (picture_.isEmpty())
+        ShowPicture();
+}
+
 TAddSongChoice TAddSongDialog::Choice() const
 {
-    return {TitleEdit->text().trimmed().toStdString(), SourceEdit->text().trimmed().toStdString(), picture_,
-            pictureName_};
+    TAddSongChoice choice{TitleEdit->text().trimmed().toStdString(), SourceEdit->text().trimmed().toStdString(),
+                          picture_, pictureName_};
+    if (!tunes_.Tunes.empty())
+        choice.Tune = song_;
+    return choice;
 }
 
 void TAddSongDialog::ChoosePicture()
@@ -164,9 +219,9 @@ void TAddSongDialog::ShowPicture()
 
 std::optional<TAddSongChoice> AskAddSong(const TImportedSong& song, const std::string& fileName, IFileChooser& files,
                                          IDialogs& dialogs, std::function<QImage(const std::string&)> defaultPicture,
-                                         QWidget* parent)
+                                         QWidget* parent, const TTuneChoice& tunes)
 {
-    TAddSongDialog dialog(song, fileName, files, dialogs, std::move(defaultPicture), parent);
+    TAddSongDialog dialog(song, fileName, files, dialogs, std::move(defaultPicture), parent, tunes);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Choice();

@@ -3,7 +3,8 @@
 // title found in the file (editable), the first lyric lines as they will be
 // sung, the picture (one chosen from a file, for instance a child's drawing
 // photographed, or the default picture with the title on it), a note where
-// the song came from and what the import noticed.
+// the song came from and what the import noticed. A file of several songs
+// (an ABC file's tunes) lets the grown-up choose one first.
 #include "app/SongAdding.h"
 
 #include <QDialog>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <string>
 
+class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,11 +28,20 @@ class TAddSongDialog : public QDialog {
 public:
     // `defaultPicture` draws the default picture for a title (may be empty:
     // the dialog then only names it).
+    // `tunes`: the file's songs to choose from (none: only `song`, the first).
     TAddSongDialog(const TImportedSong& song, const std::string& fileName, IFileChooser& files, IDialogs& dialogs,
-                   std::function<QImage(const std::string& title)> defaultPicture, QWidget* parent = nullptr);
+                   std::function<QImage(const std::string& title)> defaultPicture, QWidget* parent = nullptr,
+                   TTuneChoice tunes = {});
 
     // What the dialog shows now.
     TAddSongChoice Choice() const;
+
+    // Another song of the file: imported and shown, the title with it unless
+    // the grown-up wrote one. One that cannot be imported is told and the
+    // song shown stays.
+    void ChooseTune(int index);
+    // "Nr. 3: Kuckuck, Kuckuck" (a tune without a title: "Nr. 3 (ohne Titel)").
+    static QString TuneText(const TFileTune& tune);
 
     // "Bild wählen …": a picture file from the file dialog; one that is no
     // JPEG or PNG picture is told and changes nothing.
@@ -37,6 +49,7 @@ public:
     // "Standardbild".
     void UseDefaultPicture();
 
+    QComboBox* TuneBox; // hidden for a file of one song
     QLineEdit* TitleEdit;
     QLabel* Lines;
     QLabel* PictureView;
@@ -56,10 +69,17 @@ public:
 
 private:
     void ShowPicture();
+    void ShowSong();
 
     IFileChooser& files_;
     IDialogs& dialogs_;
     std::function<QImage(const std::string&)> defaultPicture_;
+    TImportedSong song_;
+    TTuneChoice tunes_;
+    std::string fileName_;
+    int tune_ = 0;          // the index of the tune shown in tunes_.Tunes
+    QString offeredTitle_;  // the title the shown song came with
+    QFormLayout* form_;
     QByteArray picture_; // empty: the default
     std::string pictureName_;
 };
@@ -67,6 +87,6 @@ private:
 // Shows the dialog modally over `parent`; nullopt when left without adding.
 std::optional<TAddSongChoice> AskAddSong(const TImportedSong& song, const std::string& fileName, IFileChooser& files,
                                          IDialogs& dialogs, std::function<QImage(const std::string&)> defaultPicture,
-                                         QWidget* parent);
+                                         QWidget* parent, const TTuneChoice& tunes = {});
 
 } // namespace tirilo

@@ -28,8 +28,8 @@ class TLumoMorphButton;
 class TMyLabel;
 
 inline constexpr const char* OwnBookEmptyText =
-    "Hier ist noch Platz für eure eigenen Lieder: Ziehen Sie eine MIDI- oder Karaoke-Datei auf dieses Fenster "
-    "oder klicken Sie auf „Lied hinzufügen …“.";
+    "Hier ist noch Platz für eure eigenen Lieder: Ziehen Sie eine MIDI- oder Karaoke-Datei, Noten aus einem "
+    "Notenprogramm (MusicXML) oder ABC-Noten auf dieses Fenster oder klicken Sie auf „Lied hinzufügen …“.";
 inline constexpr const char* AddSongCaption = "Lied hinzufügen …";
 
 // What the page reads of the book.

@@ -124,6 +124,7 @@ bool TSongAdding::AddFile(const std::string& path)
 {
     const std::string fileName = FileNameOf(path);
     TNewSong song;
+    TTuneChoice tunes;
     try {
         song.KeptFile = ReadOwnSongFile(path, MaxSongFileBytes);
         const auto* data = reinterpret_cast<const std::uint8_t*>(song.KeptFile.constData());
@@ -135,7 +136,14 @@ bool TSongAdding::AddFile(const std::string& path)
                 known += (known.empty() ? "" : ", ") + FilterName(format.Format.DialogFilter);
             throw EImportError(ImportErrorText(fileName, "Tirilo liest " + known));
         }
-        song.Imported = importer->Import(bytes, fileName);
+        tunes.Tunes = importer->Tunes(bytes);
+        // A file of several songs offers them all: the first is shown first.
+        song.Imported = tunes.Tunes.empty() ? importer->Import(bytes, fileName)
+                                            : importer->ImportTune(bytes, fileName, tunes.Tunes.front().Number);
+        tunes.Import = [importer, kept = song.KeptFile, fileName](int number) {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(kept.constData());
+            return importer->ImportTune({data, static_cast<std::size_t>(kept.size())}, fileName, number);
+        };
     } catch (const Exception& e) {
         Tell(AddCaption, e.Message());
         return false;
@@ -144,10 +152,12 @@ bool TSongAdding::AddFile(const std::string& path)
         Tell(AddCaption, "Die Datei " + Quoted(fileName) + " lässt sich nicht als Lied lesen.");
         return false;
     }
-    const std::optional<TAddSongChoice> choice = services_.Confirm ? services_.Confirm(song.Imported, fileName)
-                                                                   : std::nullopt;
+    const std::optional<TAddSongChoice> choice =
+        services_.Confirm ? services_.Confirm(song.Imported, fileName, tunes) : std::nullopt;
     if (!choice)
         return false;
+    if (choice->Tune)
+        song.Imported = *choice->Tune;
     song.Title = choice->Title;
     song.SourceNote = choice->SourceNote;
     song.Picture = choice->Picture;

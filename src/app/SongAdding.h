@@ -60,6 +60,17 @@ struct TAddSongChoice {
     std::string SourceNote;
     QByteArray Picture;      // empty: the default picture
     std::string PictureName; // the chosen picture file's name
+    // Another song of a file of several, chosen in the dialog and imported
+    // there; none: the song the dialog was given.
+    std::optional<TImportedSong> Tune = std::nullopt;
+};
+
+// The songs of a file that holds several (an ABC file's tunes), for the
+// add dialog to offer; no tunes for a file of one song.
+struct TTuneChoice {
+    std::vector<TFileTune> Tunes;
+    // Imports the song of that number; raises EImportError (German).
+    std::function<TImportedSong(int number)> Import;
 };
 
 // The largest song file read (bytes); a larger one is refused unread.
@@ -90,9 +101,12 @@ struct TSongAddingServices {
     IOwnSongs& Songs;
     // The importer table, in the order they are asked.
     const std::vector<TImporter>& Importers;
-    // Shows the add dialog for a song read from `fileName`; nullopt when it
-    // was left without adding.
-    std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> Confirm;
+    // Shows the add dialog for a song read from `fileName` (with the file's
+    // other songs to choose from, if any); nullopt when it was left without
+    // adding.
+    std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName,
+                                                const TTuneChoice& tunes)>
+        Confirm;
     // After a change of the book: the id of the song added or changed, or
     // empty after a removal.
     std::function<void(const std::string& id)> Changed;

@@ -333,12 +333,12 @@ void TTirilo::BuildPages()
         .Songs = *ownSongs_,
         .Importers = services_.Importers ? *services_.Importers : NoImporters,
         .Confirm =
-            [this](const TImportedSong& song, const std::string& fileName) {
+            [this](const TImportedSong& song, const std::string& fileName, const TTuneChoice& tunes) {
                 if (services_.ConfirmAdd)
-                    return services_.ConfirmAdd(song, fileName);
+                    return services_.ConfirmAdd(song, fileName, tunes);
                 return AskAddSong(song, fileName, *services_.Files, services_.Dialogs, [](const std::string& title) {
                     return DrawDefaultPicture(title, SongPictureSize);
-                }, this);
+                }, this, tunes);
             },
         .Changed = [this](const std::string& id) { OwnBookChanged(id); }});
     BigScreen.Refresh();

@@ -92,7 +92,9 @@ struct TTiriloServices {
     // (empty: the real one, modal over the window).
     const std::vector<TImporter>* Importers = nullptr; // null: none
     IFileChooser* Files = nullptr;
-    std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName)> ConfirmAdd = {};
+    std::function<std::optional<TAddSongChoice>(const TImportedSong& song, const std::string& fileName,
+                                                const TTuneChoice& tunes)>
+        ConfirmAdd = {};
     // The machine's settings for every user (a classroom's songbook without
     // closing and parents' place; the parents' place's sum), and what was
     // wrong with their file: told once the cover shows.

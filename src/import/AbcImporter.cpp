@@ -344,6 +344,14 @@ TImportedSong TAbcImporter::Import(std::span<const std::uint8_t> bytes, std::str
     return song;
 }
 
+std::vector<TFileTune> TAbcImporter::Tunes(std::span<const std::uint8_t> bytes) const
+{
+    std::vector<TFileTune> tunes = AbcTunes(bytes);
+    if (tunes.size() < 2)
+        tunes.clear();
+    return tunes;
+}
+
 TImportedSong TAbcImporter::ImportTune(std::span<const std::uint8_t> bytes, std::string_view fileName,
                                        int number) const
 {
@@ -401,7 +409,9 @@ TImportedSong TAbcImporter::ImportTune(std::span<const std::uint8_t> bytes, std:
     }
     TSongScore score = JoinAbcVerses(runs, name);
     score.Title = title;
-    return ImportedSongFromScore(score, name, "ABC-Noten");
+    TImportedSong song = ImportedSongFromScore(score, name, "ABC-Noten");
+    song.Tune = number;
+    return song;
 }
 
 } // namespace tirilo

@@ -18,10 +18,8 @@
 
 namespace tirilo {
 
-struct TAbcTune {
-    int Number = 0;       // its X: field
-    std::string Title;    // its first T: field (UTF-8), may be empty
-};
+// A tune: its X: field and its first T: field.
+using TAbcTune = TFileTune;
 
 // The tunes of a file, in their order.
 std::vector<TAbcTune> AbcTunes(std::span<const std::uint8_t> bytes);
@@ -66,8 +64,11 @@ public:
     bool Accepts(std::string_view fileName, std::span<const std::uint8_t> head) const override;
     // The file's first tune; a notice names the others.
     TImportedSong Import(std::span<const std::uint8_t> bytes, std::string_view fileName) const override;
+    // The tunes when the file holds several.
+    std::vector<TFileTune> Tunes(std::span<const std::uint8_t> bytes) const override;
     // The tune with the X: number `number`.
-    TImportedSong ImportTune(std::span<const std::uint8_t> bytes, std::string_view fileName, int number) const;
+    TImportedSong ImportTune(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                             int number) const override;
 
 private:
     std::string abc2midi_;

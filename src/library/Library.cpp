@@ -203,7 +203,7 @@ std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& i
     song.Id = TSongId(id);
     song.Title = index->Title;
     song.Book = OwnBookTitle;
-    song.Origin = {index->Format, index->FileName, index->SourceNote, index->Date};
+    song.Origin = {index->Format, index->FileName, index->SourceNote, index->Date, index->Tune};
     song.MelodyChannel = index->MelodyChannel;
     // Drawn from the large picture (the scaled pages ask for the size they show).
     song.PictureName = CacheName(folder + "/" + LargePictureFile, pictureVersion);
@@ -383,6 +383,8 @@ TSongId TLibrary::Add(const TNewSong& added)
         ? added.Imported.MelodyChannel
         : -1;
     index.KeptFile = ImportedName(fileName);
+    index.Tune = std::max(0, added.Imported.Tune);
+    index.DefaultPicture = added.Picture.isEmpty();
 
     TSongId id = FreeId(SongIdStem(title));
     std::string place = folder_ + "/" + id.Text();
@@ -459,7 +461,15 @@ void TLibrary::Rename(const TSongId& id, const std::string& newTitle)
         throw ELibraryError(refused + e.what());
     }
     song.Title = title;
-    // Read anew: the default picture shows the new title.
+    // The default picture shows the new title. Where it cannot be drawn
+    // anew the song keeps the old one: the new title is what matters.
+    if (index->DefaultPicture) {
+        try {
+            WritePictures(place, MakeSongPictures({}, {}, title));
+        } catch (const std::exception&) {
+        }
+    }
+    // Read anew: the pictures' cache names change with the version.
     std::optional<TSong> reread = ReadOwnSong(place, id.Text(), problem, ++pictureVersion_);
     if (reread)
         song = std::move(*reread);
@@ -468,11 +478,8 @@ void TLibrary::Rename(const TSongId& id, const std::string& newTitle)
         Changed();
 }
 
-void TLibrary::SetPicture(const TSongId& id, const QByteArray& picture, const std::string& pictureName)
+void TLibrary::WritePictures(const std::string& place, const TSongPictures& pictures)
 {
-    TSong& song = OwnSong(id, "ändern");
-    const TSongPictures pictures = MakeSongPictures(picture, OneLineText(BaseName(pictureName)), song.Title);
-    const std::string place = folder_ + "/" + id.Text();
     try {
         for (const auto& [file, bytes] : {std::pair{PictureFile, &pictures.Picture},
                                           {LargePictureFile, &pictures.Large}, {PreviewFile, &pictures.Preview}}) {
@@ -481,12 +488,39 @@ void TLibrary::SetPicture(const TSongId& id, const QByteArray& picture, const st
             files_->WriteNew(fresh, *bytes);
             files_->ReplaceFile(fresh, place + "/" + file);
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         for (const char* file : {PictureFile, LargePictureFile, PreviewFile})
             files_->RemoveFile(place + "/" + file + NewEnding);
+        throw;
+    }
+}
+
+void TLibrary::SetPicture(const TSongId& id, const QByteArray& picture, const std::string& pictureName)
+{
+    TSong& song = OwnSong(id, "ändern");
+    const TSongPictures pictures = MakeSongPictures(picture, OneLineText(BaseName(pictureName)), song.Title);
+    const std::string place = folder_ + "/" + id.Text();
+    try {
+        WritePictures(place, pictures);
+    } catch (const std::exception& e) {
         throw ELibraryError("Das Bild von " + Quoted(song.Title) + " kann nicht gespeichert werden: " + e.what());
     }
     std::string problem;
+    // Whether the pictures are the default ones: a later rename draws them anew.
+    const std::string fresh = place + "/" + IndexFile + NewEnding;
+    try {
+        std::optional<TSongIndex> index =
+            ParseSongIndex(ReadFile(place + "/" + IndexFile, MaxSongIndexBytes, "die Liste des Liedes"), problem);
+        if (index && index->DefaultPicture != picture.isEmpty()) {
+            index->DefaultPicture = picture.isEmpty();
+            files_->RemoveFile(fresh);
+            files_->WriteNew(fresh, WriteSongIndex(*index));
+            files_->ReplaceFile(fresh, place + "/" + IndexFile);
+        }
+    } catch (const std::exception&) {
+        // The picture is changed; only a later rename may miss drawing it anew.
+        files_->RemoveFile(fresh);
+    }
     if (std::optional<TSong> reread = ReadOwnSong(place, id.Text(), problem, ++pictureVersion_))
         song = std::move(*reread);
     if (Changed)

@@ -42,6 +42,8 @@ TSong BuiltInSong(const TCatalogueEntry& entry, TResourceReader resource = {});
 // without a title, whose parts are looked up all the same.
 TSong BuiltInSong(int number, TResourceReader resource = {});
 
+struct TSongPictures;
+
 struct TBook {
     std::string Title;
     std::vector<TSong> Songs;
@@ -105,6 +107,9 @@ private:
     TSong& OwnSong(const TSongId& id, const char* action);
     void SortOwn() const;
     TSongId FreeId(const std::string& stem) const;
+    // The picture, its large form and the preview, each replaced in one
+    // step; raises with the file system's reason (nothing half written).
+    void WritePictures(const std::string& place, const TSongPictures& pictures);
 
     std::string folder_;
     std::unique_ptr<ILibraryFiles> ownFiles_;

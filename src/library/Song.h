@@ -32,6 +32,7 @@ struct TSongOrigin {
     std::string FileName;   // the imported file's name, without its folder (UTF-8)
     std::string SourceNote; // what the grown-up noted, e.g. "aus dem Liederbuch der Kita" (UTF-8)
     std::string Date;       // when it was added, "2027-01-04"
+    int Tune = 0;           // the song's number in its file when the file holds several (ABC: X:); 0 none
 };
 
 struct TSong {

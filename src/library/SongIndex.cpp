@@ -86,6 +86,13 @@ std::optional<TSongIndex> ParseSongIndex(const QByteArray& bytes, std::string& p
             index.Date = value;
         } else if (key == "import") {
             index.KeptFile = value;
+        } else if (key == "bild") {
+            index.DefaultPicture = value == "standard";
+        } else if (key == "liednummer") {
+            // A damaged number only loses the choice of the tune: the first is taken.
+            int tune = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), tune);
+            index.Tune = error == std::errc() && end == value.data() + value.size() && tune > 0 ? tune : 0;
         } else if (key == "melodiekanal") {
             int channel = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), channel);
@@ -122,6 +129,10 @@ QByteArray WriteSongIndex(const TSongIndex& index)
     line("datum", index.Date);
     line("melodiekanal", std::to_string(index.MelodyChannel));
     line("import", index.KeptFile);
+    if (index.Tune > 0)
+        line("liednummer", std::to_string(index.Tune));
+    if (index.DefaultPicture)
+        line("bild", "standard");
     return QByteArray::fromStdString(text);
 }
 

@@ -2,7 +2,9 @@
 // The index file of an own song's folder ("lied.txt"): UTF-8 text, one
 // "key=value" a line, so that a grown-up can read it and the library can
 // tell a damaged one. Keys: titel (needed), quelle, format, datei, datum,
-// melodiekanal (0..15), import (the imported file's name in the folder).
+// melodiekanal (0..15), import (the imported file's name in the folder),
+// liednummer (the song's number in a file of several, e.g. an ABC tune's X:),
+// bild=standard (the picture is the default one drawn with the title).
 // Unknown keys are kept out of the way for later versions; comment lines
 // start with '#'.
 #include <QByteArray>
@@ -20,6 +22,8 @@ struct TSongIndex {
     std::string Date;
     int MelodyChannel = -1;
     std::string KeptFile; // file name in the song's folder, e.g. "import.kar"; may be empty
+    int Tune = 0;         // the song's number in the kept file; 0 none
+    bool DefaultPicture = false; // the pictures are drawn with the title (drawn again when it changes)
 };
 
 // Index files larger than this are damaged (bytes).

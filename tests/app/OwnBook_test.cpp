@@ -28,6 +28,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -252,7 +253,8 @@ class SongAddingTest : public ::testing::Test {
 protected:
     SongAddingTest()
         : adding({files, dialogs, songs, importers.Table,
-                  [this](const TImportedSong& song, const std::string& fileName) {
+                  [this](const TImportedSong& song, const std::string& fileName, const TTuneChoice& offered) {
+                      tunes = offered;
                       confirmed.push_back(song.Title + " / " + fileName);
                       return choice;
                   },
@@ -286,6 +288,7 @@ protected:
     TFakeImporter& importer = *importers.Importer;
     std::optional<TAddSongChoice> choice = TAddSongChoice{"Mein Lied", "von Oma", {}, {}};
     std::vector<std::string> confirmed, changed;
+    TTuneChoice tunes;
     TSongAdding adding;
 };
 
@@ -498,6 +501,75 @@ TEST_F(SongAddingTest, DialogShowsTheSongAndTakesAPicture)
     EXPECT_TRUE(dialog.Choice().Picture.isEmpty());
 }
 
+// A file of several songs: the first offered, the others to choose from;
+// the one chosen in the dialog is added with its number.
+TEST_F(SongAddingTest, AFileOfSeveralSongsOffersThemAndAddsTheOneChosen)
+{
+    importer.tunes = {{1, "Kuckuck"}, {4, ""}, {7, "Alle Vögel"}};
+    importer.refusedTune = 4;
+    bool asked = false;
+    TSongAdding several({files, dialogs, songs, importers.Table,
+                          [&](const TImportedSong& song, const std::string&, const TTuneChoice& offered) {
+                              asked = true;
+                              EXPECT_EQ(song.Title, "Kuckuck");
+                              EXPECT_EQ(song.Tune, 1);
+                              EXPECT_EQ(offered.Tunes.size(), 3u);
+                              EXPECT_THROW(offered.Import(4), EImportError);
+                              TAddSongChoice chosen{"Alle Vögel sind schon da", "", {}, {}};
+                              chosen.Tune = offered.Import(7);
+                              return std::optional<TAddSongChoice>(chosen);
+                          },
+                          {}});
+    ASSERT_TRUE(several.AddFile(Write("lieder.kar", "MThd")));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(songs.songs.size(), 1u);
+    const TNewSong& added = songs.songs.begin()->second;
+    EXPECT_EQ(added.Imported.Tune, 7);
+    EXPECT_EQ(added.Imported.FirstLines, (std::vector<std::string>{"Das Lied Nummer 7"}));
+    EXPECT_EQ(added.Title, "Alle Vögel sind schon da");
+    EXPECT_EQ(added.KeptFile, "MThd"); // the whole file, all its songs
+}
+
+TEST_F(SongAddingTest, DialogLetsTheGrownUpChooseASongOfTheFile)
+{
+    static const bool fonts = (RegisterSongbookFonts(), true);
+    (void)fonts;
+    importer.tunes = {{1, "Kuckuck"}, {4, ""}, {7, "Alle Vögel"}};
+    importer.refusedTune = 4;
+    const std::vector<std::uint8_t> bytes{'X', ':'};
+    TTuneChoice tunes{importer.tunes, [&](int number) { return importer.ImportTune(bytes, "lieder.abc", number); }};
+    TAddSongDialog dialog(importer.ImportTune(bytes, "lieder.abc", 1), "/irgendwo/lieder.abc", files, dialogs, {},
+                          nullptr, tunes);
+    dialog.show();
+    EXPECT_TRUE(dialog.TuneBox->isVisible());
+    ASSERT_EQ(dialog.TuneBox->count(), 3);
+    EXPECT_EQ(dialog.TuneBox->itemText(0), "Nr. 1: Kuckuck");
+    EXPECT_EQ(dialog.TuneBox->itemText(1), "Nr. 4 (ohne Titel)");
+    EXPECT_EQ(dialog.TitleEdit->text(), "Kuckuck");
+
+    // A song that cannot be read is told; the one shown stays.
+    dialog.ChooseTune(1);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialog.TuneBox->currentIndex(), 0);
+    EXPECT_EQ(dialog.Choice().Tune->Tune, 1);
+
+    dialog.ChooseTune(2);
+    EXPECT_EQ(dialog.TitleEdit->text(), "Alle Vögel");
+    EXPECT_EQ(dialog.Lines->text(), "Das Lied Nummer 7");
+    EXPECT_EQ(dialog.Choice().Tune->Tune, 7);
+    // A title the grown-up wrote stays when another song is chosen.
+    dialog.TitleEdit->setText("Unser Vogellied");
+    dialog.ChooseTune(0);
+    EXPECT_EQ(dialog.TitleEdit->text(), "Unser Vogellied");
+    EXPECT_EQ(dialog.Choice().Tune->Tune, 1);
+
+    // A file of one song shows no choice and gives back no other song.
+    TAddSongDialog single(importer.Import(bytes, "lied.kar"), "lied.kar", files, dialogs, {});
+    single.show();
+    EXPECT_FALSE(single.TuneBox->isVisible());
+    EXPECT_FALSE(single.Choice().Tune);
+}
+
 } // namespace tirilo
 
 namespace tirilo {
@@ -539,7 +611,7 @@ struct OwnSongbook : TServiceDoubles {
         services.Library = &library;
         services.Importers = &importers.Table;
         services.Files = &files;
-        services.ConfirmAdd = [this](const TImportedSong&, const std::string&) { return choice; };
+        services.ConfirmAdd = [this](const TImportedSong&, const std::string&, const TTuneChoice&) { return choice; };
         form = std::make_unique<TTirilo>(std::move(services));
         form->show();
         QApplication::processEvents();

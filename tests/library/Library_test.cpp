@@ -391,6 +391,24 @@ TEST_F(LibraryTest, RenameReplacesTheIndexAndKeepsTheId)
     EXPECT_THROW(library.Rename(TSongId("gibt-es-nicht"), "Neu"), ELibraryError);
 }
 
+TEST_F(LibraryTest, RenamingDrawsTheDefaultPictureWithTheNewTitleAndKeepsAChosenOne)
+{
+    TLibrary library(Folder());
+    const TSongId id = library.Add(NewTestSong("Alle Vögel"));
+    library.Rename(id, "Kuckuck");
+    EXPECT_EQ(library.Find(id)->Preview(), MakeSongPictures({}, {}, "Kuckuck").Preview);
+    EXPECT_EQ(TLibrary(Folder()).Find(id)->Picture(), MakeSongPictures({}, {}, "Kuckuck").Picture);
+
+    library.SetPicture(id, PngOf({80, 60}), "bild.png");
+    const QByteArray chosen = library.Find(id)->Preview();
+    library.Rename(id, "Der Kuckuck");
+    EXPECT_EQ(library.Find(id)->Preview(), chosen);
+
+    library.SetPicture(id, {}, {});
+    library.Rename(id, "Kuckuck, Kuckuck");
+    EXPECT_EQ(library.Find(id)->Preview(), MakeSongPictures({}, {}, "Kuckuck, Kuckuck").Preview);
+}
+
 TEST_F(LibraryTest, ACorruptPictureChangesNothingAndAGoodOneReplacesTheOld)
 {
     TLibrary library(Folder());
@@ -498,6 +516,11 @@ TEST(SongIndex, ReadsWhatItWritesAndRefusesWhatIsDamaged)
     EXPECT_EQ(read->Title, "Tit=el");
     EXPECT_EQ(read->MelodyChannel, 9);
     EXPECT_EQ(read->KeptFile, "import.kar");
+    // The tune of a file of several; a damaged number takes the first.
+    index.Tune = 12;
+    EXPECT_EQ(ParseSongIndex(WriteSongIndex(index), problem)->Tune, 12);
+    EXPECT_EQ(ParseSongIndex("titel=A\nliednummer=zwei\n", problem)->Tune, 0);
+    EXPECT_EQ(ParseSongIndex("titel=A\nliednummer=-3\n", problem)->Tune, 0);
     // A file name in the folder that would lead out of it is dropped.
     for (const char* name : {"../../x", "import./..", "import.kar/x", "bild.jpg"}) {
         index.KeptFile = name;

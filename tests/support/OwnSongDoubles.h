@@ -31,9 +31,28 @@ public:
             result.Melody.assign(bytes.begin(), bytes.end());
         return result;
     }
+    // A file of several songs: each the set-up song under the tune's title
+    // and number, its first line naming it; `refusedTune` raises.
+    std::vector<TFileTune> Tunes(std::span<const std::uint8_t>) const override { return tunes; }
+    TImportedSong ImportTune(std::span<const std::uint8_t> bytes, std::string_view fileName, int number) const override
+    {
+        if (number == refusedTune)
+            throw EImportError("„" + std::string(fileName) + "“ lässt sich nicht lesen: das Lied Nr. " +
+                               std::to_string(number) + " ist beschädigt.");
+        TImportedSong result = Import(bytes, fileName);
+        for (const TFileTune& tune : tunes)
+            if (tune.Number == number) {
+                result.Title = tune.Title;
+                result.FirstLines = {"Das Lied Nummer " + std::to_string(number)};
+            }
+        result.Tune = number;
+        return result;
+    }
     TImportedSong song{.Title = "Ein Lied", .Melody = {}, .MelodyChannel = -1, .FirstLines = {"Ein kleines Lied"},
                        .Notices = {}, .Format = "MIDI-Datei"};
     std::string refusal; // not empty: Import raises it
+    std::vector<TFileTune> tunes;
+    int refusedTune = -1;
     mutable int imports = 0;
 };
 
