@@ -45,7 +45,7 @@ failed=""
 # from the installed package in an empty folder; the log beside the root.
 examples() {
   echo "== every example of tirilo-tool's help and of both manual pages ($1)"
-  in_root sh /tmp/try-examples.sh >"$root.examples-$1.log" 2>&1 || failed="$failed examples-$1"
+  in_root env KEEP="/tmp/examples-$1" sh /tmp/try-examples.sh >"$root.examples-$1.log" 2>&1 || failed="$failed examples-$1"
   grep -E '^\$ |FAIL' "$root.examples-$1.log" || true
   tail -n 1 "$root.examples-$1.log"
 }

@@ -59,7 +59,7 @@ if command -v clang++ >/dev/null; then
   if ./scripts/soak.sh 1000; then tally 1 0; else tally 0 1; fi
   echo "== fuzzing: each harness for 30 s under the sanitizers (build-fuzz/)"
   ./scripts/fuzz.sh 30 | tee "$logs/fuzz.log" || true
-  summary=$(sed -n 's/^fuzz: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$logs/fuzz.log")
+  summary=$(sed -n 's/^fuzz: \([0-9]*\) harnesses passed, \([0-9]*\) failed$/\1 \2/p' "$logs/fuzz.log")
   if [ -n "$summary" ]; then tally $summary; else tally 0 1; fi
 else
   echo "== soak and fuzzing left out: clang++ is not installed (scripts/install-deps.sh test)"

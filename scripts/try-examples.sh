@@ -8,12 +8,13 @@
 # names (a .wav, .pdf, .musicxml) is there and of its kind, JSON is JSON
 # (with python3, where there is one), and the list of devices names the
 # built-in synthesizer. The window (tirilo) passes when it is still up after
-# a few seconds; play sings each song to its end.
+# 10 seconds; play sings each song to its end.
 # usage: scripts/try-examples.sh [PREFIX]
 #   PREFIX   where the songbook is installed (default /usr): PREFIX/bin,
 #            PREFIX/share/man/man1; an example's /usr/ becomes PREFIX/
 #   TIMEOUT  (environment) seconds an example may take (default 600); play
 #            or the window still running then passes
+#   KEEP     (environment) a folder to keep what the examples wrote in
 # Prints each example with its result; ends with "N passed, N failed".
 set -u
 prefix=${1:-/usr}
@@ -77,14 +78,17 @@ while IFS= read -r example; do
   echo "$ $example"
   run=$(echo "$example" | sed "s|/usr/|$prefix/|g")
   status=0
+  seconds=$limit
+  # The window sings only when a song is opened: up for a while is enough.
+  case " $example " in *" tirilo ") [ "$limit" -gt 10 ] && seconds=10 ;; esac
   (cd "$work/empty" && env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$work/home" LANG=C.UTF-8 \
     XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen \
-    timeout "$limit" sh -c "$run") >"$work/out" 2>"$work/err" </dev/null || status=$?
+    timeout "$seconds" sh -c "$run") >"$work/out" 2>"$work/err" </dev/null || status=$?
   words=$(echo "$example" | tr ' =' '\n\n')
   # Cut short while singing: what it writes is not whole yet.
   cut=no
   case " $example " in
-    *" play "* | *" tirilo ") [ $status -eq 124 ] && cut=yes && status=0 && echo "  (still singing after $limit s)" ;;
+    *" play "* | *" tirilo ") [ $status -eq 124 ] && cut=yes && status=0 && echo "  (still singing after $seconds s)" ;;
   esac
   problems=$failed
   [ $status -eq 0 ] || fail "exit status $status"
@@ -120,5 +124,8 @@ while IFS= read -r example; do
     sed 's/^/  > /' "$work/out" | head -n 10
   fi
 done <"$work/examples"
+if [ -n "${KEEP:-}" ]; then
+  mkdir -p "$KEEP" && cp -R "$work/empty/." "$KEEP/" && echo "what the examples wrote: $KEEP"
+fi
 echo "examples: $passed passed, $failed failed"
 [ $failed -eq 0 ]
