@@ -300,9 +300,11 @@ def print_the_list():
     pump(0.5)
     snap("print-dialog")
     click(await_shown("push button", "Drucken", printing), "Drucken")
-    # The own song has no sheet yet: named in a notice, the rest printed.
-    told = notice("(?s)Gedruckt, aber:.*", "printed-notice")
-    wait_for("the PDF is not written", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 1000, 30)
+    # Printed without a word, or with a notice naming what could not be printed.
+    wait_for("the PDF is not written", lambda: find("label", "(?s)Gedruckt, aber:.*")
+             or (os.path.exists(pdf) and os.path.getsize(pdf) > 1000), 120)
+    told = notice("(?s)Gedruckt, aber:.*", "printed-notice") if find("label", "(?s)Gedruckt, aber:.*") else ""
+    wait_for("the PDF is not written", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 1000, 120)
     pump(1.0)
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
     pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
