@@ -243,6 +243,10 @@ std::string ChordModifier(const std::string& kind)
         {"major-ninth", ":maj9"},
         {"minor-ninth", ":m9"},
         {"dominant-11th", ":11"},
+        {"major-11th", ":maj11"},
+        {"minor-11th", ":m11"},
+        {"major-13th", ":maj13"},
+        {"minor-13th", ":m13"},
         {"dominant-13th", ":13"},
         {"suspended-second", ":sus2"},
         {"suspended-fourth", ":sus4"},
@@ -261,6 +265,7 @@ QString ChordSuffix(const std::string& kind)
         {"major-minor", "m(maj7)"}, {"major-sixth", "6"},    {"minor-sixth", "m6"},
         {"dominant-ninth", "9"}, {"major-ninth", "maj9"},    {"minor-ninth", "m9"},
         {"dominant-11th", "11"}, {"dominant-13th", "13"},    {"suspended-second", "sus2"},
+        {"major-11th", "maj11"}, {"minor-11th", "m11"},      {"major-13th", "maj13"}, {"minor-13th", "m13"},
         {"suspended-fourth", "sus4"}, {"power", "5"},
     };
     auto found = suffixes.find(kind);

@@ -94,7 +94,10 @@ TOwnSheet MakeOwnSheet(const TSong& song, const TSheetChoice& choice, const QStr
         } catch (const std::exception& e) {
             sheet.Problems << name + ": " + QString::fromUtf8(e.what());
         }
-        sheet.NoNotes = NoNotesFromMidi;
+        const std::string& from = song.Origin.FileName.empty() ? song.Origin.KeptFile : song.Origin.FileName;
+        sheet.NoNotes = HasEnding(from, {".mid", ".midi", ".kar", ".rmi"}) || from.empty()
+            ? QString::fromUtf8(NoNotesFromMidi)
+            : QStringLiteral("Ohne Noten: Aus dieser Datei kann das Liederbuch keine Noten setzen.");
         return sheet;
     }
 

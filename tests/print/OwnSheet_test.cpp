@@ -282,6 +282,51 @@ TEST_F(OwnSheetEngraving, TheExportedSongEngravesInTwoKeys)
     }
 }
 
+TEST_F(OwnSheetEngraving, EveryMarkASongCanCarryEngraves)
+{
+    TNotatedSong song = Small();
+    song.Verses = 2;
+    song.Measures[0].Notes[0].Syllables.push_back(TNotationSyllable{"Zwei", false, false, false});
+    song.Measures[1].RepeatStart = true;
+    song.Measures[1].Jumps.Segno = true;
+    TNotationMeasure next = song.Measures[2];
+    next.Ending.clear();
+    next.Metre = {2, 4};
+    next.LengthQ = 2;
+    next.KeyChange = TNotationKey{2, false};
+    next.Notes = {Note(62, 4, {1, 0}), Note(64, 8, {2, 0}), Note(66, 8, {3, 1})};
+    next.Notes[0].Grace = true;
+    next.Notes[0].LengthQ = 0;
+    next.Notes[1].LengthQ = 1.5; // longer than written: scaled
+    next.Notes[2].OffsetQ = 1.5;
+    next.Notes[2].LengthQ = 0.5;
+    next.Jumps.Fine = true;
+    TNotationChord chord;
+    chord.Root = {1, 0};
+    chord.Kind = "major-seventh";
+    chord.Bass = TNotationSpelling{3, 1};
+    next.Chords = {chord};
+    TNotationMeasure shorter = next;
+    shorter.KeyChange.reset();
+    shorter.LengthQ = 1.5; // a measure shorter than its metre, inside the song
+    shorter.Notes = {Note(62, 4, {1, 0})};
+    shorter.Notes[0].Dots = 1;
+    shorter.Notes[0].LengthQ = 1.5;
+    shorter.Jumps = {};
+    shorter.Jumps.DaCapo = true;
+    shorter.Jumps.Coda = true;
+    song.Measures.push_back(next);
+    song.Measures.push_back(shorter);
+    song.Measures.push_back(song.Measures[1]);
+    const std::vector<QString> texts = Texts(EngraveSvg(program_, LilyPondInput(Transposed(song, 3))));
+    EXPECT_TRUE(Has(texts, "Ein"));
+    EXPECT_TRUE(Has(texts, "Fine"));
+    EXPECT_TRUE(Has(texts, "D.C. al Fine"));
+    EXPECT_FALSE(Has(texts, "Zwei")) << "the second verse is not under the notes";
+    if (const char* dump = std::getenv("TIRILO_DUMP_SVG"))
+        std::ofstream(dump) << EngraveSvg(program_, LilyPondInput(Transposed(song, 3))).toStdString();
+}
+
 TEST_F(OwnSheetEngraving, HostileWordsEngraveAsWordsAndRunNothing)
 {
     QTemporaryDir dir;
