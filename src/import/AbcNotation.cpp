@@ -199,8 +199,13 @@ THeader ReadHeader(const std::vector<std::string>& lines)
     bool body = false;
     std::string verse;
     const auto endVerse = [&] {
-        const std::string text = Trimmed(verse);
-        if (!text.empty())
+        // A stanza number before the verse ("4. Und am …") is the sheet's to give.
+        std::size_t at = 0;
+        while (at < verse.size() && std::isdigit(static_cast<unsigned char>(verse[at])))
+            ++at;
+        if (at > 0 && at < verse.size() && (verse[at] == '.' || verse[at] == ')'))
+            verse = Trimmed(verse.substr(at + 1));
+        if (!Trimmed(verse).empty())
             header.TextVerses.push_back(verse);
         verse.clear();
     };
