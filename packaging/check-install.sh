@@ -132,7 +132,7 @@ for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 libasound2 libjp
     fonts-freefont-ttf timgm6mb-soundfont; do
   echo "$depends" | grep -Eq "(^|, )$pkg(t64)?( |,|$)" || fail "Depends lacks $pkg"
 done
-[ "$(dpkg-deb -f "$deb" Recommends)" = "fluid-soundfont-gm, abcmidi" ] || fail "Recommends is not fluid-soundfont-gm, abcmidi"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "fluid-soundfont-gm, abcmidi, lilypond" ] || fail "Recommends is not fluid-soundfont-gm, abcmidi, lilypond"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/packaged"
 diff -u "$work/found" "$work/packaged" || fail "package files differ from the installed tree"
 

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer abc_fuzzer system_config_fuzzer library_index_fuzzer"}
+harnesses=${*:-"midi_reader_fuzzer midi_pass_fuzzer import_midi_fuzzer jpeg_fuzzer settings_fuzzer musicxml_fuzzer musicxml_notation_fuzzer abc_fuzzer system_config_fuzzer library_index_fuzzer"}
 build=build-fuzz
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)" >&2; exit 2; }

@@ -14,12 +14,12 @@ set=${1:-test}
 
 # Building and running: compiler, CMake, Qt and its German texts, ALSA,
 # FluidSynth and a sound font, the sound server's client library, libjpeg,
-# libzip (.mxl) and abcmidi (ABC) for own songs, the face, and the renderer
-# of the menu icons.
+# libzip (.mxl) and abcmidi (ABC) for own songs, LilyPond for their sheets,
+# the face, and the renderer of the menu icons.
 RUN_PKGS="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
 libasound2-dev libfluidsynth-dev timgm6mb-soundfont libpulse-dev
-libjpeg62-turbo-dev libzip-dev abcmidi fonts-freefont-ttf librsvg2-bin"
+libjpeg62-turbo-dev libzip-dev abcmidi lilypond fonts-freefont-ttf librsvg2-bin"
 # The tests, benchmarks, fuzzers and soak (clang), the walkthrough under
 # Xvfb, the screen reader's view (at-spi on its own D-Bus session), the
 # sound measured (sox, aubio), the full sound font the sound tests compare,

@@ -113,6 +113,17 @@ out=$("$tool" import "$fixtures/der-kleine-hase.mxl" 2>/dev/null) || fail "impor
   fail "the .mxl's lyrics"
 [ "$("$tool" singalong --song der-kleine-hase --key 2 2>/dev/null | grep -c '"event": "versepause"')" -eq 3 ] ||
   fail "the .mxl does not sing three verses"
+# Its sheet in another key, engraved where LilyPond is installed; without
+# LilyPond, and for a song from a MIDI file, a sheet without staff that says why.
+"$tool" sheet --song der-kleine-hase --key 2 -o "$work/hase.pdf" 2>/dev/null || fail "sheet of an own song exits $?"
+TIRILO_LILYPOND=none "$tool" sheet --song der-kleine-hase -o "$work/hase-ohne.pdf" 2>/dev/null ||
+  fail "sheet of an own song without LilyPond exits $?"
+"$tool" sheet --song alle-meine-entchen -o "$work/entchen.pdf" 2>/dev/null || fail "sheet of a MIDI song exits $?"
+if command -v pdftotext >/dev/null 2>&1; then
+  pdftotext "$work/hase.pdf" - | grep -q "in A-Dur · 4/4-Takt · Viertel = 96" || fail "the own sheet is not in A-Dur"
+  pdftotext "$work/hase-ohne.pdf" - | tr '\n' ' ' | grep -q "Debian-Paket „lilypond“" || fail "without LilyPond: no line why"
+  pdftotext "$work/entchen.pdf" - | tr '\n' ' ' | grep -q "MIDI- oder Karaoke-Datei" || fail "the MIDI song's sheet says not why"
+fi
 if command -v abc2midi >/dev/null 2>&1; then
   out=$("$tool" import "$fixtures/der-kleine-hase.abc" --tune 2 2>/dev/null) || fail "import --tune 2 exits $?"
   [ "$out" = "$(printf 'kuckucksruf\tKuckucksruf')" ] || fail "import --tune 2 says: $out"

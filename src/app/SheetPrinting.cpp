@@ -2,10 +2,20 @@
 
 #include "system/Dialogs.h"
 #include "base/Errors.h"
+#include "library/Library.h"
+#include "print/LilyPond.h"
+#include "print/OwnSheets.h"
 #include "print/PrintSource.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 namespace tirilo {
 
@@ -24,12 +34,67 @@ TSheetChoice OwnKey(const TSongId& song)
 } // namespace
 
 TSheetPrinting::TSheetPrinting(IDialogs& dialogs, QWidget* parent, TAskPrinter ask, TSheetChooser choose,
-                               const IPrintSource* source)
+                               const IPrintSource* source, const TLibrary* library, TOwnSheetMaker makeOwn)
     : dialogs_(dialogs), parent_(parent), ask_(ask ? std::move(ask) : TAskPrinter(AskWithPrintDialog)),
       choose_(choose ? std::move(choose) : TSheetChooser(OwnKey)),
       ownSource_(source ? nullptr : std::make_unique<TResourcePrintSource>()),
-      source_(source ? source : ownSource_.get())
+      source_(source ? source : ownSource_.get()), library_(library),
+      makeOwn_(makeOwn ? std::move(makeOwn) : TOwnSheetMaker([](const TSong& song, const TSheetChoice& choice) {
+          return MakeOwnSheet(song, choice, LilyPondProgram());
+      }))
 {
+}
+
+std::optional<std::vector<TOwnSheet>> TSheetPrinting::PrepareOwn(
+    const std::vector<std::pair<TSong, TSheetChoice>>& songs)
+{
+    if (songs.empty())
+        return std::vector<TOwnSheet>();
+    auto done = std::make_shared<std::atomic<int>>(0);
+    const TOwnSheetMaker make = makeOwn_;
+    QFutureWatcher<std::vector<TOwnSheet>> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([songs, make, done] {
+        std::vector<TOwnSheet> sheets;
+        for (const auto& [song, choice] : songs) {
+            try {
+                sheets.push_back(make(song, choice));
+            } catch (const std::exception& e) {
+                TOwnSheet failed;
+                failed.Title = QString::fromStdString(song.Title);
+                failed.Problems << "Lied „" + failed.Title + "“: " + QString::fromUtf8(e.what());
+                sheets.push_back(std::move(failed));
+            }
+            ++*done;
+        }
+        return sheets;
+    }));
+    // A small window says what happens while the window stays responsive.
+    QProgressDialog waiting(QString::fromUtf8(PreparingSheetsText), QStringLiteral("Abbrechen"), 0,
+                            static_cast<int>(songs.size()), parent_);
+    waiting.setWindowTitle(QString::fromUtf8(PrintNoticeCaption));
+    waiting.setWindowModality(Qt::WindowModal);
+    waiting.setMinimumDuration(300);
+    waiting.setValue(0);
+    bool stopped = false;
+    QObject::connect(&waiting, &QProgressDialog::canceled, &loop, [&] {
+        stopped = true;
+        loop.quit();
+    });
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, &waiting, [&] { waiting.setValue(done->load()); });
+    progress.start(100);
+    if (!watcher.isFinished())
+        loop.exec();
+    progress.stop();
+    if (stopped) {
+        // what the thread still does is thrown away when it ends
+        watcher.disconnect();
+        return std::nullopt;
+    }
+    waiting.reset();
+    return watcher.result();
 }
 
 TSheetPrinting::~TSheetPrinting() = default;
@@ -57,7 +122,17 @@ void TSheetPrinting::Print(const QString& documentName,
 void TSheetPrinting::PrintSheet(const TSongId& song)
 {
     if (!song.BuiltInNumber()) {
-        dialogs_.ShowNotice(PrintNoticeCaption, "Für eigene Lieder gibt es noch kein Liedblatt zum Drucken.");
+        const TSong* own = library_ ? library_->Find(song) : nullptr;
+        if (!own) {
+            dialogs_.ShowNotice(PrintNoticeCaption, "Für dieses Lied gibt es kein Liedblatt zum Drucken.");
+            return;
+        }
+        const std::optional<std::vector<TOwnSheet>> sheets = PrepareOwn({{*own, choose_(song)}});
+        if (!sheets)
+            return;
+        Print("Liedblatt „" + sheets->front().Title + "“", [&](QPrinter& printer, const TSongSheets& all) {
+            return all.PrintOwnSheet(printer, sheets->front());
+        });
         return;
     }
     const TSheetChoice choice = choose_(song);
@@ -68,29 +143,43 @@ void TSheetPrinting::PrintSheet(const TSongId& song)
 void TSheetPrinting::PrintSongs(const std::string& name, const std::vector<std::pair<TSongId, std::string>>& songs)
 {
     std::vector<TSheetChoice> chosen;
+    std::vector<std::pair<TSong, TSheetChoice>> ownSongs;
     QStringList own;
     for (const auto& [id, title] : songs) {
         if (id.BuiltInNumber())
             chosen.push_back(choose_(id));
+        else if (const TSong* song = library_ ? library_->Find(id) : nullptr)
+            ownSongs.emplace_back(*song, choose_(id));
         else
             own << QString::fromStdString("„" + title + "“ ist ein eigenes Lied und hat noch kein Liedblatt.");
     }
-    if (chosen.empty()) {
+    if (chosen.empty() && ownSongs.empty()) {
         dialogs_.ShowNotice(PrintNoticeCaption, "Im Singkreis „" + name + "“ ist kein Lied mit Liedblatt.");
         return;
     }
-    Print(QString::fromStdString("Liederheft " + name), [&](QPrinter& printer, const TSongSheets& sheets) {
-        return own + sheets.PrintSongbook(printer, chosen, QString::fromStdString(name));
+    const std::optional<std::vector<TOwnSheet>> sheets = PrepareOwn(ownSongs);
+    if (!sheets)
+        return;
+    Print(QString::fromStdString("Liederheft " + name), [&](QPrinter& printer, const TSongSheets& all) {
+        return own + all.PrintSongbook(printer, chosen, *sheets, QString::fromStdString(name));
     });
 }
 
 void TSheetPrinting::PrintSongbook()
 {
+    // the own songs in the book's order, after the built-in ones
+    std::vector<std::pair<TSong, TSheetChoice>> ownSongs;
+    if (library_)
+        for (const TSong& song : library_->OwnBook().Songs)
+            ownSongs.emplace_back(song, choose_(song.Id));
+    const std::optional<std::vector<TOwnSheet>> own = PrepareOwn(ownSongs);
+    if (!own)
+        return;
     Print(QStringLiteral("Liederheft"), [&](QPrinter& printer, const TSongSheets& sheets) {
         std::vector<TSheetChoice> songs;
-        for (const TSheetChoice& own : sheets.AllSongs())
-            songs.push_back(choose_(own.Number));
-        return sheets.PrintSongbook(printer, songs);
+        for (const TSheetChoice& builtIn : sheets.AllSongs())
+            songs.push_back(choose_(builtIn.Number));
+        return sheets.PrintSongbook(printer, songs, *own);
     });
 }
 

@@ -166,7 +166,8 @@ void TTirilo::BuildPages()
                                                     const TPlaybackSettings chosen = SongSettings.For(song);
                                                     return TSheetChoice{song.BuiltInNumber().value_or(0), chosen.Key,
                                                                         chosen.TempoPercent};
-                                                });
+                                                },
+                                                nullptr, &Library());
     Song = std::make_unique<TSongControl>(TSongServices{MidiFile1, MidiOutput1, services_.VersePause,
                                                         services_.TempFiles, *SongPage->PaintBox1, *SongPage});
     Parents->SetSong(Song.get());

@@ -2,6 +2,7 @@
 
 #include "import/ChordAccompaniment.h"
 #include "import/Importers.h"
+#include "import/Notation.h"
 #include "import/SongImport.h"
 
 #include <QByteArray>
@@ -40,6 +41,8 @@ struct TLyric {
     std::string Number;
     std::string Text;       // syllables joined by an elision are one, with a space
     bool WordEnd = true;
+    bool Extend = false;    // a melisma line follows
+    bool Elision = false;
 };
 
 struct TNote {
@@ -53,6 +56,17 @@ struct TNote {
     int Group = 0;          // notes of one chord share it
     int Velocity = DefaultVelocity;
     std::vector<TLyric> Lyrics;
+    // As written, for the sheet.
+    bool ChordMember = false; // a note of a chord after its first
+    bool MeasureRest = false;
+    int Value = -1;         // the written value's denominator (4 a quarter, 0 a breve); -1 none written
+    int Dots = 0;
+    int TupletActual = 1;
+    int TupletNormal = 1;
+    bool TupletStart = false;
+    bool TupletStop = false;
+    int Step = -1;          // 0..6 C..B as written; -1 unknown
+    int Alter = 0;
 };
 
 struct TTempoMark {
@@ -63,6 +77,13 @@ struct TTempoMark {
 struct THarmonyMark {
     double OffsetQ = 0;
     TChordSymbol Chord;
+    // As written, for the sheet.
+    int RootStep = 0;
+    int RootAlter = 0;
+    int BassStep = -1;      // -1 no slash bass
+    int BassAlter = 0;
+    std::string Kind;
+    std::string Text;
 };
 
 struct TMeasure {
@@ -73,6 +94,8 @@ struct TMeasure {
     std::vector<TNote> Notes;
     std::vector<TTempoMark> Tempos;
     std::vector<THarmonyMark> Harmonies;
+    int Fifths = 0;         // the key in force, as written
+    bool Minor = false;
 };
 
 // What steers the singer through the measures, gathered from every part.
@@ -103,6 +126,8 @@ struct TPart {
     int BeatType = 4;
     int Velocity = DefaultVelocity;
     int NextGroup = 1;
+    int Fifths = 0;
+    bool Minor = false;
 };
 
 struct TPlayed {
@@ -222,6 +247,8 @@ public:
     }
 
     std::string Title;
+    std::string Composer;
+    std::string Lyricist;
     std::vector<TPart> Parts;
     std::vector<TMarks> Marks;
 
@@ -236,6 +263,19 @@ private:
                         workTitle_ = Text(xml_);
                     else
                         xml_.skipCurrentElement();
+                }
+            } else if (Is(xml_, "identification")) {
+                while (xml_.readNextStartElement()) {
+                    if (Is(xml_, "creator")) {
+                        const std::string type = AttributeText(xml_, "type");
+                        const std::string name = Text(xml_);
+                        if (type == "composer" && Composer.empty())
+                            Composer = name;
+                        else if ((type == "lyricist" || type == "poet") && Lyricist.empty())
+                            Lyricist = name;
+                    } else {
+                        xml_.skipCurrentElement();
+                    }
                 }
             } else if (Is(xml_, "movement-title")) {
                 movementTitle_ = Text(xml_);
@@ -394,6 +434,8 @@ private:
         }
         measure.Beats = part.Beats;
         measure.BeatType = part.BeatType;
+        measure.Fifths = part.Fifths;
+        measure.Minor = part.Minor;
         measure.LengthQ = std::max(measure.LengthQ, reach);
     }
 
@@ -421,6 +463,15 @@ private:
                 if (beats > 0 && beatType > 0) {
                     part.Beats = beats;
                     part.BeatType = beatType;
+                }
+            } else if (Is(xml_, "key")) {
+                while (xml_.readNextStartElement()) {
+                    if (Is(xml_, "fifths"))
+                        part.Fifths = Whole(Number(xml_), -7, 7);
+                    else if (Is(xml_, "mode"))
+                        part.Minor = Text(xml_) == "minor";
+                    else
+                        xml_.skipCurrentElement();
                 }
             } else if (Is(xml_, "transpose")) {
                 int chromatic = 0;
@@ -459,6 +510,7 @@ private:
         double alter = 0;
         int octave = 4;
         std::string instrument;
+        int writtenStep = -1;
         while (xml_.readNextStartElement()) {
             if (Is(xml_, "chord")) {
                 chord = true;
@@ -473,8 +525,11 @@ private:
                 // unpitched notes make a percussion part, whatever channel it asks for
                 part.Percussion = part.Percussion || Is(xml_, "unpitched");
                 while (xml_.readNextStartElement()) {
-                    if (Is(xml_, "step") || Is(xml_, "display-step"))
-                        step = StepClass(Text(xml_));
+                    if (Is(xml_, "step") || Is(xml_, "display-step")) {
+                        const std::string name = Text(xml_);
+                        step = StepClass(name);
+                        writtenStep = step < 0 ? -1 : static_cast<int>(std::string_view("CDEFGAB").find(name[0]));
+                    }
                     else if (Is(xml_, "alter"))
                         alter = std::clamp(Number(xml_), -4.0, 4.0);
                     else if (Is(xml_, "octave") || Is(xml_, "display-octave"))
@@ -499,7 +554,9 @@ private:
             } else if (Is(xml_, "voice")) {
                 note.Voice = Text(xml_);
             } else if (Is(xml_, "type")) {
-                typeQ = TypeQuarters(Text(xml_));
+                const std::string type = Text(xml_);
+                typeQ = TypeQuarters(type);
+                note.Value = typeQ >= 8 ? 0 : typeQ > 0 ? Whole(4 / typeQ, 1, 1024) : -1;
             } else if (Is(xml_, "dot")) {
                 dots = std::min(dots + 1, 8);
                 xml_.skipCurrentElement();
@@ -512,11 +569,31 @@ private:
                     else
                         xml_.skipCurrentElement();
                 }
+            } else if (Is(xml_, "notations")) {
+                while (xml_.readNextStartElement()) {
+                    if (Is(xml_, "tuplet")) {
+                        const std::string type = AttributeText(xml_, "type");
+                        note.TupletStart = note.TupletStart || type == "start";
+                        note.TupletStop = note.TupletStop || type == "stop";
+                    }
+                    xml_.skipCurrentElement();
+                }
             } else if (Is(xml_, "lyric")) {
                 ReadLyric(note);
             } else {
                 xml_.skipCurrentElement();
             }
+        }
+        note.ChordMember = chord;
+        note.MeasureRest = rest && (wholeMeasure || typeQ == 0);
+        note.Dots = std::min(dots, 3);
+        if (actual >= 1 && normal >= 1 && actual <= 64 && normal <= 64) {
+            note.TupletActual = static_cast<int>(std::lround(actual));
+            note.TupletNormal = static_cast<int>(std::lround(normal));
+        }
+        if (!part.Chromatic && writtenStep >= 0) {
+            note.Step = writtenStep;
+            note.Alter = static_cast<int>(std::lround(alter));
         }
         if (note.Grace) {
             note.LengthQ = 0;
@@ -587,6 +664,11 @@ private:
                 joined = false;
             } else if (Is(xml_, "elision")) {
                 joined = true;
+                lyric.Elision = true;
+                xml_.skipCurrentElement();
+            } else if (Is(xml_, "extend")) {
+                const std::string type = AttributeText(xml_, "type");
+                lyric.Extend = lyric.Extend || type.empty() || type == "start";
                 xml_.skipCurrentElement();
             } else {
                 xml_.skipCurrentElement();
@@ -668,21 +750,29 @@ private:
         int bass = -1;
         double bassAlter = 0;
         std::string kind = "major";
+        std::string kindText;
         double offset = 0;
+        int rootStep = -1;
+        int bassStep = -1;
         while (xml_.readNextStartElement()) {
             if (Is(xml_, "root") || Is(xml_, "bass")) {
                 const bool isRoot = Is(xml_, "root");
                 int& step = isRoot ? root : bass;
                 double& alter = isRoot ? rootAlter : bassAlter;
                 while (xml_.readNextStartElement()) {
-                    if (Is(xml_, "root-step") || Is(xml_, "bass-step"))
-                        step = StepClass(Text(xml_));
+                    if (Is(xml_, "root-step") || Is(xml_, "bass-step")) {
+                        const std::string name = Text(xml_);
+                        step = StepClass(name);
+                        (isRoot ? rootStep : bassStep) =
+                            step < 0 ? -1 : static_cast<int>(std::string_view("CDEFGAB").find(name[0]));
+                    }
                     else if (Is(xml_, "root-alter") || Is(xml_, "bass-alter"))
                         alter = std::clamp(Number(xml_), -2.0, 2.0);
                     else
                         xml_.skipCurrentElement();
                 }
             } else if (Is(xml_, "kind")) {
+                kindText = AttributeText(xml_, "text");
                 kind = Text(xml_);
             } else if (Is(xml_, "offset")) {
                 offset = Number(xml_) / part.Divisions;
@@ -697,6 +787,12 @@ private:
         mark.Chord.Root = (root + static_cast<int>(std::lround(rootAlter)) + 12) % 12;
         mark.Chord.Tones = ChordTones(mark.Chord.Root, kind);
         mark.Chord.Bass = bass < 0 ? mark.Chord.Root : (bass + static_cast<int>(std::lround(bassAlter)) + 12) % 12;
+        mark.RootStep = rootStep;
+        mark.RootAlter = static_cast<int>(std::lround(rootAlter));
+        mark.BassStep = bass < 0 ? -1 : bassStep;
+        mark.BassAlter = static_cast<int>(std::lround(bassAlter));
+        mark.Kind = kind.empty() ? "major" : kind;
+        mark.Text = kindText;
         if (measure.Harmonies.size() < 256)
             measure.Harmonies.push_back(std::move(mark));
     }
@@ -987,7 +1083,191 @@ public:
         return song;
     }
 
+    // The song as written: the sung voice of the part that carries the
+    // words, measure by measure, with the chord symbols over it.
+    TNotatedSong Notation()
+    {
+        Align();
+        ChooseMelody();
+        TNotatedSong song;
+        song.Title = score_.Title;
+        song.Composer = score_.Composer;
+        song.Lyricist = score_.Lyricist;
+        if (melody_ < 0) {
+            // no words: the part with the most notes is the tune
+            std::size_t most = 0;
+            for (std::size_t p = 0; p < score_.Parts.size(); ++p) {
+                std::size_t count = 0;
+                for (const TMeasure& measure : score_.Parts[p].Measures)
+                    count += measure.Notes.size();
+                if (count > most) {
+                    most = count;
+                    melody_ = static_cast<int>(p);
+                }
+            }
+            if (melody_ < 0)
+                return song;
+            std::map<std::string, int> perVoice;
+            for (const TMeasure& measure : score_.Parts[melody_].Measures)
+                for (const TNote& note : measure.Notes)
+                    perVoice[note.Voice] += note.Pitch >= 0;
+            if (!perVoice.empty())
+                melodyVoice_ = std::max_element(perVoice.begin(), perVoice.end(), [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                               })->first;
+        }
+        const TPart& part = score_.Parts[melody_];
+        const int chromatic = part.Chromatic;
+        // A transposing part's key sounds that many semitones away.
+        auto sounding = [&](int fifths, bool minor) {
+            int f = fifths + 7 * chromatic;
+            f = ((f % 12) + 12) % 12;
+            if (f > 6)
+                f -= 12;
+            return TNotationKey{chromatic ? f : fifths, minor};
+        };
+        // Harmonies of the sung part, else of the first part that has any.
+        int harmonyPart = melody_;
+        auto hasHarmonies = [&](const TPart& p) {
+            return std::any_of(p.Measures.begin(), p.Measures.end(),
+                               [](const TMeasure& m) { return !m.Harmonies.empty(); });
+        };
+        if (!hasHarmonies(part))
+            for (std::size_t p = 0; p < score_.Parts.size(); ++p)
+                if (hasHarmonies(score_.Parts[p])) {
+                    harmonyPart = static_cast<int>(p);
+                    break;
+                }
+        std::optional<TNotationKey> key;
+        for (std::size_t i = 0; i < part.Measures.size(); ++i) {
+            const TMeasure& measure = part.Measures[i];
+            const TMarks& marks = score_.Marks[i];
+            TNotationMeasure out;
+            out.Metre = {measure.Beats, measure.BeatType};
+            out.LengthQ = lengths_[i];
+            const TNotationKey here = sounding(measure.Fifths, measure.Minor);
+            if (!key) {
+                song.Key = here;
+                song.Metre = out.Metre;
+            } else if (key->Fifths != here.Fifths || key->Minor != here.Minor) {
+                out.KeyChange = here;
+            }
+            key = here;
+            out.RepeatStart = marks.Forward;
+            out.RepeatEndTimes = marks.BackwardTimes;
+            for (int n : marks.EndingStart)
+                if (n > 0)
+                    out.Ending.push_back(n);
+            if (!marks.EndingStart.empty() && out.Ending.empty())
+                out.Ending.push_back(1);
+            out.EndingStop = marks.EndingStop;
+            out.Jumps = {marks.Segno, marks.Coda, marks.ToCoda, marks.DaCapo, marks.DalSegno, marks.Fine};
+            std::vector<const TNote*> notes;
+            for (const TNote& note : measure.Notes)
+                if (note.Voice == melodyVoice_ && !note.ChordMember)
+                    notes.push_back(&note);
+            std::stable_sort(notes.begin(), notes.end(),
+                             [](const TNote* a, const TNote* b) { return a->OffsetQ < b->OffsetQ - Epsilon; });
+            for (const TNote* note : notes) {
+                TNotationNote written;
+                written.OffsetQ = note->OffsetQ;
+                written.Key = note->Pitch;
+                written.Spelling = {note->Step, note->Alter};
+                written.Grace = note->Grace;
+                written.MeasureRest = note->MeasureRest && note->Pitch < 0;
+                written.LengthQ = written.MeasureRest ? lengths_[i] : note->LengthQ;
+                written.TieStart = note->TieStart && note->Pitch >= 0;
+                written.TupletActual = note->TupletActual;
+                written.TupletNormal = note->TupletNormal;
+                written.TupletStart = note->TupletStart;
+                written.TupletStop = note->TupletStop;
+                written.Dots = note->Dots;
+                written.Value = note->Value >= 0 ? note->Value : WrittenValue(written);
+                for (const TLyric& lyric : note->Lyrics) {
+                    const auto verse = std::find(verseNumbers_.begin(), verseNumbers_.end(), lyric.Number);
+                    if (lyric.Text.empty() || verse == verseNumbers_.end() || note->Pitch < 0)
+                        continue;
+                    const std::size_t v = static_cast<std::size_t>(verse - verseNumbers_.begin());
+                    if (written.Syllables.size() <= v)
+                        written.Syllables.resize(v + 1);
+                    if (written.Syllables[v])
+                        continue;
+                    TNotationSyllable syllable;
+                    syllable.Text = lyric.Text;
+                    syllable.WordEnd = lyric.WordEnd;
+                    syllable.Extend = lyric.Extend;
+                    syllable.Elision = lyric.Elision;
+                    written.Syllables[v] = std::move(syllable);
+                }
+                out.Notes.push_back(std::move(written));
+            }
+            if (harmonyPart >= 0) {
+                for (const THarmonyMark& mark : score_.Parts[harmonyPart].Measures[i].Harmonies) {
+                    if (mark.RootStep < 0)
+                        continue;
+                    TNotationChord chord;
+                    chord.OffsetQ = std::min(mark.OffsetQ, lengths_[i]);
+                    chord.Root = {mark.RootStep, mark.RootAlter};
+                    chord.Kind = mark.Kind;
+                    if (mark.BassStep >= 0)
+                        chord.Bass = TNotationSpelling{mark.BassStep, mark.BassAlter};
+                    chord.Text = mark.Text;
+                    out.Chords.push_back(std::move(chord));
+                }
+                std::stable_sort(out.Chords.begin(), out.Chords.end(),
+                                 [](const TNotationChord& a, const TNotationChord& b) { return a.OffsetQ < b.OffsetQ; });
+            }
+            song.Measures.push_back(std::move(out));
+        }
+        // The stanza number before each verse's first syllable.
+        song.Verses = static_cast<int>(verseNumbers_.size());
+        for (int v = 0; v < song.Verses; ++v) {
+            bool first = true;
+            for (TNotationMeasure& measure : song.Measures) {
+                for (TNotationNote& note : measure.Notes) {
+                    if (!first || note.Syllables.size() <= static_cast<std::size_t>(v) || !note.Syllables[v])
+                        continue;
+                    note.Syllables[v]->Text = WithoutStanzaNumber(note.Syllables[v]->Text);
+                    first = false;
+                }
+            }
+        }
+        if (!song.Measures.empty()) {
+            const double metreQ = song.Metre.Beats * 4.0 / song.Metre.BeatType;
+            if (song.Measures.front().LengthQ < metreQ - Epsilon)
+                song.PickupQ = song.Measures.front().LengthQ;
+        }
+        std::vector<TTempoMark> tempos;
+        for (const TPart& p : score_.Parts)
+            if (!p.Measures.empty())
+                tempos.insert(tempos.end(), p.Measures.front().Tempos.begin(), p.Measures.front().Tempos.end());
+        if (!tempos.empty())
+            song.TempoQpm = std::clamp(std::min_element(tempos.begin(), tempos.end(),
+                                                        [](const TTempoMark& a, const TTempoMark& b) {
+                                                            return a.OffsetQ < b.OffsetQ;
+                                                        })->Qpm,
+                                       10.0, 400.0);
+        return song;
+    }
+
 private:
+    // A value for a note that names none, from its length.
+    static int WrittenValue(TNotationNote& note)
+    {
+        if (note.MeasureRest || note.LengthQ <= Epsilon)
+            return note.MeasureRest ? 1 : 8;
+        const double plain = note.LengthQ * note.TupletActual / note.TupletNormal;
+        for (int value = 1; value <= 64; value *= 2) {
+            for (int dots = 0; dots <= 2; ++dots) {
+                if (std::abs(4.0 / value * (2 - std::pow(0.5, dots)) - plain) < 1e-3) {
+                    note.Dots = dots;
+                    return value;
+                }
+            }
+        }
+        return 4;
+    }
+
     struct TLaid {
         double StartQ;
         double LengthQ;
@@ -1379,6 +1659,23 @@ private:
 };
 
 } // namespace
+
+TNotatedSong ReadMusicXmlNotation(std::span<const std::uint8_t> bytes, std::string_view fileName)
+{
+    std::string unpacked;
+    if (IsZip(bytes.first(std::min<std::size_t>(bytes.size(), 4)))) {
+        unpacked = UnpackMxl(bytes, fileName);
+        bytes = {reinterpret_cast<const std::uint8_t*>(unpacked.data()), unpacked.size()};
+    }
+    if (bytes.size() > MaxScoreBytes)
+        Refuse(fileName, "die Datei ist größer als 32 MB");
+    TScoreParser parser(bytes, fileName);
+    parser.Parse();
+    TNotatedSong song = TSongBuilder(parser, fileName, {}).Notation();
+    if (song.Measures.empty())
+        Refuse(fileName, "es ist keine MusicXML-Datei mit Noten");
+    return song;
+}
 
 TSongScore ReadMusicXml(std::span<const std::uint8_t> bytes, std::string_view fileName,
                         const TMusicXmlOptions& options)

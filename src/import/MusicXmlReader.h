@@ -3,6 +3,7 @@
 // container) read into a song score: every part sounds on its own channel,
 // repeats, endings and jumps are unfolded as a singer sings them, and the
 // lyrics of the part that carries them become the sung verses.
+#include "import/Notation.h"
 #include "import/SongScore.h"
 
 #include <cstdint>
@@ -25,6 +26,12 @@ struct TMusicXmlOptions {
 // without lyrics, which cannot be sung along.
 TSongScore ReadMusicXml(std::span<const std::uint8_t> bytes, std::string_view fileName,
                         const TMusicXmlOptions& options = {});
+
+// The score as written (plain or an .mxl container), for its sheet: the
+// sung voice of the part that carries the words (the part with the most
+// notes where none has words). Raises EImportError as ReadMusicXml does,
+// but takes a score without words.
+TNotatedSong ReadMusicXmlNotation(std::span<const std::uint8_t> bytes, std::string_view fileName);
 
 // True for the bytes of a zip file (an .mxl container).
 bool IsZip(std::span<const std::uint8_t> head);

@@ -203,7 +203,8 @@ std::optional<TSong> ReadOwnSong(const std::string& folder, const std::string& i
     song.Id = TSongId(id);
     song.Title = index->Title;
     song.Book = OwnBookTitle;
-    song.Origin = {index->Format, index->FileName, index->SourceNote, index->Date, index->Tune};
+    song.Origin = {index->Format, index->FileName, index->SourceNote, index->Date, index->Tune, index->KeptFile};
+    song.Folder = folder;
     song.MelodyChannel = index->MelodyChannel;
     // Drawn from the large picture (the scaled pages ask for the size they show).
     song.PictureName = CacheName(folder + "/" + LargePictureFile, pictureVersion);

@@ -33,6 +33,7 @@ struct TSongOrigin {
     std::string SourceNote; // what the grown-up noted, e.g. "aus dem Liederbuch der Kita" (UTF-8)
     std::string Date;       // when it was added, "2027-01-04"
     int Tune = 0;           // the song's number in its file when the file holds several (ABC: X:); 0 none
+    std::string KeptFile;   // the imported file's name in the song's folder ("import.musicxml"); may be empty
 };
 
 struct TSong {
@@ -50,6 +51,8 @@ struct TSong {
     std::string PictureName;
     std::string PreviewName;
     TSongReader Read;
+    // An own song's folder (its kept file and engravings are there); empty for a built-in song.
+    std::string Folder;
 
     bool BuiltIn() const { return Id.BuiltInNumber().has_value(); }
     // The built-in song's number, 0 for an own song.

@@ -1,6 +1,7 @@
 #include "SongSheets.h"
 
 #include "Engraving.h"
+#include "OwnSheets.h"
 #include "PrintSource.h"
 
 #include "base/Errors.h"
@@ -48,6 +49,8 @@ constexpr double CoverLinePt = 16;
 constexpr double CoverSongbookPt = 24;      // the songbook's name under a list's
 constexpr double CoverSmallestTitlePt = 24; // a long title's smallest size
 constexpr double ContentsPt = 12;
+constexpr double ChordPt = 10;     // chord names over the verses of a sheet without staff
+constexpr double ChordGap = 0.6;   // mm between a chord line and its verse line
 
 constexpr int PdfDpi = 1200; // dots per inch of the PDF files written here
 
@@ -112,11 +115,32 @@ int FitTwoColumns(const std::vector<double>& heights, std::size_t from, double r
     return static_cast<int>(i - from);
 }
 
+// Chord names over a verse's line, each over the letter its syllable
+// starts with, moved on where the one before needs the room.
+void PaintChords(QPainter& painter, const TUnits& u, const TChordedLine& line, double x, double y,
+                 const QFontMetricsF& text)
+{
+    const QFont font = u.Font(ChordPt, true);
+    const QFontMetricsF fm(font, painter.device());
+    painter.setFont(font);
+    double free = x;
+    for (const TChordedLine::TChordAt& chord : line.Chords) {
+        const double at = std::max(free, x + u.Mm(text.horizontalAdvance(line.Text.left(chord.Position))));
+        painter.drawText(QPointF(u.Px(at), u.Px(y) + fm.ascent()), chord.Name);
+        free = at + u.Mm(fm.horizontalAdvance(chord.Name + "  "));
+    }
+}
+
 } // namespace
 
 struct TSongSheets::TPlan {
-    const TSheetSong* Song = nullptr;
-    TSheetChoice Choice;
+    QString Title;
+    QString Info;           // the line under the title; may be empty
+    QString Footer;         // left in the footer
+    QString NoNotes;        // in the engraving's place on a sheet without staff
+    std::vector<TChordedVerse> Verses; // printed as text
+    int FirstVerseNumber = 2;          // of Verses[0]
+    bool Chorded = false;              // chord names over the verses' lines
     QImage Picture;
     std::shared_ptr<TEngraving> Engraving;
     double PictureHeight = 0;   // mm
@@ -126,7 +150,7 @@ struct TSongSheets::TPlan {
     bool SingleColumn = false;        // the verses across the page
     struct TPage {
         double VersesTop = 0; // mm
-        std::vector<std::vector<int>> Columns; // indices into the song's verses
+        std::vector<std::vector<int>> Columns; // indices into Verses
     };
     std::vector<TPage> Pages;
 };
@@ -148,15 +172,24 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
                                      QStringList& problems) const
 {
     TPlan plan;
-    plan.Song = index_.Find(choice.Number);
-    if (!plan.Song)
+    const TSheetSong* found = index_.Find(choice.Number);
+    if (!found)
         throw Exception("Kein Lied mit der Nummer " + std::to_string(choice.Number));
     if (choice.Shift < index_.MinShift || choice.Shift > index_.MaxShift)
         throw Exception("Tonart " + std::to_string(choice.Shift) + " nicht im Bereich "
                         + std::to_string(index_.MinShift) + " bis " + std::to_string(index_.MaxShift));
-    plan.Choice = choice;
-    const TSheetSong& song = *plan.Song;
-    const TUnits u(device);
+    const TSheetSong& song = *found;
+    plan.Title = song.Title;
+    plan.Info = QString("in %1 · %2-Takt · Viertel = %3")
+                    .arg(song.KeyNames.at(choice.Shift), song.Metre)
+                    .arg(qRound(song.Tempo * choice.TempoPercent / 100.0));
+    plan.Footer = QStringLiteral("Melodie: traditionell");
+    for (std::size_t v = 1; v < song.Verses.size(); ++v) {
+        TChordedVerse verse;
+        for (const QString& line : song.Verses[v])
+            verse.push_back({line, {}});
+        plan.Verses.push_back(std::move(verse));
+    }
 
     try {
         plan.Picture = DecodeJpeg(source_.Load(song.Picture));
@@ -173,7 +206,37 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
     } catch (const EResNotFound& e) {
         problems << SongName(song) + ": Notensatz fehlt (" + QString::fromStdString(e.Message()) + ")";
     }
+    LayOut(device, plan);
+    return plan;
+}
 
+TSongSheets::TPlan TSongSheets::PlanOwn(QPagedPaintDevice& device, const TOwnSheet& own, QStringList& problems) const
+{
+    TPlan plan;
+    plan.Title = own.Title;
+    plan.Info = own.Info;
+    plan.Footer = own.Footer;
+    plan.NoNotes = own.NoNotes;
+    plan.Verses = own.Verses;
+    plan.FirstVerseNumber = own.FirstVerseNumber;
+    plan.Picture = own.Picture;
+    for (const TChordedVerse& verse : plan.Verses)
+        for (const TChordedLine& line : verse)
+            plan.Chorded = plan.Chorded || !line.Chords.empty();
+    if (!own.Engraving.isEmpty()) {
+        try {
+            plan.Engraving = std::make_shared<TEngraving>(own.Engraving);
+        } catch (const Exception& e) {
+            problems << "Lied „" + own.Title + "“: " + QString::fromStdString(e.Message());
+        }
+    }
+    LayOut(device, plan);
+    return plan;
+}
+
+void TSongSheets::LayOut(QPagedPaintDevice& device, TPlan& plan) const
+{
+    const TUnits u(device);
     const double contentWidth = PaperWidth - 2 * SideMargin;
     const double title = u.Mm(QFontMetricsF(u.Font(TitlePt, true), &device).height());
     const double info = u.Mm(QFontMetricsF(u.Font(InfoPt), &device).height());
@@ -185,6 +248,7 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
         plan.EngravingWidth = std::min(index_.WidthMm, contentWidth);
         plan.EngravingHeight = plan.EngravingWidth * box.height() / box.width();
     }
+    const double noNotes = plan.NoNotes.isEmpty() || plan.Engraving ? 0 : info;
     plan.PictureHeight = plan.Picture.isNull() ? 0 : RoomyPicture;
     if (!plan.Picture.isNull())
         plan.PictureHeight = std::min(RoomyPicture, contentWidth * plan.Picture.height() / plan.Picture.width());
@@ -194,12 +258,16 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
     const QFontMetricsF fm(verseFont, &device);
     const double column = (contentWidth - ColumnGap) / 2;
     const double indent = u.Mm(fm.horizontalAdvance(QStringLiteral("12. ")));
+    const double chordLine = u.Mm(QFontMetricsF(u.Font(ChordPt, true), &device).height());
     auto verseHeights = [&](double width) {
         std::vector<double> heights;
-        for (std::size_t v = 1; v < song.Verses.size(); ++v) {
+        for (const TChordedVerse& verse : plan.Verses) {
             double h = 0;
-            for (const QString& line : song.Verses[v])
-                h += u.Mm(fm.boundingRect(QRectF(0, 0, u.Px(width - indent), 1e9), Qt::TextWordWrap, line).height());
+            for (const TChordedLine& line : verse) {
+                h += u.Mm(fm.boundingRect(QRectF(0, 0, u.Px(width - indent), 1e9), Qt::TextWordWrap, line.Text).height());
+                if (!line.Chords.empty())
+                    h += chordLine + ChordGap;
+            }
             heights.push_back(h + VerseGap);
         }
         return heights;
@@ -208,9 +276,33 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
 
     auto versesTop = [&] {
         const double picture = plan.PictureHeight > 0 ? plan.PictureHeight + Gap : 0;
-        const double notes = plan.EngravingHeight > 0 ? plan.EngravingHeight + Gap : 0;
+        const double notes = plan.EngravingHeight > 0 ? plan.EngravingHeight + Gap : noNotes > 0 ? noNotes + Gap : 0;
         return head + picture + notes;
     };
+    const double continuedTop = TopMargin + u.Mm(QFontMetricsF(u.Font(InfoPt, true), &device).height()) + Gap;
+    // Chord names stand over the letters of a line: the verses across the
+    // page, one column, page after page.
+    if (plan.Chorded) {
+        plan.SingleColumn = true;
+        plan.VerseHeights = verseHeights(contentWidth);
+        std::size_t next = 0;
+        double top = versesTop();
+        do {
+            TPlan::TPage page;
+            page.VersesTop = top;
+            std::vector<int> column;
+            double used = 0;
+            while (next < plan.VerseHeights.size()
+                   && (used + plan.VerseHeights[next] <= bottom - top || (column.empty() && !plan.Pages.empty()))) {
+                used += plan.VerseHeights[next];
+                column.push_back(static_cast<int>(next++));
+            }
+            page.Columns = {column};
+            plan.Pages.push_back(page);
+            top = continuedTop;
+        } while (next < plan.VerseHeights.size());
+        return;
+    }
     // Long lines that would wrap in two columns stand in one across the page
     // where they all fit below the notation.
     const std::vector<double> across = verseHeights(contentWidth);
@@ -222,10 +314,10 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
         page.VersesTop = versesTop();
         std::vector<int> all;
         for (std::size_t i = 0; i < across.size(); ++i)
-            all.push_back(static_cast<int>(i + 1));
+            all.push_back(static_cast<int>(i));
         page.Columns = {all};
         plan.Pages.push_back(page);
-        return plan;
+        return;
     }
     // the picture gives way first, then the notation shrinks to the page
     std::size_t split = 0;
@@ -260,16 +352,15 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
     // verses onto the first page, the rest onto more
     std::size_t next = 0;
     double top = versesTop();
-    const double continuedTop = TopMargin + u.Mm(QFontMetricsF(u.Font(InfoPt, true), &device).height()) + Gap;
     do {
         TPlan::TPage page;
         page.VersesTop = top;
         const int placed = FitTwoColumns(plan.VerseHeights, next, std::max(0.0, bottom - top), split);
         std::vector<int> left, right;
         for (std::size_t i = next; i < next + static_cast<std::size_t>(placed); ++i)
-            (i < split ? left : right).push_back(static_cast<int>(i + 1));
+            (i < split ? left : right).push_back(static_cast<int>(i));
         if (placed == 0 && next < plan.VerseHeights.size() && !plan.Pages.empty()) {
-            left.push_back(static_cast<int>(next + 1)); // taller than a page: it goes on all the same
+            left.push_back(static_cast<int>(next)); // taller than a page: it goes on all the same
             ++next;
         }
         next += static_cast<std::size_t>(placed);
@@ -277,19 +368,18 @@ TSongSheets::TPlan TSongSheets::Plan(QPagedPaintDevice& device, const TSheetChoi
         plan.Pages.push_back(page);
         top = continuedTop;
     } while (next < plan.VerseHeights.size());
-    return plan;
 }
 
 void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const TPlan& plan, int firstPage,
                              bool numbered) const
 {
     const TUnits u(device);
-    const TSheetSong& song = *plan.Song;
     const double contentWidth = PaperWidth - 2 * SideMargin;
     const double column = (contentWidth - ColumnGap) / 2;
     const QFont verseFont = u.Font(VersePt);
     const QFontMetricsF fm(verseFont, &device);
     const double indent = u.Mm(fm.horizontalAdvance(QStringLiteral("12. ")));
+    const double chordLine = u.Mm(QFontMetricsF(u.Font(ChordPt, true), &device).height());
     painter.setPen(Ink);
 
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
@@ -301,16 +391,12 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
             const QFont titleFont = u.Font(TitlePt, true);
             const double title = u.Mm(QFontMetricsF(titleFont, &device).height());
             painter.setFont(titleFont);
-            painter.drawText(u.Rect(SideMargin, y, contentWidth, title), Qt::AlignHCenter | Qt::AlignTop, song.Title);
+            painter.drawText(u.Rect(SideMargin, y, contentWidth, title), Qt::AlignHCenter | Qt::AlignTop, plan.Title);
             y += title + 1;
             const QFont infoFont = u.Font(InfoPt);
             const double info = u.Mm(QFontMetricsF(infoFont, &device).height());
-            const int tempo = qRound(song.Tempo * plan.Choice.TempoPercent / 100.0);
             painter.setFont(infoFont);
-            painter.drawText(u.Rect(SideMargin, y, contentWidth, info), Qt::AlignHCenter | Qt::AlignTop,
-                             QString("in %1 · %2-Takt · Viertel = %3")
-                                 .arg(song.KeyNames.at(plan.Choice.Shift), song.Metre)
-                                 .arg(tempo));
+            painter.drawText(u.Rect(SideMargin, y, contentWidth, info), Qt::AlignHCenter | Qt::AlignTop, plan.Info);
             y += info + Gap;
             if (plan.PictureHeight > 0) {
                 const double width = plan.PictureHeight * plan.Picture.width() / plan.Picture.height();
@@ -321,12 +407,18 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
             if (plan.Engraving) {
                 plan.Engraving->Paint(painter, u.Rect(SideMargin + (contentWidth - plan.EngravingWidth) / 2, y,
                                                         plan.EngravingWidth, plan.EngravingHeight));
+            } else if (!plan.NoNotes.isEmpty()) {
+                QFont noteFont = u.Font(InfoPt);
+                noteFont.setItalic(true);
+                painter.setFont(noteFont);
+                painter.drawText(u.Rect(SideMargin, y, contentWidth, info), Qt::AlignHCenter | Qt::AlignTop,
+                                 plan.NoNotes);
             }
         } else {
             const QFont headFont = u.Font(InfoPt, true);
             painter.setFont(headFont);
             painter.drawText(u.Rect(SideMargin, y, contentWidth, 20), Qt::AlignLeft | Qt::AlignTop,
-                             song.Title + " (Fortsetzung)");
+                             plan.Title + " (Fortsetzung)");
         }
         painter.setFont(verseFont);
         for (std::size_t c = 0; c < page.Columns.size(); ++c) {
@@ -334,11 +426,19 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
             const double x = SideMargin + c * (column + ColumnGap);
             const double width = plan.SingleColumn ? contentWidth : column;
             for (int v : page.Columns[c]) {
-                painter.drawText(u.Rect(x, vy, indent, 20), Qt::AlignLeft | Qt::AlignTop, QString("%1.").arg(v + 1));
-                for (const QString& line : song.Verses[static_cast<std::size_t>(v)]) {
+                const TChordedVerse& verse = plan.Verses[static_cast<std::size_t>(v)];
+                const bool chordFirst = !verse.empty() && !verse.front().Chords.empty();
+                painter.drawText(u.Rect(x, vy + (chordFirst ? chordLine + ChordGap : 0), indent, 20), Qt::AlignLeft | Qt::AlignTop,
+                                 QString("%1.").arg(v + plan.FirstVerseNumber));
+                for (const TChordedLine& line : verse) {
+                    if (!line.Chords.empty()) {
+                        PaintChords(painter, u, line, x + indent, vy, fm);
+                        vy += chordLine + ChordGap;
+                        painter.setFont(verseFont);
+                    }
                     const QRectF box = u.Rect(x + indent, vy, width - indent, 200);
-                    const QRectF used = painter.boundingRect(box, Qt::TextWordWrap, line);
-                    painter.drawText(box, Qt::TextWordWrap, line);
+                    const QRectF used = painter.boundingRect(box, Qt::TextWordWrap, line.Text);
+                    painter.drawText(box, Qt::TextWordWrap, line.Text);
                     vy += u.Mm(used.height());
                 }
                 vy += VerseGap;
@@ -349,7 +449,7 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
         const double foot = u.Mm(QFontMetricsF(footFont, &device).height());
         const QRectF footer = u.Rect(SideMargin, PaperHeight - BottomMargin - foot, contentWidth, foot);
         painter.setFont(footFont);
-        painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Melodie: traditionell"));
+        painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, plan.Footer);
         painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, index_.Songbook);
         if (numbered)
             painter.drawText(footer, Qt::AlignHCenter | Qt::AlignBottom, QString::number(firstPage + static_cast<int>(p)));
@@ -369,22 +469,67 @@ QStringList TSongSheets::PrintSheet(QPagedPaintDevice& device, const TSheetChoic
     return problems;
 }
 
+QStringList TSongSheets::PrintOwnSheet(QPagedPaintDevice& device, const TOwnSheet& sheet) const
+{
+    SetA4(device);
+    QStringList problems = sheet.Problems;
+    const TPlan plan = PlanOwn(device, sheet, problems);
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw EInOutError("Drucker kann nicht beginnen");
+    PaintSheet(painter, device, plan, 1, false);
+    painter.end();
+    return problems;
+}
+
 QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs,
-                                       const QString& title) const
+                                       const std::vector<TOwnSheet>& own, const QString& title) const
 {
     SetA4(device);
     QStringList problems;
-    // page numbers first: the cover is page 1, the contents page 2
-    std::vector<int> firstPages;
-    int page = 3;
-    for (const TSheetChoice& choice : songs) {
-        QStringList ignored;
-        firstPages.push_back(page);
-        page += static_cast<int>(Plan(device, choice, ignored).Pages.size());
-    }
-
     const TUnits u(device);
     const double contentWidth = PaperWidth - 2 * SideMargin;
+    const QFont headFont = u.Font(TitlePt, true);
+    const double head = u.Mm(QFontMetricsF(headFont, &device).height());
+    const QFont sectionFont = u.Font(ContentsPt, true);
+
+    // The contents' rows: the built-in songs, then the section of own songs.
+    struct TRow {
+        QString Title;
+        bool Section = false;
+        int Sheet = -1; // index into the plans
+    };
+    std::vector<TRow> rows;
+    std::vector<TPlan> plans;
+    for (const TSheetChoice& choice : songs) {
+        QStringList ignored;
+        plans.push_back(Plan(device, choice, ignored));
+        rows.push_back({plans.back().Title, false, static_cast<int>(plans.size()) - 1});
+    }
+    if (!own.empty()) {
+        rows.push_back({QString::fromUtf8(OwnSectionTitle), true, -1});
+        for (const TOwnSheet& sheet : own) {
+            problems << sheet.Problems;
+            plans.push_back(PlanOwn(device, sheet, problems));
+            rows.push_back({plans.back().Title, false, static_cast<int>(plans.size()) - 1});
+        }
+    }
+    // the contents take as many pages as their rows need
+    const double firstRow = TopMargin + head + 2 * Gap;
+    // (one row less where the section's name takes a little more room)
+    const int perFirst = static_cast<int>((PaperHeight - BottomMargin - Footer - firstRow) / ContentsLine) - (own.empty() ? 0 : 1);
+    const int perNext = static_cast<int>((PaperHeight - BottomMargin - Footer - TopMargin) / ContentsLine);
+    int contentsPages = 1;
+    for (int left = static_cast<int>(rows.size()) - perFirst; left > 0; left -= perNext)
+        ++contentsPages;
+    // page numbers: the cover is page 1, the contents follow
+    std::vector<int> firstPages;
+    int page = 2 + contentsPages;
+    for (const TPlan& plan : plans) {
+        firstPages.push_back(page);
+        page += static_cast<int>(plan.Pages.size());
+    }
+
     QPainter painter;
     if (!painter.begin(&device))
         throw EInOutError("Drucker kann nicht beginnen");
@@ -420,8 +565,9 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
     const double line = u.Mm(QFontMetricsF(lineFont, &device).height());
     painter.setFont(lineFont);
     painter.drawText(u.Rect(SideMargin, y, contentWidth, line), Qt::AlignHCenter | Qt::AlignTop,
-                     songs.size() == 1 ? QStringLiteral("Liederheft mit einem Kinderlied")
-                                       : QString("Liederheft mit %1 Kinderliedern").arg(songs.size()));
+                     songs.size() + own.size() == 1
+                         ? QStringLiteral("Liederheft mit einem Kinderlied")
+                         : QString("Liederheft mit %1 Kinderliedern").arg(songs.size() + own.size()));
     y += line + 3 * Gap;
     try {
         const QImage cover = DecodeJpeg(source_.Load(index_.CoverPicture));
@@ -432,36 +578,54 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
 
     // the contents
     device.newPage();
-    const QFont headFont = u.Font(TitlePt, true);
-    const double head = u.Mm(QFontMetricsF(headFont, &device).height());
     painter.setFont(headFont);
     painter.drawText(u.Rect(SideMargin, TopMargin, contentWidth, head), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Inhalt"));
     const QFont entryFont = u.Font(ContentsPt);
     const QFontMetricsF efm(entryFont, &device);
-    painter.setFont(entryFont);
-    y = TopMargin + head + 2 * Gap;
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-        const TSheetSong* song = index_.Find(songs[i].Number);
-        const QString number = QString::number(firstPages[i]);
-        const QRectF row = u.Rect(SideMargin, y, contentWidth, ContentsLine);
-        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, song->Title);
-        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, number);
-        // dotted leader between title and page number, drawn, not typed
-        const double from = u.Mm(efm.horizontalAdvance(song->Title)) + 2;
-        const double to = contentWidth - u.Mm(efm.horizontalAdvance(number)) - 2;
-        painter.save();
-        painter.setBrush(Ink);
-        painter.setPen(Qt::NoPen);
-        for (double x = from + 1; x < to; x += 2)
-            painter.drawEllipse(QPointF(u.Px(SideMargin + x), u.Px(y + ContentsLine * 0.68)), u.Px(0.2), u.Px(0.2));
-        painter.restore();
+    y = firstRow;
+    int onPage = 0;
+    int capacity = perFirst;
+    for (const TRow& row : rows) {
+        if (onPage >= capacity) {
+            device.newPage();
+            y = TopMargin;
+            onPage = 0;
+            capacity = perNext;
+        }
+        if (row.Section && onPage > 0)
+            y += ContentsLine / 2; // a little room above the section's name
+        const QRectF box = u.Rect(SideMargin, y, contentWidth, ContentsLine);
+        if (row.Section) {
+            painter.setFont(sectionFont);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, row.Title);
+        } else {
+            painter.setFont(entryFont);
+            const QString number = QString::number(firstPages[static_cast<std::size_t>(row.Sheet)]);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, row.Title);
+            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, number);
+            // dotted leader between title and page number, drawn, not typed
+            const double from = u.Mm(efm.horizontalAdvance(row.Title)) + 2;
+            const double to = contentWidth - u.Mm(efm.horizontalAdvance(number)) - 2;
+            painter.save();
+            painter.setBrush(Ink);
+            painter.setPen(Qt::NoPen);
+            for (double x = from + 1; x < to; x += 2)
+                painter.drawEllipse(QPointF(u.Px(SideMargin + x), u.Px(y + ContentsLine * 0.68)), u.Px(0.2), u.Px(0.2));
+            painter.restore();
+        }
         y += ContentsLine;
+        ++onPage;
     }
 
-    for (std::size_t i = 0; i < songs.size(); ++i) {
+    for (std::size_t i = 0; i < plans.size(); ++i) {
         device.newPage();
-        const TPlan plan = Plan(device, songs[i], problems);
-        PaintSheet(painter, device, plan, firstPages[i], true);
+        if (i < songs.size()) {
+            // drawn again so its problems are told once
+            const TPlan plan = Plan(device, songs[i], problems);
+            PaintSheet(painter, device, plan, firstPages[i], true);
+        } else {
+            PaintSheet(painter, device, plans[i], firstPages[i], true);
+        }
     }
     painter.end();
     return problems;
@@ -493,11 +657,16 @@ QStringList WriteSheetPdf(const TSongSheets& sheets, const QString& path, const 
 }
 
 QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path, const std::vector<TSheetChoice>& songs,
-                             const QString& title)
+                             const std::vector<TOwnSheet>& own, const QString& title)
 {
     const QString songbook = sheets.Index().Songbook;
     return WritePdf(path, title.trimmed().isEmpty() ? songbook : title.trimmed() + " – " + songbook,
-                    [&](QPdfWriter& w) { return sheets.PrintSongbook(w, songs, title); });
+                    [&](QPdfWriter& w) { return sheets.PrintSongbook(w, songs, own, title); });
+}
+
+QStringList WriteOwnSheetPdf(const TSongSheets& sheets, const QString& path, const TOwnSheet& sheet)
+{
+    return WritePdf(path, sheet.Title, [&](QPdfWriter& w) { return sheets.PrintOwnSheet(w, sheet); });
 }
 
 } // namespace tirilo

@@ -5,8 +5,12 @@
 // syllables and chord symbols as text), the other verses as text and a footer
 // with "Melodie: traditionell" and the songbook's name. A sheet takes one
 // page, or two where the verses need it.
+#include "print/OwnSheet.h"
 #include "print/SheetIndex.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QString>
 #include <QStringList>
 
 #include <vector>
@@ -17,6 +21,22 @@ class QPainter;
 namespace tirilo {
 
 class IPrintSource;
+
+// An own song's sheet as the page shows it, made ready off the window's
+// thread by MakeOwnSheet (OwnSheets.h).
+struct TOwnSheet {
+    QString Title;
+    QString Info;           // "in G-Dur · 4/4-Takt · Viertel = 96"; empty where not known
+    QImage Picture;
+    QByteArray Engraving;   // the first verse's melody (SVG); empty: a sheet without staff
+    // The verses printed as text: with an engraving the second and later,
+    // else all of them, with their chords.
+    std::vector<TChordedVerse> Verses;
+    int FirstVerseNumber = 1;
+    QString NoNotes;        // why there is no staff; empty with an engraving
+    QString Footer;         // "Melodie: …" where the file names who wrote it
+    QStringList Problems;   // each naming the song
+};
 
 // A song as the parents set it.
 struct TSheetChoice {
@@ -39,11 +59,15 @@ public:
     // song number or shift the songbook does not have.
     QStringList PrintSheet(QPagedPaintDevice& device, const TSheetChoice& choice) const;
 
+    // An own song's sheet, made ready by MakeOwnSheet (OwnSheets.h).
+    QStringList PrintOwnSheet(QPagedPaintDevice& device, const TOwnSheet& sheet) const;
+
     // The cover with the cover picture, the contents with page numbers and
-    // the sheets of `songs` in that order (the cover is page 1). A `title`
-    // (a Singkreis's name) is the cover's title, the songbook's name under it.
+    // the sheets of `songs` in that order (the cover is page 1), then, where
+    // there are any, the section "Meine Lieder" with the sheets of `own`. A
+    // `title` (a Singkreis's name) is the cover's title, the songbook's name under it.
     QStringList PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs,
-                              const QString& title = {}) const;
+                              const std::vector<TOwnSheet>& own = {}, const QString& title = {}) const;
 
     // The choices for every song of the songbook in its own key.
     std::vector<TSheetChoice> AllSongs() const;
@@ -51,6 +75,8 @@ public:
 private:
     struct TPlan;
     TPlan Plan(QPagedPaintDevice& device, const TSheetChoice& choice, QStringList& problems) const;
+    TPlan PlanOwn(QPagedPaintDevice& device, const TOwnSheet& own, QStringList& problems) const;
+    void LayOut(QPagedPaintDevice& device, TPlan& plan) const;
     void PaintSheet(QPainter& painter, QPagedPaintDevice& device, const TPlan& plan, int firstPage,
                     bool numbered) const;
 
@@ -58,11 +84,16 @@ private:
     TSheetIndex index_;
 };
 
+// The contents' section of own songs in the songbook.
+inline constexpr const char* OwnSectionTitle = "Meine Lieder";
+
 // Writes one song's sheet, or the whole songbook, into the PDF file `path`.
 // Returns the problems met as PrintSheet does; throws EInOutError "Datei %s
 // kann nicht erstellt werden" when the file cannot be written.
 QStringList WriteSheetPdf(const TSongSheets& sheets, const QString& path, const TSheetChoice& choice);
 QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path,
-                             const std::vector<TSheetChoice>& songs, const QString& title = {});
+                             const std::vector<TSheetChoice>& songs, const std::vector<TOwnSheet>& own = {},
+                             const QString& title = {});
+QStringList WriteOwnSheetPdf(const TSongSheets& sheets, const QString& path, const TOwnSheet& sheet);
 
 } // namespace tirilo

@@ -7,6 +7,8 @@
 #include "library/Catalogue.h"
 #include "library/Library.h"
 #include "media/Fonts.h"
+#include "print/LilyPond.h"
+#include "print/OwnSheets.h"
 #include "print/PrintSource.h"
 #include "print/SheetIndex.h"
 #include "print/SongSheets.h"
@@ -90,8 +92,8 @@ int Usage(const std::string& problem)
     return 2;
 }
 
-// An own song of the library named by --song: printed matter is engraved
-// for the built-in songs only so far.
+// An own song of the library named by --song: MusicXML is written for the
+// built-in songs only so far.
 std::optional<std::string> OwnSongTitle(const TArgs& args)
 {
     const TSongId id(args.Text("--song"));
@@ -100,6 +102,22 @@ std::optional<std::string> OwnSongTitle(const TArgs& args)
     const TLibrary library(TLibrary::DefaultFolder());
     const TSong* song = library.Find(id);
     return song ? std::optional<std::string>(song->Title) : std::nullopt;
+}
+
+// The key an own song is printed in: --key K semitones (-7..7), kinder
+// from its melody, else its own.
+std::optional<int> OwnShift(const TArgs& args, const TSong& song)
+{
+    if (Option(args, "--key") == ChildrenKeyWord) {
+        try {
+            return ChildrenKeyOf(song.Melody()).value_or(0);
+        } catch (const Exception&) {
+            return 0;
+        }
+    }
+    if (Option(args, "--key"))
+        return Number(Option(args, "--key"), -7, 7);
+    return 0;
 }
 
 int ReportProblems(const QStringList& problems)
@@ -149,10 +167,21 @@ int CmdSheet(const TArgs& args)
             if (chosen.empty())
                 return Fail("tirilo-tool: Im Singkreis „" + list.Name + "“ ist kein Lied mit Liedblatt");
             return ReportProblems(
-                WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen, QString::fromStdString(list.Name)));
+                WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen, {}, QString::fromStdString(list.Name)));
         }
-        if (const auto own = OwnSongTitle(args))
-            return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; Liedblätter gibt es nur für die eingebauten Lieder");
+        if (OwnSongTitle(args)) {
+            // an own song's sheet, engraved from its notation file where LilyPond is there
+            const std::string output = Option(args, "-o").value_or("");
+            if (output.empty())
+                return Usage("-o DATEI fehlt");
+            const TLibrary library(TLibrary::DefaultFolder());
+            const TSong* song = library.Find(TSongId(args.Text("--song")));
+            const std::optional<int> shift = OwnShift(args, *song);
+            if (!shift)
+                return Usage("--key K: Halbtöne von -7 bis 7, oder kinder");
+            const TOwnSheet sheet = MakeOwnSheet(*song, {0, *shift, 100}, LilyPondProgram());
+            return ReportProblems(WriteOwnSheetPdf(sheets, QString::fromStdString(output), sheet));
+        }
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
             return Usage(c.problem);
@@ -161,7 +190,15 @@ int CmdSheet(const TArgs& args)
             std::vector<TSheetChoice> songs = sheets.AllSongs();
             for (TSheetChoice& s : songs)
                 s.Shift = c.childrensKey ? ChildrensKey(s.Number) : c.choice.Shift;
-            return ReportProblems(WriteSongbookPdf(sheets, out, songs));
+            // then the section of own songs, in the book's order
+            const TLibrary library(TLibrary::DefaultFolder());
+            std::vector<TOwnSheet> own;
+            const QString lilypond = LilyPondProgram();
+            for (const TSong& song : library.OwnBook().Songs) {
+                const std::optional<int> shift = c.childrensKey ? OwnShift(args, song) : std::optional<int>(0);
+                own.push_back(MakeOwnSheet(song, {0, shift.value_or(0), 100}, lilypond));
+            }
+            return ReportProblems(WriteSongbookPdf(sheets, out, songs, own));
         }
         return ReportProblems(WriteSheetPdf(sheets, out, c.choice));
     } catch (const Exception& e) {

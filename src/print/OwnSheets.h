@@ -1,0 +1,39 @@
+#pragma once
+// An own song's sheet made ready for the page: from its kept notation file
+// (MusicXML, ABC) the first verse engraved by LilyPond in the chosen key
+// and the other verses as text; without LilyPond, or for a song from a
+// MIDI or karaoke file, the verses with their chords (where known) and one
+// line saying why there are no notes. Making it may run LilyPond for
+// seconds: call it off the window's thread.
+#include "OwnSheet.h"
+#include "SongSheets.h"
+
+#include "import/Notation.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tirilo {
+
+struct TSong;
+
+// (TOwnSheet, what the page shows, is in SongSheets.h.)
+
+
+// The song as written in its kept file, where that is a notation file the
+// songbook reads; nullopt for a MIDI or karaoke file. Raises EImportError
+// for a damaged one.
+std::optional<TNotatedSong> KeptNotation(const QByteArray& bytes, const std::string& fileName);
+
+// The sheet of the own song `song` in the key and tempo of `choice`;
+// `lilypond` the program (empty: none, the sheet has no staff). Its
+// engraving is kept in the song's folder and used again.
+TOwnSheet MakeOwnSheet(const TSong& song, const TSheetChoice& choice, const QString& lilypond);
+
+} // namespace tirilo
