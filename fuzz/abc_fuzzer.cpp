@@ -3,8 +3,10 @@
 // bytes after the first zero byte of the input, the tune's text before it)
 // gives a song or one German refusal naming the file; an accepted song's
 // melody, as the melody writer writes it, keeps every convention of the
-// songbook's dialect.
+// songbook's dialect; the tune as written (its measures from the text and
+// the karaoke file) keeps every note inside its measure.
 #include "import/AbcImporter.h"
+#include "import/AbcNotation.h"
 #include "import/MelodyWriter.h"
 #include "import/SongImport.h"
 #include "support/MelodyDialect.h"
@@ -49,5 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TWrittenMelody melody = TMelodyWriter::Write(song);
     if (!melody.Bytes.empty() && !CheckMelodyDialect(melody.Bytes).Fault.empty())
         std::abort();
+    const std::vector<TAbcTune> tunes = AbcTunes(text);
+    const TNotatedSong notation = AbcNotation(text, tunes.empty() ? 1 : tunes.front().Number, {{tune, midi}});
+    for (const TNotationMeasure& measure : notation.Measures)
+        for (const TNotationNote& note : measure.Notes)
+            if (!(note.LengthQ > 0) || note.OffsetQ < -1e-6 || note.OffsetQ + note.LengthQ > measure.LengthQ + 1e-3)
+                std::abort();
     return 0;
 }

@@ -54,8 +54,9 @@ case $set in
     # with pulseaudio) keeps its sound server: nothing is installed over it,
     # and those tests start a private PipeWire with its pipewire-pulse and
     # WirePlumber instead (they say they skip where WirePlumber is not its
-    # session manager).
-    installed pipewire-pulse || PKGS="$PKGS pulseaudio"
+    # session manager), and through PipeWire's ALSA plug-in (pipewire-alsa,
+    # the ALSA route of such a desktop).
+    if installed pipewire-pulse; then PKGS="$PKGS pipewire-alsa"; else PKGS="$PKGS pulseaudio"; fi
     ;;
   *) echo "usage: scripts/install-deps.sh [run|test]" >&2; exit 2 ;;
 esac

@@ -124,9 +124,20 @@ if command -v pdftotext >/dev/null 2>&1; then
   pdftotext "$work/hase-ohne.pdf" - | tr '\n' ' ' | grep -q "Debian-Paket „lilypond“" || fail "without LilyPond: no line why"
   pdftotext "$work/entchen.pdf" - | tr '\n' ' ' | grep -q "MIDI- oder Karaoke-Datei" || fail "the MIDI song's sheet says not why"
 fi
+# Own songs as MusicXML: their notes from the file they came from, none from MIDI.
+"$tool" export --song der-kleine-hase --musicxml --key 2 -o "$work/hase.musicxml" 2>/dev/null ||
+  fail "export of an own MusicXML song exits $?"
+grep -q '<text>Mor</text>' "$work/hase.musicxml" || fail "the exported song lacks its words"
+err=$("$tool" export --song alle-meine-entchen --musicxml -o "$work/entchen.musicxml" 2>&1 >/dev/null)
+[ $? -eq 1 ] || fail "export of a song from a MIDI file does not exit 1"
+[ "$(echo "$err" | grep -v '^QStandardPaths:')" = "tirilo-tool: „Alle meine Entchen“ kommt aus einer MIDI- oder Karaoke-Datei; darin sind keine Noten, die sich als MusicXML schreiben ließen" ] ||
+  fail "export of a song from a MIDI file says: $err"
 if command -v abc2midi >/dev/null 2>&1; then
   out=$("$tool" import "$fixtures/der-kleine-hase.abc" --tune 2 2>/dev/null) || fail "import --tune 2 exits $?"
   [ "$out" = "$(printf 'kuckucksruf\tKuckucksruf')" ] || fail "import --tune 2 says: $out"
+  # the tune taken, by its number
+  "$tool" export --song kuckucksruf --musicxml -o "$work/kuckuck.musicxml" 2>/dev/null || fail "export of an ABC tune exits $?"
+  grep -q '<work-title>Kuckucksruf</work-title>' "$work/kuckuck.musicxml" || fail "export of the second tune: not it"
   "$tool" import "$fixtures/der-kleine-hase.abc" --tune 5 2>"$work/err" >/dev/null && fail "import --tune 5 succeeds"
   grep -q 'kein Lied mit der Nummer 5' "$work/err" || fail "import --tune 5 says: $(cat "$work/err")"
 fi

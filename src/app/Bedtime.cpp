@@ -82,6 +82,8 @@ TGoodnightDialog::TGoodnightDialog(const TLibrary& library, std::vector<TSongLis
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
+    // The room to spare below the note, not between the choices and it.
+    layout->addStretch();
     layout->addLayout(buttons);
     resize(460, 220);
     connect(StartButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -136,6 +136,12 @@ void TKeyNavigator::PageShown()
     }
 }
 
+void TKeyNavigator::ListLeft()
+{
+    if (pages_.MyLabelSingkreis && Shown() == TPage::Contents)
+        Light(pages_.MyLabelSingkreis);
+}
+
 void TKeyNavigator::OpenChooser()
 {
     if (auto* link = pages_.MyLabelSingkreis; link && link->OnClick && Shown() == TPage::Contents)
@@ -482,7 +488,11 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         case Qt::Key_PageDown:
         case Qt::Key_PageUp: {
+            // Within a list the list's window lights "Singkreis" when it ends.
+            const bool listed = Singkreis && Singkreis->Running();
             actions_.ChangeSong(key == Qt::Key_PageDown ? 1 : -1);
+            if (listed)
+                return true;
             // Back on the contents page, the keys go on from this song's title.
             const std::vector<QWidget*> titles = Titles();
             QWidget* shown = actions_.SongTitle ? actions_.SongTitle() : nullptr;

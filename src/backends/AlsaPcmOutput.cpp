@@ -25,20 +25,21 @@ constexpr std::chrono::seconds OpenTimeout{2};
 // preempted meanwhile) says nothing sure about now.
 constexpr std::int64_t ReadWithinNs = 500000;
 
-// Whether `pcm` is PipeWire's plug-in: its description names it.
-bool IsPipeWires(snd_pcm_t* pcm)
+// What ALSA tells of `pcm` (snd_pcm_dump); empty where it cannot.
+std::string Description(snd_pcm_t* pcm)
 {
     snd_output_t* out = nullptr;
     if (snd_output_buffer_open(&out) < 0)
-        return false;
-    bool pipeWire = false;
+        return {};
+    std::string description;
     if (snd_pcm_dump(pcm, out) >= 0) {
         char* text = nullptr;
         const std::size_t size = snd_output_buffer_string(out, &text);
-        pipeWire = text && std::string_view(text, size).find("PipeWire") != std::string_view::npos;
+        if (text)
+            description.assign(text, size);
     }
     snd_output_close(out);
-    return pipeWire;
+    return description;
 }
 
 std::int16_t ToShort(float sample)
@@ -47,6 +48,13 @@ std::int16_t ToShort(float sample)
 }
 
 } // namespace
+
+int TAlsaPcmOutput::PeriodsFor(std::string_view description)
+{
+    // As PipeWire's plug-in names itself (pipewire-alsa 0.3 and 1.x).
+    return description.find("ALSA <-> PipeWire PCM I/O Plugin") != std::string_view::npos ? PipeWirePeriods
+                                                                                            : Periods;
+}
 
 TAlsaPcmOutput::TAlsaPcmOutput(IAudioSource& source, int rate, std::string device)
     : source_(source), rate_(rate), device_(std::move(device))
@@ -236,15 +244,17 @@ bool TAlsaPcmOutput::OpenDevice()
         return fail(r, "ALSA's default device does not open");
     if ((r = snd_pcm_hw_params_malloc(&hw)) < 0 || (r = snd_pcm_sw_params_malloc(&sw)) < 0)
         return fail(r, "no memory for ALSA's parameters");
-    if (IsPipeWires(pcm))
-        buffer = PeriodFrames * PipeWirePeriods;
+    buffer = PeriodFrames * PeriodsFor(Description(pcm));
     if (const char* refused = SetHardware(pcm, hw, period, buffer, r))
         return fail(r, refused);
     snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
     snd_pcm_hw_params_get_buffer_size(hw, &buffer);
-    // Starts with the first period written; wakes with a period of room.
+    // Starts with its buffer full: PipeWire's plug-in takes a whole graph
+    // cycle (up to 1882 frames at 44.1 kHz) at its first cycle, and a start
+    // with a period written underran there at once (at cycles of 1024 and
+    // 2048 frames). Wakes with a period of room.
     if ((r = snd_pcm_sw_params_current(pcm, sw)) < 0 ||
-        (r = snd_pcm_sw_params_set_start_threshold(pcm, sw, period)) < 0 ||
+        (r = snd_pcm_sw_params_set_start_threshold(pcm, sw, buffer)) < 0 ||
         (r = snd_pcm_sw_params_set_avail_min(pcm, sw, period)) < 0 || (r = snd_pcm_sw_params(pcm, sw)) < 0)
         return fail(r, "ALSA's default device takes no start threshold");
     snd_pcm_hw_params_free(hw);

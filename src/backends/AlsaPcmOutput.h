@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     static constexpr int PipeWirePeriods = 16;
     // The device is let go after resting this long.
     static constexpr int CloseAfterMs = 5000;
+    // The periods to ask for of the device that ALSA describes so (its
+    // dump before the parameters are set): PipeWirePeriods for PipeWire's
+    // plug-in, also behind ALSA's converting plug-in, else Periods.
+    static int PeriodsFor(std::string_view description);
 
     TAlsaPcmOutput(IAudioSource& source, int rate, std::string device);
     ~TAlsaPcmOutput() override;

@@ -1,5 +1,7 @@
 #include "import/AbcImporter.h"
 
+#include "import/AbcNotation.h"
+
 #include "import/Importers.h"
 #include "import/MelodyWriter.h"
 #include "import/MidiImporter.h"
@@ -184,6 +186,19 @@ std::vector<TAbcTune> AbcTunes(std::span<const std::uint8_t> bytes)
     return tunes;
 }
 
+std::string AbcTuneText(std::span<const std::uint8_t> bytes, int number)
+{
+    const TTuneLines split = SplitTunes(bytes);
+    const std::vector<std::string>* tune = FindTune(split, number);
+    if (tune == nullptr)
+        return {};
+    std::string text;
+    for (const auto* lines : {&split.FileHeader, tune})
+        for (const std::string& line : *lines)
+            text += line + "\n";
+    return text;
+}
+
 int AbcVerseCount(std::span<const std::uint8_t> bytes, int number)
 {
     const TTuneLines split = SplitTunes(bytes);
@@ -356,9 +371,26 @@ TImportedSong TAbcImporter::ImportTune(std::span<const std::uint8_t> bytes, std:
                                        int number) const
 {
     const std::string name(BaseName(fileName));
+    std::string title;
+    const std::vector<TAbcVerseRun> runs = Run(bytes, name, number, title);
+    TSongScore score = JoinAbcVerses(runs, name);
+    score.Title = title;
+    TImportedSong song = ImportedSongFromScore(score, name, "ABC-Noten");
+    song.Tune = number;
+    return song;
+}
+
+TNotatedSong TAbcImporter::Notation(std::span<const std::uint8_t> bytes, std::string_view fileName, int number) const
+{
+    std::string title;
+    return AbcNotation(bytes, number, Run(bytes, std::string(BaseName(fileName)), number, title));
+}
+
+std::vector<TAbcVerseRun> TAbcImporter::Run(std::span<const std::uint8_t> bytes, const std::string& name, int number,
+                                            std::string& title) const
+{
     if (bytes.size() > MostBytes)
         Refuse(name, "die Datei ist größer als 1 Megabyte, für ABC-Noten viel zu groß");
-    std::string title;
     bool found = false;
     for (const TAbcTune& tune : AbcTunes(bytes)) {
         if (tune.Number == number) {
@@ -407,11 +439,7 @@ TImportedSong TAbcImporter::ImportTune(std::span<const std::uint8_t> bytes, std:
         const QByteArray midi = out.read(TMidiImporter::MostBytes + 1);
         runs.push_back({tune, std::string(midi.constData(), static_cast<std::size_t>(midi.size()))});
     }
-    TSongScore score = JoinAbcVerses(runs, name);
-    score.Title = title;
-    TImportedSong song = ImportedSongFromScore(score, name, "ABC-Noten");
-    song.Tune = number;
-    return song;
+    return runs;
 }
 
 } // namespace tirilo

@@ -10,6 +10,7 @@
 // lines (words after the tune) are not sung. Chord symbols sound through
 // abc2midi's chord track, quietly under the melody unless the file sets
 // their loudness (%%MIDI chordvol, bassvol).
+#include "import/Notation.h"
 #include "import/SongImport.h"
 #include "import/SongScore.h"
 
@@ -29,6 +30,9 @@ std::vector<TAbcTune> AbcTunes(std::span<const std::uint8_t> bytes);
 // directive to read another file: what abc2midi gets. Empty when there is
 // no such tune.
 std::string AbcTuneForVerse(std::span<const std::uint8_t> bytes, int number, int verse);
+// The tune `number` as the file writes it, every line of it, the file's
+// header before it. Empty when there is no such tune.
+std::string AbcTuneText(std::span<const std::uint8_t> bytes, int number);
 // How many verses the tune `number` has under its notes (0: no w: lines).
 int AbcVerseCount(std::span<const std::uint8_t> bytes, int number);
 
@@ -70,7 +74,15 @@ public:
     TImportedSong ImportTune(std::span<const std::uint8_t> bytes, std::string_view fileName,
                              int number) const override;
 
+    // The tune `number` as written (AbcNotation.h), from the same runs of
+    // abc2midi; raises as ImportTune does.
+    TNotatedSong Notation(std::span<const std::uint8_t> bytes, std::string_view fileName, int number) const;
+
 private:
+    // abc2midi once per verse of the tune; `title` gets its title.
+    std::vector<TAbcVerseRun> Run(std::span<const std::uint8_t> bytes, const std::string& name, int number,
+                                  std::string& title) const;
+
     std::string abc2midi_;
     int timeLimitMs_;
 };

@@ -3,6 +3,7 @@
 #include "LilyPond.h"
 
 #include "base/Errors.h"
+#include "import/AbcImporter.h"
 #include "import/Importers.h"
 #include "import/MusicXmlReader.h"
 #include "library/Song.h"
@@ -57,7 +58,7 @@ QImage SheetPicture(const TSong& song, QStringList& problems, const QString& nam
 
 } // namespace
 
-std::optional<TNotatedSong> KeptNotation(const QByteArray& bytes, const std::string& fileName)
+std::optional<TNotatedSong> KeptNotation(const QByteArray& bytes, const std::string& fileName, int tune)
 {
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size()));
@@ -66,7 +67,27 @@ std::optional<TNotatedSong> KeptNotation(const QByteArray& bytes, const std::str
     if (HasEnding(fileName, {".musicxml", ".xml", ".mxl"}) || IsZip(data.first(std::min<std::size_t>(data.size(), 4)))
         || head.contains("<score-partwise") || head.contains("<score-timewise"))
         return ReadMusicXmlNotation(data, fileName);
+    if (HasEnding(fileName, TAbcImporter::Format().Endings) || head.startsWith("X:") || head.startsWith("%abc")) {
+        const std::vector<TAbcTune> tunes = AbcTunes(data);
+        if (tunes.empty())
+            return std::nullopt;
+        return TAbcImporter().Notation(data, fileName, tune > 0 ? tune : tunes.front().Number);
+    }
     return std::nullopt;
+}
+
+std::optional<TNotatedSong> OwnSongNotation(const TSong& song)
+{
+    if (song.Origin.KeptFile.empty() || song.Folder.empty())
+        return std::nullopt;
+    const QByteArray kept = ReadLimited(QString::fromStdString(song.Folder + "/" + song.Origin.KeptFile));
+    if (kept.isEmpty())
+        return std::nullopt;
+    std::optional<TNotatedSong> notation =
+        KeptNotation(kept, song.Origin.FileName.empty() ? song.Origin.KeptFile : song.Origin.FileName, song.Origin.Tune);
+    if (notation && notation->Measures.empty())
+        return std::nullopt;
+    return notation;
 }
 
 TOwnSheet MakeOwnSheet(const TSong& song, const TSheetChoice& choice, const QString& lilypond)
@@ -81,7 +102,8 @@ TOwnSheet MakeOwnSheet(const TSong& song, const TSheetChoice& choice, const QStr
         const QByteArray kept = ReadLimited(QString::fromStdString(song.Folder + "/" + song.Origin.KeptFile));
         try {
             if (!kept.isEmpty())
-                notation = KeptNotation(kept, song.Origin.FileName.empty() ? song.Origin.KeptFile : song.Origin.FileName);
+                notation = KeptNotation(kept, song.Origin.FileName.empty() ? song.Origin.KeptFile : song.Origin.FileName,
+                                        song.Origin.Tune);
         } catch (const std::exception& e) {
             sheet.Problems << name + ": " + QString::fromUtf8(e.what());
         }

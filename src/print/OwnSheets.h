@@ -27,9 +27,13 @@ struct TSong;
 
 
 // The song as written in its kept file, where that is a notation file the
-// songbook reads; nullopt for a MIDI or karaoke file. Raises EImportError
-// for a damaged one.
-std::optional<TNotatedSong> KeptNotation(const QByteArray& bytes, const std::string& fileName);
+// songbook reads (of an ABC file the tune `tune`, 0 the first); nullopt
+// for a MIDI or karaoke file. Raises EImportError for a damaged one, and
+// for ABC where abc2midi is missing.
+std::optional<TNotatedSong> KeptNotation(const QByteArray& bytes, const std::string& fileName, int tune = 0);
+// The own song as written in the file it was imported from (KeptNotation),
+// nullopt where it has none or none with notes.
+std::optional<TNotatedSong> OwnSongNotation(const TSong& song);
 
 // The sheet of the own song `song` in the key and tempo of `choice`;
 // `lilypond` the program (empty: none, the sheet has no staff). Its

@@ -1,9 +1,13 @@
 // When a sound server's stream's frames are heard, by each server's rule.
 #include "backends/HeardTime.h"
 
+#include "support/SoundServerDouble.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tirilo {
@@ -104,6 +108,68 @@ TEST(HeardTime, EachReportCountsOnceAndARestartStartsAfresh)
     pipeWire.Restart(40 * Ms);
     EXPECT_EQ(pipeWire.CycleFrames(), 0);
     EXPECT_FALSE(pipeWire.Reported(Report(3, 35, 3072, 20), true)) << "a report from before the restart";
+}
+
+// A stream played for two seconds on a server double, written every 10 ms
+// as the server asks, a report asked at each write and every 2 ms between:
+// by the rule of the name the server gives itself, each write is heard when
+// the double hears it, at every cycle PipeWire runs (256 to 2048 frames at
+// 48 kHz, in the stream's frames at 44.1 kHz).
+TEST(HeardTime, EachServerIsHeardWhenItsRuleSaysAtEveryCycle)
+{
+    using TKind = TSoundServerDouble::TKind;
+    constexpr int StreamRate = 44100;
+    const struct {
+        const char* server;
+        TKind kind;
+        std::int64_t cycleFrames;
+    } cases[] = {
+        {"pulseaudio", TKind::PulseAudio, 0},
+        {"PulseAudio (on PipeWire 0.3.65)", TKind::PipeWire, 235},
+        {"PulseAudio (on PipeWire 0.3.65)", TKind::PipeWire, 941},
+        {"PulseAudio (on PipeWire 0.3.65)", TKind::PipeWire, 1882},
+        {"PulseAudio (on PipeWire 1.0.5)", TKind::PipeWire, 941},
+        {"PulseAudio (on PipeWire 1.4.2)", TKind::PipeWire, 235},
+        {"PulseAudio (on PipeWire 1.4.2)", TKind::PipeWire, 941},
+        {"PulseAudio (on PipeWire 1.4.2)", TKind::PipeWire, 1882},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.server) + ", cycle " + std::to_string(c.cycleFrames);
+        const TSoundServerDouble server(c.kind, StreamRate, c.cycleFrames, 20 * Ms);
+        THeardTime heard(StreamRate);
+        heard.SetRule(ServerRuleFor(c.server));
+        heard.Restart(0);
+        struct TPending {
+            TTimingReport report;
+            bool atWrite;
+        };
+        std::vector<TPending> pending;
+        std::optional<TTimingReport> latest;
+        std::int64_t id = 0, written = StreamRate * 80 / 1000; // 80 ms queued at the start
+        std::vector<std::int64_t> errorsNs;
+        for (std::int64_t writeNs = 10 * Ms; writeNs <= 2000 * Ms; writeNs += 10 * Ms) {
+            // The answers that have come by now, in the order they came.
+            std::stable_sort(pending.begin(), pending.end(),
+                             [](const TPending& a, const TPending& b) { return a.report.AtNs < b.report.AtNs; });
+            while (!pending.empty() && pending.front().report.AtNs <= writeNs) {
+                heard.Reported(pending.front().report, pending.front().atWrite);
+                latest = pending.front().report;
+                pending.erase(pending.begin());
+            }
+            const std::optional<std::int64_t> at = heard.AtWrite(latest, written);
+            if (at && writeNs > 200 * Ms)
+                errorsNs.push_back(*at - server.Heard(written));
+            written += StreamRate / 100;
+            for (std::int64_t askNs = writeNs; askNs < writeNs + 10 * Ms; askNs += 2 * Ms) {
+                const auto r = server.Asked(askNs, askNs == writeNs);
+                pending.push_back({{++id, r.AtNs, r.ReadFrames, r.SinkNs, true}, askNs == writeNs});
+            }
+        }
+        ASSERT_GE(errorsNs.size(), 30u) << name << ": a time at most writes";
+        const auto [lo, hi] = std::minmax_element(errorsNs.begin(), errorsNs.end());
+        EXPECT_GE(*lo, -Ms) << name;
+        EXPECT_LE(*hi, Ms) << name;
+    }
 }
 
 } // namespace

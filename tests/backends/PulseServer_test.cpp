@@ -173,7 +173,8 @@ public:
                 "PIPEWIRE_RUNTIME_DIR=" + dir_,
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_ + "/bus",
                 "PATH=/usr/bin:/bin"};
-        const bool pipeWire = !Installed("pulseaudio");
+        isPipeWire_ = !Installed("pulseaudio");
+        const bool pipeWire = isPipeWire_;
         if (pipeWire && !StartPipeWire())
             return false;
         if (!pipeWire && !server_.Start({"pulseaudio", "-n", "--daemonize=no", "--disable-shm=yes",
@@ -221,6 +222,10 @@ public:
 
     std::string Address() const { return "unix:" + socket_; }
     const std::string& Why() const { return why_; }
+    // PipeWire, not PulseAudio; its private folder, where PipeWire's
+    // clients find it.
+    bool IsPipeWire() const { return isPipeWire_; }
+    const std::string& Dir() const { return dir_; }
 
 private:
     std::string Log() const { return dir_ + "/server.log"; }
@@ -287,6 +292,7 @@ private:
     }
 
     std::string dir_, socket_, why_;
+    bool isPipeWire_ = false;
     std::vector<std::string> env_;
     TChild bus_, pipeWire_, wirePlumber_, server_, listener_;
 };
@@ -533,51 +539,86 @@ TEST_F(PulseServer, AfterALongRestTheNewStreamPlaysInStep)
     PlaysInStepAfter(*server_, std::chrono::milliseconds(TPulseOutput::CloseAfterMs) + 2s, "stream closed");
 }
 
-bool AlsaPulsePlugInInstalled()
+// Whether ALSA's plug-in `name` (pulse, pipewire) is installed.
+bool AlsaPlugInInstalled(const std::string& name)
 {
     bool plugIn = false;
     std::error_code error;
+    const std::string module = "alsa-lib/libasound_module_pcm_" + name + ".so";
     for (const auto& dir : std::filesystem::directory_iterator("/usr/lib", error))
-        plugIn = plugIn || std::filesystem::exists(dir.path() / "alsa-lib" / "libasound_module_pcm_pulse.so", error);
+        plugIn = plugIn || std::filesystem::exists(dir.path() / module, error);
     return plugIn;
 }
 
+bool AlsaPulsePlugInInstalled()
+{
+    return AlsaPlugInInstalled("pulse");
+}
+
+// An environment variable set for a test, and set back at its end.
+class TEnvironment {
+public:
+    TEnvironment(const char* name, const std::string& value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (old)
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~TEnvironment()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
 // Where no sound server answers the client library, the synthesizer plays
-// to ALSA's default device, here ALSA's pulse plug-in to the private server.
+// to ALSA's default device, here the plug-in that ALSA programs take to the
+// private server on a machine it serves: ALSA's pulse plug-in to PulseAudio,
+// PipeWire's own plug-in (pipewire-alsa) to PipeWire. (ALSA's pulse plug-in
+// to PipeWire's pulse server is a route no machine takes by default, and
+// its delay is libpulse's guess between the server's reports, which on
+// PipeWire 1.4 grows by about a graph cycle over the first two seconds and
+// then wanders by 2.5 ms: the notes drift 9-12 ms against each other.)
 // Its output tells when its frames are heard while it opens, before the
 // synthesizer knows the output's delay: notes sent the moment it is open
 // are placed as well as the later ones.
 TEST_F(PulseServer, NotesRightAfterOpeningAlsaAreInStep)
 {
-    if (!AlsaPulsePlugInInstalled())
-        GTEST_SKIP() << "ALSA's pulse plug-in (libasound2-plugins) is not installed";
+    const char* plugIn = server_->IsPipeWire() ? "pipewire" : "pulse";
+    if (!AlsaPlugInInstalled(plugIn))
+        GTEST_SKIP() << "ALSA's " << plugIn << " plug-in ("
+                     << (server_->IsPipeWire() ? "pipewire-alsa" : "libasound2-plugins") << ") is not installed";
     const std::string config = dir_.path().toStdString() + "/asound.conf";
     if (std::FILE* f = std::fopen(config.c_str(), "w")) {
-        std::fprintf(f, "pcm.!default { type pulse server \"%s\" }\n", server_->Address().c_str());
+        if (server_->IsPipeWire())
+            std::fprintf(f, "pcm.!default { type pipewire }\n");
+        else
+            std::fprintf(f, "pcm.!default { type pulse server \"%s\" }\n", server_->Address().c_str());
         std::fclose(f);
     }
+    // PipeWire's plug-in finds the private server by its folder.
+    TEnvironment pipeWireDir("PIPEWIRE_RUNTIME_DIR", server_->Dir());
     // ALSA reads its configuration once a process: it is read anew with
     // this one, and with the machine's again at the end (PULSE_SERVER is
     // set back by the fixture).
     struct TAlsaConfig {
-        explicit TAlsaConfig(const std::string& path)
+        explicit TAlsaConfig(const std::string& path) : variable_("ALSA_CONFIG_PATH", path)
         {
-            if (const char* old = std::getenv("ALSA_CONFIG_PATH"))
-                old_ = old;
-            had_ = std::getenv("ALSA_CONFIG_PATH") != nullptr;
-            setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
             snd_config_update_free_global();
         }
-        ~TAlsaConfig()
-        {
-            if (had_)
-                setenv("ALSA_CONFIG_PATH", old_.c_str(), 1);
-            else
-                unsetenv("ALSA_CONFIG_PATH");
-            snd_config_update_free_global();
-        }
-        std::string old_;
-        bool had_ = false;
+        ~TAlsaConfig() { snd_config_update_free_global(); }
+        TEnvironment variable_;
     } alsaConfig(config);
     setenv("PULSE_SERVER", ("unix:" + dir_.path().toStdString() + "/no-server").c_str(), 1);
     PlaysInStepAfter(*server_, 0ms, "running", "ALSA device");

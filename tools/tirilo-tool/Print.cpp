@@ -8,6 +8,8 @@
 #include "library/Library.h"
 #include "media/Fonts.h"
 #include "print/LilyPond.h"
+#include "import/MusicXmlWriter.h"
+#include "print/OwnSheet.h"
 #include "print/OwnSheets.h"
 #include "print/PrintSource.h"
 #include "print/SheetIndex.h"
@@ -92,8 +94,8 @@ int Usage(const std::string& problem)
     return 2;
 }
 
-// An own song of the library named by --song: MusicXML is written for the
-// built-in songs only so far.
+// The title of the own song of the library named by --song; nullopt for a
+// built-in song or one the library does not have.
 std::optional<std::string> OwnSongTitle(const TArgs& args)
 {
     const TSongId id(args.Text("--song"));
@@ -213,8 +215,26 @@ int CmdExport(const TArgs& args)
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
             return Usage("export schreibt MusicXML: --musicxml fehlt");
-        if (const auto own = OwnSongTitle(args))
-            return Fail("tirilo-tool: " + *own + " ist ein eigenes Lied; MusicXML gibt es nur für die eingebauten Lieder");
+        if (OwnSongTitle(args)) {
+            // an own song's notes as written in the file it came from, in the chosen key
+            const std::string output = Option(args, "-o").value_or("");
+            if (output.empty())
+                return Usage("-o DATEI fehlt");
+            const TLibrary library(TLibrary::DefaultFolder());
+            const TSong* song = library.Find(TSongId(args.Text("--song")));
+            const std::optional<int> shift = OwnShift(args, *song);
+            if (!shift)
+                return Usage("--key K: Halbtöne von -7 bis 7, oder kinder");
+            const std::optional<TNotatedSong> notation = OwnSongNotation(*song);
+            if (!notation)
+                return Fail("tirilo-tool: „" + song->Title + "“ kommt aus einer MIDI- oder Karaoke-Datei; darin "
+                            "sind keine Noten, die sich als MusicXML schreiben ließen");
+            const QByteArray xml = WriteMusicXml(Transposed(*notation, *shift));
+            QFile file(QString::fromStdString(output));
+            if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())
+                return Fail("Datei " + output + " kann nicht erstellt werden");
+            return 0;
+        }
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())
             return Usage(c.problem);

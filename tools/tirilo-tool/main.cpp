@@ -132,11 +132,13 @@ const std::vector<TSubcommand>& Subcommands()
          "  -o DATEI  die PDF-Datei, die geschrieben wird",
          "tirilo-tool sheet --song 19 --key 2 -o weisst-du.pdf", {"--all"}},
         {"export", CmdExport, 0, {"--song", "--key", "-o"}, "export --song N --musicxml [--key K] -o DATEI",
-         "die erste Strophe eines Lieds als MusicXML schreiben",
+         "ein Lied als MusicXML schreiben",
          "Schreibt die Melodie der ersten Strophe eines eingebauten Lieds mit ihren\n"
          "Silben und Akkordsymbolen als MusicXML 4.0 (partwise), für\n"
-         "Notensatzprogramme.\n"
-         "  --song N    die Nummer eines eingebauten Lieds\n"
+         "Notensatzprogramme; von einem eigenen Lied aus MusicXML oder ABC seine\n"
+         "Noten mit allen Strophen und Akkordsymbolen (ein Lied aus einer MIDI-\n"
+         "oder Karaoke-Datei hat keine Noten: Rückgabewert 1).\n"
+         "  --song N    die Nummer eines eingebauten Lieds, oder ID eines eigenen\n"
          "  --musicxml  das Format (das einzige)\n"
          "  --key K     Halbtöne höher (negativ: tiefer), -7 bis 7, oder kinder (in d¹-e²)\n"
          "  -o DATEI    die Datei, die geschrieben wird",
