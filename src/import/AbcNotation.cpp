@@ -17,6 +17,7 @@ namespace {
 constexpr double Eps = 1e-4;              // quarters: below a tick of any division abc2midi writes
 constexpr std::size_t MostEvents = 200000; // of one karaoke file, and of the walk through a tune's text
 constexpr std::size_t MostNotes = 20000;   // of the sung voice
+constexpr std::size_t MostMeasures = 4000;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -199,8 +200,13 @@ THeader ReadHeader(const std::vector<std::string>& lines)
     bool body = false;
     std::string verse;
     const auto endVerse = [&] {
-        const std::string text = Trimmed(verse);
-        if (!text.empty())
+        // A stanza number before the verse ("4. Und am …") is the sheet's to give.
+        std::size_t at = 0;
+        while (at < verse.size() && std::isdigit(static_cast<unsigned char>(verse[at])))
+            ++at;
+        if (at > 0 && at < verse.size() && (verse[at] == '.' || verse[at] == ')'))
+            verse = Trimmed(verse.substr(at + 1));
+        if (!Trimmed(verse).empty())
             header.TextVerses.push_back(verse);
         verse.clear();
     };
@@ -531,17 +537,21 @@ TKaraoke ReadKaraoke(const std::string& midi)
     const int division = (static_cast<std::uint8_t>(midi[12]) << 8) | static_cast<std::uint8_t>(midi[13]);
     if (division <= 0)
         return karaoke;
-    // The tempo map turns times back into quarters, then into ticks.
+    // The tempo map turns times back into quarters, then into ticks: each
+    // tempo's start in quarters, then a search per time.
+    std::vector<double> startQ(smf.Tempos.size(), 0);
+    for (std::size_t i = 1; i < smf.Tempos.size(); ++i)
+        startQ[i] = startQ[i - 1] + (smf.Tempos[i].TimeMs - smf.Tempos[i - 1].TimeMs) * 1000.0 /
+                                        std::max<std::uint32_t>(1, smf.Tempos[i - 1].QuarterUs);
     const auto ticks = [&](double ms) {
-        double quarters = 0;
-        for (std::size_t i = 0; i < smf.Tempos.size(); ++i) {
-            const double from = smf.Tempos[i].TimeMs;
-            const double to = i + 1 < smf.Tempos.size() ? smf.Tempos[i + 1].TimeMs : ms;
-            if (ms <= from)
-                break;
-            quarters += (std::min(ms, to) - from) * 1000.0 / std::max<std::uint32_t>(1, smf.Tempos[i].QuarterUs);
-        }
-        return static_cast<long long>(std::llround(quarters * division));
+        const auto after = std::upper_bound(smf.Tempos.begin(), smf.Tempos.end(), ms,
+                                            [](double time, const TSmfTempo& tempo) { return time < tempo.TimeMs; });
+        if (after == smf.Tempos.begin())
+            return 0LL;
+        const std::size_t i = static_cast<std::size_t>(after - smf.Tempos.begin()) - 1;
+        const double quarters =
+            startQ[i] + (ms - smf.Tempos[i].TimeMs) * 1000.0 / std::max<std::uint32_t>(1, smf.Tempos[i].QuarterUs);
+        return static_cast<long long>(std::llround(std::min(quarters, 1e12) * division));
     };
     // The sung voice: the first track with notes that is not abc2midi's chord or drum track.
     const TSmfTrack* voice = nullptr;
@@ -827,8 +837,10 @@ TNotatedSong AbcNotation(std::span<const std::uint8_t> bytes, int number, const 
         double left = item.LengthQ;
         bool firstPiece = true;
         while (left > Eps && notes < MostNotes) {
-            while (at >= measureStart(measure) + measureLength(measure) - Eps)
+            while (at >= measureStart(measure) + measureLength(measure) - Eps && measure < MostMeasures)
                 ++measure;
+            if (measure >= MostMeasures)
+                break; // music this long is no song of a sheet
             TNotationMeasure& bar = open(measure);
             const double offset = at - measureStart(measure);
             const double room = measureLength(measure) - offset;

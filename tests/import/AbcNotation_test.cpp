@@ -92,9 +92,10 @@ TEST(AbcNotation, ThreeVersesChordsPickupTripletTieAndMelisma)
     ASSERT_TRUE(song.Measures[3].Chords[0].Bass);
     EXPECT_EQ(song.Measures[3].Chords[0].Bass->Step, 0);
     EXPECT_EQ(song.Measures[3].Chords[0].Bass->Alter, 1);
-    // The W: lines after the tune, a W: line without words between two verses.
+    // The W: lines after the tune, a W: line without words between two
+    // verses, their stanza numbers off.
     EXPECT_EQ(song.TextVerses,
-              (std::vector<std::string>{"4. Und am Morgen,\nwenn die Sonne lacht,", "5. singen alle\nwieder froh."}));
+              (std::vector<std::string>{"Und am Morgen,\nwenn die Sonne lacht,", "singen alle\nwieder froh."}));
 }
 
 // Repeats as they are sung, their chords each time; the unit of a metre
