@@ -409,6 +409,12 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
                 Light(pages_.MyLabelSingkreis);
                 return true;
             }
+            // Before "Singkreis": round to the last title.
+            if (Singkreis && !Titles().empty() && Lit() == pages_.MyLabelSingkreis) {
+                lastTitle_ = static_cast<int>(Titles().size()) - 1;
+                Light(Titles().back());
+                return true;
+            }
             Step(Titles(), -1);
             return true;
         case Qt::Key_Down:

@@ -296,6 +296,11 @@ TEST(SingkreisWindow, RemoteKeysAloneOpenTheChooserAndStartAList)
     key(Qt::Key_PageDown);
     EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(1));
     key(Qt::Key_PageUp);
+    key(Qt::Key_PageUp); // round to the last title
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(19));
+    key(Qt::Key_Down); // the arrows go round the titles alone
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(1));
+    key(Qt::Key_PageUp);
     key(Qt::Key_F5);
     ASSERT_TRUE(form.Singkreis->ChooserShown());
     EXPECT_EQ(lit(), "Kreis 01");
