@@ -4,6 +4,7 @@
 #include "import/TextCoding.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -700,10 +701,14 @@ std::vector<TChordedVerse> VerseLines(const TNotatedSong& song)
         if (any)
             verses.push_back(std::move(verse));
     }
+    // (their number is the sheet's: "4. Und am Morgen" loses its own)
+    static const QRegularExpression stanza(QStringLiteral("^\\d+\\s*[.)]\\s*"));
     for (const std::string& text : song.TextVerses) {
         TChordedVerse verse;
         for (const QString& line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split('\n')) {
-            const QString trimmed = line.simplified();
+            QString trimmed = line.simplified();
+            if (verse.empty())
+                trimmed.remove(stanza);
             if (!trimmed.isEmpty())
                 verse.push_back({trimmed, {}});
         }
