@@ -43,6 +43,7 @@ constexpr int SlotStep = 22;
 // The chooser's bottom row: "‹", "Gute Nacht …", "›".
 constexpr int BottomTop = PanelHeight - 30;
 constexpr int TurnWidth = 45;
+constexpr int TurnFontHeight = TitleFontHeight * 3 / 2; // the page turns' arrows stand out
 
 QString Quoted(const std::string& title)
 {
@@ -70,13 +71,13 @@ TPageTable SingkreisChooserTable(const TNotifyEvent& click, const TNotifyEvent& 
                      .Text = "Gute Nacht …", .FontHeight = TitleFontHeight, .Align = Qt::AlignCenter,
                      .Enter = enter, .Leave = leave});
     // The page turns beside it, shown while there are more lists than slots.
-    table.push_back({.Name = "SingkreisZurueck", .Kind = K::HoverLabel, .Left = 5, .Top = BottomTop,
-                     .Width = TurnWidth, .Height = TitleHeight, .Click = click, .Text = "‹",
-                     .FontHeight = TitleFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
+    table.push_back({.Name = "SingkreisZurueck", .Kind = K::HoverLabel, .Left = 5, .Top = BottomTop - 4,
+                     .Width = TurnWidth, .Height = TitleHeight + 6, .Click = click, .Text = "‹",
+                     .FontHeight = TurnFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
                      .Leave = leave, .Hidden = true});
     table.push_back({.Name = "SingkreisWeiter", .Kind = K::HoverLabel, .Left = PanelWidth - TurnWidth - 5,
-                     .Top = BottomTop, .Width = TurnWidth, .Height = TitleHeight, .Click = click, .Text = "›",
-                     .FontHeight = TitleFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
+                     .Top = BottomTop - 4, .Width = TurnWidth, .Height = TitleHeight + 6, .Click = click, .Text = "›",
+                     .FontHeight = TurnFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
                      .Leave = leave, .Hidden = true});
     return table;
 }

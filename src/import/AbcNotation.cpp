@@ -519,6 +519,10 @@ struct TSung {
 
 struct TKaraoke {
     std::vector<TSung> Notes;
+    // Metres and keys from where they change on, in quarters (abc2midi marks
+    // each with a time or key signature at its bar line).
+    std::vector<std::pair<double, TNotationMetre>> Metres;
+    std::vector<std::pair<double, TNotationKey>> Keys;
     // Per note: the syllable texts abc2midi put on it (several where the words have more syllables than notes).
     std::vector<std::vector<std::string>> Words;
 };
@@ -612,6 +616,23 @@ TKaraoke ReadKaraoke(const std::string& midi)
         karaoke.Notes.push_back({static_cast<double>(on) / division, static_cast<double>(off) / division, note.Key});
     }
     karaoke.Words.resize(karaoke.Notes.size());
+    for (const TSmfTrack& track : smf.Tracks)
+        for (const TSmfMetaEvent& meta : track.Meta) {
+            const double at = static_cast<double>(ticks(meta.TimeMs)) / division;
+            if (meta.Type == 0x58 && meta.Data.size() >= 2) {
+                const int beats = static_cast<std::uint8_t>(meta.Data[0]);
+                const int power = static_cast<std::uint8_t>(meta.Data[1]);
+                if (beats >= 1 && beats <= 32 && power <= 4)
+                    karaoke.Metres.push_back({at, {beats, 1 << power}});
+            } else if (meta.Type == 0x59 && meta.Data.size() >= 2) {
+                const int fifths = static_cast<std::int8_t>(meta.Data[0]);
+                if (fifths >= -7 && fifths <= 7)
+                    karaoke.Keys.push_back({at, {fifths, meta.Data[1] == 1}});
+            }
+        }
+    const auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(karaoke.Metres.begin(), karaoke.Metres.end(), byTime);
+    std::stable_sort(karaoke.Keys.begin(), karaoke.Keys.end(), byTime);
     for (const TSmfMetaEvent& meta : voice->Meta) {
         if ((meta.Type != 1 && meta.Type != 5) || meta.Data.empty() || meta.Data[0] == '@')
             continue;
@@ -815,18 +836,49 @@ TNotatedSong AbcNotation(std::span<const std::uint8_t> bytes, int number, const 
     // Into measures: the pickup, then one measure per bar of the metre; a
     // note over a bar line tied into the next, a length that no one note
     // writes as tied notes.
-    const auto measureStart = [&](std::size_t index) {
-        return song.PickupQ > Eps ? (index == 0 ? 0 : song.PickupQ + (index - 1) * barQ) : index * barQ;
+    // A metre or key that changes takes effect at the bar line it is marked
+    // at (within a few ticks).
+    constexpr double AtBar = 0.02;
+    struct TBar {
+        double Start = 0;
+        double Length = 0;
+        TNotationMetre Metre;
+        std::optional<TNotationKey> Key;
     };
-    const auto measureLength = [&](std::size_t index) {
-        return song.PickupQ > Eps && index == 0 ? song.PickupQ : barQ;
+    std::vector<TBar> bars;
+    TNotationKey key = song.Key;
+    const auto barAt = [&](std::size_t index) {
+        while (bars.size() <= index) {
+            TBar bar;
+            bar.Start = bars.empty() ? 0 : bars.back().Start + bars.back().Length;
+            bar.Metre = header.Metre;
+            for (const auto& [at, metre] : first.Metres)
+                if (at <= bar.Start + AtBar)
+                    bar.Metre = metre;
+            if (!bars.empty()) {
+                for (const auto& [at, changed] : first.Keys)
+                    if (at > bars.back().Start + AtBar && at <= bar.Start + AtBar &&
+                        (changed.Fifths != key.Fifths || changed.Minor != key.Minor)) {
+                        bar.Key = changed;
+                        key = changed;
+                    }
+            }
+            bar.Length = bars.empty() && song.PickupQ > Eps ? song.PickupQ
+                                                             : bar.Metre.Beats * 4.0 / bar.Metre.BeatType;
+            bars.push_back(bar);
+        }
+        return bars[index];
     };
+    const auto measureStart = [&](std::size_t index) { return barAt(index).Start; };
+    const auto measureLength = [&](std::size_t index) { return barAt(index).Length; };
     std::size_t measure = 0;
     const auto open = [&](std::size_t index) -> TNotationMeasure& {
         while (song.Measures.size() <= index) {
+            const TBar bar = barAt(song.Measures.size());
             TNotationMeasure fresh;
-            fresh.Metre = header.Metre;
-            fresh.LengthQ = measureLength(song.Measures.size());
+            fresh.Metre = bar.Metre;
+            fresh.KeyChange = bar.Key;
+            fresh.LengthQ = bar.Length;
             song.Measures.push_back(std::move(fresh));
         }
         return song.Measures[index];

@@ -117,6 +117,24 @@ TEST(AbcNotation, RepeatsUnfoldedAndTheOtherTunesOfAFile)
                                                   "<F@0.00> 65/4 69/4", "<C7@0.00> 67/2"}));
 }
 
+// A metre or key changed in the tune: the measures after it in the new one.
+TEST(AbcNotation, MetreAndKeyChangesAtTheirBarLines)
+{
+    if (!HaveAbc2midi())
+        GTEST_SKIP() << "abc2midi (package abcmidi) is not installed";
+    const std::string abc = "X:1\nT:Wechsel\nM:3/4\nL:1/4\nK:G\nG A B | c2 d |\nw: a b c d e\n"
+                            "M:2/4\nK:D\nB A | G2 |]\nw: f g h\n";
+    const TNotatedSong song = TAbcImporter().Notation(Bytes(abc), "wechsel.abc", 1);
+    ASSERT_EQ(song.Measures.size(), 4u);
+    std::vector<std::string> metres;
+    for (const TNotationMeasure& measure : song.Measures)
+        metres.push_back(std::to_string(measure.Metre.Beats) + "/" + std::to_string(measure.Metre.BeatType) + " " +
+                         std::to_string(measure.LengthQ).substr(0, 3) +
+                         (measure.KeyChange ? " K" + std::to_string(measure.KeyChange->Fifths) : ""));
+    EXPECT_EQ(metres, (std::vector<std::string>{"3/4 3.0", "3/4 3.0", "2/4 2.0 K2", "2/4 2.0"}));
+    EXPECT_EQ(Described(song.Measures[2], 0), " 71/4(f) 69/4(g)");
+}
+
 // The header's fields as notation programs and folk-tune collections write them.
 TEST(AbcNotation, HeaderFields)
 {
