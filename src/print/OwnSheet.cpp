@@ -574,6 +574,8 @@ std::string LilyPondInput(const TNotatedSong& song)
   page-breaking = #ly:one-page-breaking
   top-margin = 0 bottom-margin = 0 left-margin = 0 right-margin = 0
   indent = 0 tagline = ##f print-page-number = ##f
+  % a short song's one line across the page too, as the longer ones
+  ragged-right = ##f
   #(define fonts (set-global-fonts #:roman "FreeSans" #:sans "FreeSans" #:factor (/ staff-height pt 20)))
 }
 #(define (german-chord-root pitch lowercase?)
