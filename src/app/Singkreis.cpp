@@ -151,7 +151,7 @@ TSingkreis::TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices 
     ComingHintPanel = onSong.Widget("GleichKommtWeiterPanel");
     LayOutPage(ComingHintPanel,
                {{.Name = "GleichKommtWeiter", .Kind = K::Text, .Left = 0, .Top = 0, .Width = ComingWidth,
-                 .Height = TitleHeight, .Text = "Weiter mit einem Klick", .FontHeight = TitleFontHeight,
+                 .Height = TitleHeight, .Text = "Weiter mit einem Klick oder einer Taste", .FontHeight = TitleFontHeight,
                  .Align = Qt::AlignCenter}},
                services_.Hover, hintLayout_);
     ComingHint = hintLayout_.Label("GleichKommtWeiter");

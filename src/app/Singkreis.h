@@ -114,7 +114,7 @@ public:
     // The pause's panel on the song page, its text and preview.
     QWidget* Coming = nullptr;
     QLabel* ComingTitle = nullptr;
-    QLabel* ComingHint = nullptr;     // "Weiter mit einem Klick", on its panel below
+    QLabel* ComingHint = nullptr;     // "Weiter mit einem Klick oder einer Taste", on its panel below
     QWidget* ComingHintPanel = nullptr;
     QLabel* ComingPreview = nullptr;
 
