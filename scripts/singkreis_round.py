@@ -294,12 +294,14 @@ def print_the_list():
     click(await_shown("link", "Für Eltern"), "Für Eltern")
     click(await_shown("push button", "Singkreise zusammenstellen"), "Singkreise …")
     click(await_shown("push button", "Liederheft dieses Singkreises drucken"), "Liederheft dieses Singkreises …")
-    printing = await_shown("dialog", "Drucken")
-    output = wait_for("the print dialog has no output file", lambda: find("text", "Ausgabedatei:", printing))
+    # Qt's print dialog, in German where Qt's translations are installed.
+    printing = await_shown("dialog", "Drucken|Print")
+    output = wait_for("the print dialog has no output file",
+                      lambda: find("text", "Ausgabedatei:|Output file:|Output &file:", printing))
     output.queryEditableText().setTextContents(pdf)
     pump(0.5)
     snap("print-dialog")
-    click(await_shown("push button", "Drucken", printing), "Drucken")
+    click(await_shown("push button", "Drucken|Print", printing), "Drucken")
     # Printed without a word, or with a notice naming what could not be printed.
     wait_for("the PDF is not written", lambda: find("label", "(?s)Gedruckt, aber:.*")
              or (os.path.exists(pdf) and os.path.getsize(pdf) > 1000), 120)
