@@ -121,13 +121,9 @@ void Mxl(benchmark::State& state)
 }
 BENCHMARK(Mxl)->Unit(benchmark::kMillisecond);
 
-void Abc(benchmark::State& state)
+std::string ThreeVerses()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("abc2midi")).isEmpty()) {
-        state.SkipWithError("abc2midi (package abcmidi) is not installed");
-        return;
-    }
-    const std::string abc = "X:1\nT:Drei Strophen\nM:4/4\nL:1/4\nQ:1/4=96\nK:G\n"
+    return "X:1\nT:Drei Strophen\nM:4/4\nL:1/4\nQ:1/4=96\nK:G\n"
                             "\"G\"G G A B | \"C\"c B A2 | \"G\"B B A G | \"D7\"A2 D2 |\n"
                             "w: 1.~Eins zwei drei vier fünf sechs sie-ben acht neun zehn el-f\n"
                             "w: 2.~Eins zwei drei vier fünf sechs sie-ben acht neun zehn el-f\n"
@@ -136,11 +132,34 @@ void Abc(benchmark::State& state)
                             "w: Eins zwei drei vier fünf sechs sie-ben acht neun zehn el-f zwölf\n"
                             "w: Eins zwei drei vier fünf sechs sie-ben acht neun zehn el-f zwölf\n"
                             "w: Eins zwei drei vier fünf sechs sie-ben acht neun zehn el-f zwölf\n";
+}
+
+void Abc(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("abc2midi")).isEmpty()) {
+        state.SkipWithError("abc2midi (package abcmidi) is not installed");
+        return;
+    }
+    const std::string abc = ThreeVerses();
     const TAbcImporter importer;
     for (auto _ : state)
         benchmark::DoNotOptimize(importer.Import(Bytes(abc), "lied.abc"));
 }
 BENCHMARK(Abc)->Unit(benchmark::kMillisecond);
+
+// The same tune as written, for its sheet or its MusicXML: the same runs of abc2midi.
+void AbcNotation(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("abc2midi")).isEmpty()) {
+        state.SkipWithError("abc2midi (package abcmidi) is not installed");
+        return;
+    }
+    const std::string abc = ThreeVerses();
+    const TAbcImporter importer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(importer.Notation(Bytes(abc), "lied.abc", 1));
+}
+BENCHMARK(AbcNotation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tirilo

@@ -2,10 +2,13 @@
 # tirilo(1) against `tirilo -h`: the same synopsis, and the same options and
 # environment variables, none left out and none that the program does not
 # know.
-# usage: man_page.sh TIRILO PAGE
+# With the sources of the window's keys after them, every key they handle
+# is named in the page's TASTEN too.
+# usage: man_page.sh TIRILO PAGE [SOURCE...]
 set -u
 program=$1
 page=$2
+shift 2
 fail() { echo "FAIL: $*"; exit 1; }
 
 help=$("$program" -h) || fail "tirilo -h exits $?"
@@ -31,4 +34,25 @@ $options"
 helpenv=$(echo "$help" | grep -o '^  TIRILO_[A-Z_]*' | tr -d ' ' | LC_ALL=C sort)
 pageenv=$(section UMGEBUNG | sed -n 's/^\.B \(TIRILO_[A-Z_]*\)$/\1/p' | LC_ALL=C sort)
 [ "$helpenv" = "$pageenv" ] || fail "environment of tirilo -h ($(echo $helpenv)) and of $page ($(echo $pageenv)) differ"
+# The keys: each Qt key the window's sources handle by its name, as the
+# page names it.
+keys=$(section TASTEN | sed -e 's/^\.[A-Z]* //' -e 's/"//g')
+for source in "$@"; do
+  for key in $(grep -o 'Qt::Key_[A-Za-z0-9]*' "$source" | sort -u); do
+    case ${key#Qt::Key_} in
+      PageDown) name="Bild ab" ;;
+      PageUp) name="Bild auf" ;;
+      Up | Down | Left | Right) name=Pfeiltasten ;;
+      Return | Enter) name=Enter ;;
+      Space) name=Leertaste ;;
+      Backspace) name=Rücktaste ;;
+      Tab) name=Tab ;;
+      Backtab) name=Umschalt+Tab ;;
+      Period) name=. ;;
+      *) name=${key#Qt::Key_} ;;
+    esac
+    pattern=$(printf '%s' "$name" | sed 's/[.+]/\\&/g')
+    echo "$keys" | grep -Eq -- "(^|[ (])$pattern([ ,;)]|\$)" || fail "$(basename "$source") handles $key, which $page does not name ($name)"
+  done
+done
 echo "tirilo(1) matches tirilo -h"

@@ -82,8 +82,12 @@ TGoodnightDialog::TGoodnightDialog(const TLibrary& library, std::vector<TSongLis
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
+    // The room to spare below the note, not between the choices and it.
+    layout->addStretch();
     layout->addLayout(buttons);
-    resize(460, 220);
+    // As high as its wrapped note needs at this width.
+    const int height = heightForWidth(460);
+    resize(460, height > 0 ? height : sizeHint().height());
     connect(StartButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // The remote's keys reach the dialog before a list's search by letter takes B.

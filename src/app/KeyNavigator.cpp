@@ -136,6 +136,12 @@ void TKeyNavigator::PageShown()
     }
 }
 
+void TKeyNavigator::ListLeft()
+{
+    if (pages_.MyLabelSingkreis && Shown() == TPage::Contents)
+        Light(pages_.MyLabelSingkreis);
+}
+
 void TKeyNavigator::OpenChooser()
 {
     if (auto* link = pages_.MyLabelSingkreis; link && link->OnClick && Shown() == TPage::Contents)
@@ -403,6 +409,12 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
                 Light(pages_.MyLabelSingkreis);
                 return true;
             }
+            // Before "Singkreis": round to the last title.
+            if (Singkreis && !Titles().empty() && Lit() == pages_.MyLabelSingkreis) {
+                lastTitle_ = static_cast<int>(Titles().size()) - 1;
+                Light(Titles().back());
+                return true;
+            }
             Step(Titles(), -1);
             return true;
         case Qt::Key_Down:
@@ -482,7 +494,11 @@ bool TKeyNavigator::KeyPress(int key, Qt::KeyboardModifiers modifiers)
             return true;
         case Qt::Key_PageDown:
         case Qt::Key_PageUp: {
+            // Within a list the list's window lights "Singkreis" when it ends.
+            const bool listed = Singkreis && Singkreis->Running();
             actions_.ChangeSong(key == Qt::Key_PageDown ? 1 : -1);
+            if (listed)
+                return true;
             // Back on the contents page, the keys go on from this song's title.
             const std::vector<QWidget*> titles = Titles();
             QWidget* shown = actions_.SongTitle ? actions_.SongTitle() : nullptr;

@@ -86,6 +86,10 @@ public:
     // play or pause).
     void PageShown();
 
+    // A Singkreis has ended or was left: back on the contents page the
+    // remote stands on "Singkreis" again, ready for the next list.
+    void ListLeft();
+
     // The song after (step 1) or before (step -1) a song in the book's
     // order, round at the ends.
     static int NeighbourSong(int number, int step);

@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -71,8 +72,14 @@ std::optional<std::vector<TOwnSheet>> TSheetPrinting::PrepareOwn(
         return sheets;
     }));
     // A small window says what happens while the window stays responsive.
-    QProgressDialog waiting(QString::fromUtf8(PreparingSheetsText), QStringLiteral("Abbrechen"), 0,
-                            static_cast<int>(songs.size()), parent_);
+    // one sheet: a bar that only moves; several: "2 von 5"
+    const int count = static_cast<int>(songs.size());
+    QProgressDialog waiting(QString::fromUtf8(count == 1 ? PreparingSheetsText : PreparingSheetsManyText),
+                            QStringLiteral("Abbrechen"), 0, count == 1 ? 0 : count, parent_);
+    auto* bar = new QProgressBar(&waiting);
+    bar->setFormat(QStringLiteral("%v von %m"));
+    waiting.setBar(bar);
+    waiting.setRange(0, count == 1 ? 0 : count);
     waiting.setWindowTitle(QString::fromUtf8(PrintNoticeCaption));
     waiting.setWindowModality(Qt::WindowModal);
     waiting.setMinimumDuration(300);
@@ -83,7 +90,10 @@ std::optional<std::vector<TOwnSheet>> TSheetPrinting::PrepareOwn(
         loop.quit();
     });
     QTimer progress;
-    QObject::connect(&progress, &QTimer::timeout, &waiting, [&] { waiting.setValue(done->load()); });
+    QObject::connect(&progress, &QTimer::timeout, &waiting, [&] {
+        if (count > 1)
+            waiting.setValue(done->load());
+    });
     progress.start(100);
     if (!watcher.isFinished())
         loop.exec();

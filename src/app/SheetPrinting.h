@@ -73,5 +73,6 @@ private:
 inline constexpr const char* PrintNoticeCaption = "Drucken";
 // The waiting window's line while own songs' sheets are made ready.
 inline constexpr const char* PreparingSheetsText = "Das Liedblatt wird vorbereitet …";
+inline constexpr const char* PreparingSheetsManyText = "Die Liedblätter werden vorbereitet …";
 
 } // namespace tirilo

@@ -31,16 +31,19 @@ std::string SlotName(std::size_t slot)
 constexpr int ComingLeft = 235;
 constexpr int ComingTop = 50;
 constexpr int ComingWidth = 320;
-constexpr int ComingHeight = 380;
 // The frame round the preview, as on the contents page.
 constexpr int FrameWidth = 297;
 constexpr int FrameHeight = 281;
 constexpr int FrameTop = 64;
+// The panel ends under the frame; a waiting list's hint hangs below it.
+constexpr int ComingHeight = FrameTop + FrameHeight + 8;
+constexpr int HintHeight = TitleHeight + 10;
 constexpr int SlotTop = 42;
 constexpr int SlotStep = 22;
 // The chooser's bottom row: "‹", "Gute Nacht …", "›".
 constexpr int BottomTop = PanelHeight - 30;
 constexpr int TurnWidth = 45;
+constexpr int TurnFontHeight = TitleFontHeight * 3 / 2; // the page turns' arrows stand out
 
 QString Quoted(const std::string& title)
 {
@@ -68,13 +71,13 @@ TPageTable SingkreisChooserTable(const TNotifyEvent& click, const TNotifyEvent& 
                      .Text = "Gute Nacht …", .FontHeight = TitleFontHeight, .Align = Qt::AlignCenter,
                      .Enter = enter, .Leave = leave});
     // The page turns beside it, shown while there are more lists than slots.
-    table.push_back({.Name = "SingkreisZurueck", .Kind = K::HoverLabel, .Left = 5, .Top = BottomTop,
-                     .Width = TurnWidth, .Height = TitleHeight, .Click = click, .Text = "‹",
-                     .FontHeight = TitleFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
+    table.push_back({.Name = "SingkreisZurueck", .Kind = K::HoverLabel, .Left = 5, .Top = BottomTop - 4,
+                     .Width = TurnWidth, .Height = TitleHeight + 6, .Click = click, .Text = "‹",
+                     .FontHeight = TurnFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
                      .Leave = leave, .Hidden = true});
     table.push_back({.Name = "SingkreisWeiter", .Kind = K::HoverLabel, .Left = PanelWidth - TurnWidth - 5,
-                     .Top = BottomTop, .Width = TurnWidth, .Height = TitleHeight, .Click = click, .Text = "›",
-                     .FontHeight = TitleFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
+                     .Top = BottomTop - 4, .Width = TurnWidth, .Height = TitleHeight + 6, .Click = click, .Text = "›",
+                     .FontHeight = TurnFontHeight, .Bold = true, .Align = Qt::AlignCenter, .Enter = enter,
                      .Leave = leave, .Hidden = true});
     return table;
 }
@@ -91,9 +94,6 @@ TPageTable SingkreisComingTable()
          .Top = FrameTop, .Width = FrameWidth, .Height = FrameHeight, .Picture = "RAHMEN"},
         {.Name = "GleichKommtVorschau", .Kind = K::Picture, .Left = (ComingWidth - PanelWidth) / 2,
          .Top = FrameTop + PreviewTop - 24, .Width = PanelWidth, .Height = PanelHeight},
-        {.Name = "GleichKommtWeiter", .Kind = K::Text, .Left = 0, .Top = FrameTop + FrameHeight + 8, .Width = ComingWidth,
-         .Height = TitleHeight, .Text = "Weiter mit einem Klick", .FontHeight = TitleFontHeight,
-         .Align = Qt::AlignCenter, .Hidden = true},
     };
 }
 
@@ -140,21 +140,31 @@ TSingkreis::TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices 
     TPageLayout onSong;
     LayOutPage(songPage,
                {{.Name = "GleichKommtPanel", .Kind = K::Panel, .Left = ComingLeft, .Top = ComingTop,
-                 .Width = ComingWidth, .Height = ComingHeight, .Hidden = true}},
+                 .Width = ComingWidth, .Height = ComingHeight, .Hidden = true},
+                {.Name = "GleichKommtWeiterPanel", .Kind = K::Panel, .Left = ComingLeft,
+                 .Top = ComingTop + ComingHeight, .Width = ComingWidth, .Height = HintHeight, .Hidden = true}},
                services_.Hover, onSong);
     Coming = onSong.Widget("GleichKommtPanel");
     LayOutPage(Coming, SingkreisComingTable(), services_.Hover, comingLayout_);
     ComingTitle = comingLayout_.Label("GleichKommtTitel");
-    ComingHint = comingLayout_.Label("GleichKommtWeiter");
     ComingPreview = comingLayout_.Label("GleichKommtVorschau");
+    ComingHintPanel = onSong.Widget("GleichKommtWeiterPanel");
+    LayOutPage(ComingHintPanel,
+               {{.Name = "GleichKommtWeiter", .Kind = K::Text, .Left = 0, .Top = 0, .Width = ComingWidth,
+                 .Height = TitleHeight, .Text = "Weiter mit einem Klick oder einer Taste", .FontHeight = TitleFontHeight,
+                 .Align = Qt::AlignCenter}},
+               services_.Hover, hintLayout_);
+    ComingHint = hintLayout_.Label("GleichKommtWeiter");
     // A click anywhere on the pause (or on the song's picture behind it)
     // goes on while the next song waits.
-    Coming->installEventFilter(this);
-    for (QWidget* child : Coming->findChildren<QWidget*>())
-        child->installEventFilter(this);
+    for (QWidget* panel : {Coming, ComingHintPanel}) {
+        panel->installEventFilter(this);
+        for (QWidget* child : panel->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
 
     run_.OnSong = [this](const TListSong& song, std::size_t) {
-        Coming->hide();
+        HideComing();
         services_.Sing(song.Id);
     };
     run_.OnPause = [this](const TListSong& next) {
@@ -163,7 +173,7 @@ TSingkreis::TSingkreis(QWidget* contents, QWidget* songPage, TSingkreisServices 
     };
     run_.OnWaiting = [this](const TListSong& next) { ShowComing(next, true); };
     run_.OnEnded = [this] {
-        Coming->hide();
+        HideComing();
         services_.Leave();
     };
 }
@@ -308,8 +318,12 @@ void TSingkreis::Start(const TSongList& list)
 {
     const TResolvedList resolved = ResolveList(list, services_.Exists);
     std::string text;
+    // A song gone is told once while the songbook runs, not at each start of its list.
     for (const std::string& notice : resolved.Notices)
-        text += (text.empty() ? "" : "\r") + notice;
+        if (told_.insert(list.Name + '\n' + notice).second)
+            text += (text.empty() ? "" : "\r") + notice;
+    if (!text.empty() && !resolved.Playable.empty())
+        text += "\rDer Singkreis „" + list.Name + "“ geht mit den übrigen Liedern weiter.";
     if (resolved.Playable.empty())
         text += (text.empty() ? "" : "\r") + std::string("Im Singkreis „") + list.Name
             + "“ ist kein Lied, das sich singen lässt.";
@@ -342,9 +356,15 @@ void TSingkreis::Continue()
         run_.Next();
 }
 
-void TSingkreis::Stop()
+void TSingkreis::HideComing()
 {
     Coming->hide();
+    ComingHintPanel->hide();
+}
+
+void TSingkreis::Stop()
+{
+    HideComing();
     run_.Stop();
 }
 
@@ -357,9 +377,10 @@ void TSingkreis::ShowComing(const TListSong& next, bool waiting)
     if (services_.ShowPicture)
         services_.ShowPicture(*ComingPreview, services_.PreviewName ? services_.PreviewName(next.Id) : next.Id,
                               preview);
-    ComingHint->setVisible(waiting);
     Coming->show();
     Coming->raise();
+    ComingHintPanel->setVisible(waiting);
+    ComingHintPanel->raise();
 }
 
 bool TSingkreis::eventFilter(QObject* watched, QEvent* event)

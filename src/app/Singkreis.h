@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,8 @@ public:
     // The pause's panel on the song page, its text and preview.
     QWidget* Coming = nullptr;
     QLabel* ComingTitle = nullptr;
-    QLabel* ComingHint = nullptr;
+    QLabel* ComingHint = nullptr;     // "Weiter mit einem Klick oder einer Taste", on its panel below
+    QWidget* ComingHintPanel = nullptr;
     QLabel* ComingPreview = nullptr;
 
 protected:
@@ -123,10 +125,12 @@ private:
     void Clicked(QObject* sender);
     void ShowComing(const TListSong& next, bool waiting);
     void ShowChooserPage();
+    void HideComing();
 
     TSingkreisServices services_;
     TListRun run_;
-    TPageLayout chooserLayout_, comingLayout_;
+    TPageLayout chooserLayout_, comingLayout_, hintLayout_;
+    std::set<std::string> told_; // the lists' gone songs told, list name and notice
     std::vector<TSongList> lists_; // all lists, as read when the chooser opened
     std::vector<TSongList> shown_; // those on the page shown
     std::size_t page_ = 0;

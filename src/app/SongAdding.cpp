@@ -16,6 +16,9 @@ namespace tirilo {
 namespace {
 
 constexpr const char* AddCaption = "Lied hinzufügen";
+// The songs of a file tried one after the other until one can be read: a
+// file whose songs all fail (abc2midi missing) is told at once.
+constexpr std::ptrdiff_t MostTunesTried = 3;
 
 std::string Quoted(const std::string& name)
 {
@@ -137,9 +140,27 @@ bool TSongAdding::AddFile(const std::string& path)
             throw EImportError(ImportErrorText(fileName, "Tirilo liest " + known));
         }
         tunes.Tunes = importer->Tunes(bytes);
-        // A file of several songs offers them all: the first is shown first.
-        song.Imported = tunes.Tunes.empty() ? importer->Import(bytes, fileName)
-                                            : importer->ImportTune(bytes, fileName, tunes.Tunes.front().Number);
+        if (tunes.Tunes.empty()) {
+            song.Imported = importer->Import(bytes, fileName);
+        } else {
+            // A file of several songs offers them all, the first that can be
+            // read shown first; when none can, the first one's reason is told.
+            std::optional<std::string> refused;
+            for (const TFileTune& tune : tunes.Tunes) {
+                try {
+                    song.Imported = importer->ImportTune(bytes, fileName, tune.Number);
+                    refused.reset();
+                    break;
+                } catch (const EImportError& e) {
+                    if (!refused)
+                        refused = e.Message();
+                    if (&tune - tunes.Tunes.data() + 1 >= MostTunesTried)
+                        break;
+                }
+            }
+            if (refused)
+                throw EImportError(*refused);
+        }
         tunes.Import = [importer, kept = song.KeptFile, fileName](int number) {
             const auto* data = reinterpret_cast<const std::uint8_t*>(kept.constData());
             return importer->ImportTune({data, static_cast<std::size_t>(kept.size())}, fileName, number);

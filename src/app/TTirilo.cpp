@@ -303,6 +303,7 @@ void TTirilo::BuildPages()
                     if (Bedtime->Active())
                         return Bedtime->FallAsleep();
                     zurueckinhalt(nullptr);
+                    Keys.ListLeft();
                 },
             .Notice = [this](const std::string& text) { services_.Dialogs.ShowNotice(SingkreisTitle, text); },
             .ShowPicture = showPicture,
@@ -597,6 +598,7 @@ void TTirilo::midistop(QObject*)
 
 void TTirilo::zurueckinhalt(QObject*)
 {
+    const bool listed = Singkreis && Singkreis->Running();
     if (Singkreis)
         Singkreis->Stop();
     // A grown-up has come back: the volume is as it was before the night.
@@ -604,6 +606,8 @@ void TTirilo::zurueckinhalt(QObject*)
         Bedtime->End();
     if (Song)
         Song->zurueckinhalt();
+    if (listed)
+        Keys.ListLeft();
 }
 
 void TTirilo::FormKeyDown(std::uint16_t key, unsigned shift)

@@ -17,6 +17,7 @@ namespace {
 constexpr double Eps = 1e-4;              // quarters: below a tick of any division abc2midi writes
 constexpr std::size_t MostEvents = 200000; // of one karaoke file, and of the walk through a tune's text
 constexpr std::size_t MostNotes = 20000;   // of the sung voice
+constexpr std::size_t MostMeasures = 4000;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -199,8 +200,13 @@ THeader ReadHeader(const std::vector<std::string>& lines)
     bool body = false;
     std::string verse;
     const auto endVerse = [&] {
-        const std::string text = Trimmed(verse);
-        if (!text.empty())
+        // A stanza number before the verse ("4. Und am …") is the sheet's to give.
+        std::size_t at = 0;
+        while (at < verse.size() && std::isdigit(static_cast<unsigned char>(verse[at])))
+            ++at;
+        if (at > 0 && at < verse.size() && (verse[at] == '.' || verse[at] == ')'))
+            verse = Trimmed(verse.substr(at + 1));
+        if (!Trimmed(verse).empty())
             header.TextVerses.push_back(verse);
         verse.clear();
     };
@@ -513,6 +519,10 @@ struct TSung {
 
 struct TKaraoke {
     std::vector<TSung> Notes;
+    // Metres and keys from where they change on, in quarters (abc2midi marks
+    // each with a time or key signature at its bar line).
+    std::vector<std::pair<double, TNotationMetre>> Metres;
+    std::vector<std::pair<double, TNotationKey>> Keys;
     // Per note: the syllable texts abc2midi put on it (several where the words have more syllables than notes).
     std::vector<std::vector<std::string>> Words;
 };
@@ -531,17 +541,21 @@ TKaraoke ReadKaraoke(const std::string& midi)
     const int division = (static_cast<std::uint8_t>(midi[12]) << 8) | static_cast<std::uint8_t>(midi[13]);
     if (division <= 0)
         return karaoke;
-    // The tempo map turns times back into quarters, then into ticks.
+    // The tempo map turns times back into quarters, then into ticks: each
+    // tempo's start in quarters, then a search per time.
+    std::vector<double> startQ(smf.Tempos.size(), 0);
+    for (std::size_t i = 1; i < smf.Tempos.size(); ++i)
+        startQ[i] = startQ[i - 1] + (smf.Tempos[i].TimeMs - smf.Tempos[i - 1].TimeMs) * 1000.0 /
+                                        std::max<std::uint32_t>(1, smf.Tempos[i - 1].QuarterUs);
     const auto ticks = [&](double ms) {
-        double quarters = 0;
-        for (std::size_t i = 0; i < smf.Tempos.size(); ++i) {
-            const double from = smf.Tempos[i].TimeMs;
-            const double to = i + 1 < smf.Tempos.size() ? smf.Tempos[i + 1].TimeMs : ms;
-            if (ms <= from)
-                break;
-            quarters += (std::min(ms, to) - from) * 1000.0 / std::max<std::uint32_t>(1, smf.Tempos[i].QuarterUs);
-        }
-        return static_cast<long long>(std::llround(quarters * division));
+        const auto after = std::upper_bound(smf.Tempos.begin(), smf.Tempos.end(), ms,
+                                            [](double time, const TSmfTempo& tempo) { return time < tempo.TimeMs; });
+        if (after == smf.Tempos.begin())
+            return 0LL;
+        const std::size_t i = static_cast<std::size_t>(after - smf.Tempos.begin()) - 1;
+        const double quarters =
+            startQ[i] + (ms - smf.Tempos[i].TimeMs) * 1000.0 / std::max<std::uint32_t>(1, smf.Tempos[i].QuarterUs);
+        return static_cast<long long>(std::llround(std::min(quarters, 1e12) * division));
     };
     // The sung voice: the first track with notes that is not abc2midi's chord or drum track.
     const TSmfTrack* voice = nullptr;
@@ -602,6 +616,23 @@ TKaraoke ReadKaraoke(const std::string& midi)
         karaoke.Notes.push_back({static_cast<double>(on) / division, static_cast<double>(off) / division, note.Key});
     }
     karaoke.Words.resize(karaoke.Notes.size());
+    for (const TSmfTrack& track : smf.Tracks)
+        for (const TSmfMetaEvent& meta : track.Meta) {
+            const double at = static_cast<double>(ticks(meta.TimeMs)) / division;
+            if (meta.Type == 0x58 && meta.Data.size() >= 2) {
+                const int beats = static_cast<std::uint8_t>(meta.Data[0]);
+                const int power = static_cast<std::uint8_t>(meta.Data[1]);
+                if (beats >= 1 && beats <= 32 && power <= 4)
+                    karaoke.Metres.push_back({at, {beats, 1 << power}});
+            } else if (meta.Type == 0x59 && meta.Data.size() >= 2) {
+                const int fifths = static_cast<std::int8_t>(meta.Data[0]);
+                if (fifths >= -7 && fifths <= 7)
+                    karaoke.Keys.push_back({at, {fifths, meta.Data[1] == 1}});
+            }
+        }
+    const auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(karaoke.Metres.begin(), karaoke.Metres.end(), byTime);
+    std::stable_sort(karaoke.Keys.begin(), karaoke.Keys.end(), byTime);
     for (const TSmfMetaEvent& meta : voice->Meta) {
         if ((meta.Type != 1 && meta.Type != 5) || meta.Data.empty() || meta.Data[0] == '@')
             continue;
@@ -805,18 +836,49 @@ TNotatedSong AbcNotation(std::span<const std::uint8_t> bytes, int number, const 
     // Into measures: the pickup, then one measure per bar of the metre; a
     // note over a bar line tied into the next, a length that no one note
     // writes as tied notes.
-    const auto measureStart = [&](std::size_t index) {
-        return song.PickupQ > Eps ? (index == 0 ? 0 : song.PickupQ + (index - 1) * barQ) : index * barQ;
+    // A metre or key that changes takes effect at the bar line it is marked
+    // at (within a few ticks).
+    constexpr double AtBar = 0.02;
+    struct TBar {
+        double Start = 0;
+        double Length = 0;
+        TNotationMetre Metre;
+        std::optional<TNotationKey> Key;
     };
-    const auto measureLength = [&](std::size_t index) {
-        return song.PickupQ > Eps && index == 0 ? song.PickupQ : barQ;
+    std::vector<TBar> bars;
+    TNotationKey key = song.Key;
+    const auto barAt = [&](std::size_t index) {
+        while (bars.size() <= index) {
+            TBar bar;
+            bar.Start = bars.empty() ? 0 : bars.back().Start + bars.back().Length;
+            bar.Metre = header.Metre;
+            for (const auto& [at, metre] : first.Metres)
+                if (at <= bar.Start + AtBar)
+                    bar.Metre = metre;
+            if (!bars.empty()) {
+                for (const auto& [at, changed] : first.Keys)
+                    if (at > bars.back().Start + AtBar && at <= bar.Start + AtBar &&
+                        (changed.Fifths != key.Fifths || changed.Minor != key.Minor)) {
+                        bar.Key = changed;
+                        key = changed;
+                    }
+            }
+            bar.Length = bars.empty() && song.PickupQ > Eps ? song.PickupQ
+                                                             : bar.Metre.Beats * 4.0 / bar.Metre.BeatType;
+            bars.push_back(bar);
+        }
+        return bars[index];
     };
+    const auto measureStart = [&](std::size_t index) { return barAt(index).Start; };
+    const auto measureLength = [&](std::size_t index) { return barAt(index).Length; };
     std::size_t measure = 0;
     const auto open = [&](std::size_t index) -> TNotationMeasure& {
         while (song.Measures.size() <= index) {
+            const TBar bar = barAt(song.Measures.size());
             TNotationMeasure fresh;
-            fresh.Metre = header.Metre;
-            fresh.LengthQ = measureLength(song.Measures.size());
+            fresh.Metre = bar.Metre;
+            fresh.KeyChange = bar.Key;
+            fresh.LengthQ = bar.Length;
             song.Measures.push_back(std::move(fresh));
         }
         return song.Measures[index];
@@ -827,8 +889,10 @@ TNotatedSong AbcNotation(std::span<const std::uint8_t> bytes, int number, const 
         double left = item.LengthQ;
         bool firstPiece = true;
         while (left > Eps && notes < MostNotes) {
-            while (at >= measureStart(measure) + measureLength(measure) - Eps)
+            while (at >= measureStart(measure) + measureLength(measure) - Eps && measure < MostMeasures)
                 ++measure;
+            if (measure >= MostMeasures)
+                break; // music this long is no song of a sheet
             TNotationMeasure& bar = open(measure);
             const double offset = at - measureStart(measure);
             const double room = measureLength(measure) - offset;

@@ -6,7 +6,7 @@
 // by the metre after the pickup the tune starts with; the chord symbols in
 // quotes where the text puts them; every verse's syllables (abc2midi's, by
 // the ABC rules of the w: lines) on their notes; and the W: lines as verses
-// printed after the tune. Repeats come out as they are sung, unfolded.
+// printed after the tune, their stanza numbers off (the sheet numbers them). Repeats come out as they are sung, unfolded.
 #include "import/AbcImporter.h"
 #include "import/Notation.h"
 

@@ -422,9 +422,10 @@ private:
         if (index == 0 && !song_.TextVerses.empty()) {
             // The verses after the tune, as text under the staff where it begins
             // (notation programs take a page's text only at its head).
+            // Numbered on from the verses under the notes.
             QStringList verses;
-            for (const std::string& verse : song_.TextVerses)
-                verses << Text(verse);
+            for (std::size_t i = 0; i < song_.TextVerses.size(); ++i)
+                verses << QString("%1. %2").arg(song_.Verses + 1 + static_cast<int>(i)).arg(Text(song_.TextVerses[i]));
             xml_.writeStartElement(QStringLiteral("direction"));
             xml_.writeAttribute(QStringLiteral("placement"), QStringLiteral("below"));
             xml_.writeStartElement(QStringLiteral("direction-type"));

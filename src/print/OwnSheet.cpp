@@ -4,6 +4,7 @@
 #include "import/TextCoding.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -573,6 +574,8 @@ std::string LilyPondInput(const TNotatedSong& song)
   page-breaking = #ly:one-page-breaking
   top-margin = 0 bottom-margin = 0 left-margin = 0 right-margin = 0
   indent = 0 tagline = ##f print-page-number = ##f
+  % a short song's one line across the page too, as the longer ones
+  ragged-right = ##f
   #(define fonts (set-global-fonts #:roman "FreeSans" #:sans "FreeSans" #:factor (/ staff-height pt 20)))
 }
 #(define (german-chord-root pitch lowercase?)
@@ -700,10 +703,14 @@ std::vector<TChordedVerse> VerseLines(const TNotatedSong& song)
         if (any)
             verses.push_back(std::move(verse));
     }
+    // (their number is the sheet's: "4. Und am Morgen" loses its own)
+    static const QRegularExpression stanza(QStringLiteral("^\\d+\\s*[.)]\\s*"));
     for (const std::string& text : song.TextVerses) {
         TChordedVerse verse;
         for (const QString& line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split('\n')) {
-            const QString trimmed = line.simplified();
+            QString trimmed = line.simplified();
+            if (verse.empty())
+                trimmed.remove(stanza);
             if (!trimmed.isEmpty())
                 verse.push_back({trimmed, {}});
         }

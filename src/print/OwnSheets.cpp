@@ -21,7 +21,7 @@ namespace {
 // The largest kept file read for a sheet (bytes): what the importers take.
 constexpr qint64 MaxKeptBytes = 16 << 20;
 constexpr const char* NoNotesFromMidi =
-    "Ohne Noten: Das Lied kommt aus einer MIDI- oder Karaoke-Datei, und die enthält keine Notenschrift.";
+    "Ohne Noten: Eine MIDI- oder Karaoke-Datei enthält keine Notenschrift.";
 
 QString Quoted(const QString& title)
 {

@@ -143,6 +143,8 @@ struct TSongSheets::TPlan {
     bool Chorded = false;              // chord names over the verses' lines
     QImage Picture;
     std::shared_ptr<TEngraving> Engraving;
+    double TitleHeight = 0;     // mm
+    double NoNotesHeight = 0;   // mm
     double PictureHeight = 0;   // mm
     double EngravingHeight = 0; // mm
     double EngravingWidth = 0;  // mm
@@ -238,7 +240,12 @@ void TSongSheets::LayOut(QPagedPaintDevice& device, TPlan& plan) const
 {
     const TUnits u(device);
     const double contentWidth = PaperWidth - 2 * SideMargin;
-    const double title = u.Mm(QFontMetricsF(u.Font(TitlePt, true), &device).height());
+    // a title too long for one line (an own song's may be) wraps onto more
+    const QFontMetricsF titleMetrics(u.Font(TitlePt, true), &device);
+    double title = u.Mm(titleMetrics.height());
+    if (u.Mm(titleMetrics.horizontalAdvance(plan.Title)) > contentWidth)
+        title = u.Mm(titleMetrics.boundingRect(u.Rect(0, 0, contentWidth, 1000), Qt::TextWordWrap, plan.Title).height());
+    plan.TitleHeight = title;
     const double info = u.Mm(QFontMetricsF(u.Font(InfoPt), &device).height());
     const double head = TopMargin + title + 1 + info + Gap;
     const double bottom = PaperHeight - BottomMargin - Footer;
@@ -248,7 +255,12 @@ void TSongSheets::LayOut(QPagedPaintDevice& device, TPlan& plan) const
         plan.EngravingWidth = std::min(index_.WidthMm, contentWidth);
         plan.EngravingHeight = plan.EngravingWidth * box.height() / box.width();
     }
-    const double noNotes = plan.NoNotes.isEmpty() || plan.Engraving ? 0 : info;
+    const double noNotes = plan.NoNotes.isEmpty() || plan.Engraving
+        ? 0
+        : u.Mm(QFontMetricsF(u.Font(InfoPt), &device)
+                   .boundingRect(u.Rect(0, 0, contentWidth, 1000), Qt::TextWordWrap, plan.NoNotes)
+                   .height());
+    plan.NoNotesHeight = noNotes;
     plan.PictureHeight = plan.Picture.isNull() ? 0 : RoomyPicture;
     if (!plan.Picture.isNull())
         plan.PictureHeight = std::min(RoomyPicture, contentWidth * plan.Picture.height() / plan.Picture.width());
@@ -389,9 +401,10 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
         double y = TopMargin;
         if (p == 0) {
             const QFont titleFont = u.Font(TitlePt, true);
-            const double title = u.Mm(QFontMetricsF(titleFont, &device).height());
+            const double title = plan.TitleHeight;
             painter.setFont(titleFont);
-            painter.drawText(u.Rect(SideMargin, y, contentWidth, title), Qt::AlignHCenter | Qt::AlignTop, plan.Title);
+            painter.drawText(u.Rect(SideMargin, y, contentWidth, title), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                             plan.Title);
             y += title + 1;
             const QFont infoFont = u.Font(InfoPt);
             const double info = u.Mm(QFontMetricsF(infoFont, &device).height());
@@ -411,8 +424,8 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
                 QFont noteFont = u.Font(InfoPt);
                 noteFont.setItalic(true);
                 painter.setFont(noteFont);
-                painter.drawText(u.Rect(SideMargin, y, contentWidth, info), Qt::AlignHCenter | Qt::AlignTop,
-                                 plan.NoNotes);
+                painter.drawText(u.Rect(SideMargin, y, contentWidth, plan.NoNotesHeight),
+                                 Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, plan.NoNotes);
             }
         } else {
             const QFont headFont = u.Font(InfoPt, true);
@@ -449,7 +462,9 @@ void TSongSheets::PaintSheet(QPainter& painter, QPagedPaintDevice& device, const
         const double foot = u.Mm(QFontMetricsF(footFont, &device).height());
         const QRectF footer = u.Rect(SideMargin, PaperHeight - BottomMargin - foot, contentWidth, foot);
         painter.setFont(footFont);
-        painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, plan.Footer);
+        // (a composer's long name gives way to the page number)
+        painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom,
+                         QFontMetricsF(footFont, &device).elidedText(plan.Footer, Qt::ElideRight, u.Px(contentWidth * 0.4)));
         painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, index_.Songbook);
         if (numbered)
             painter.drawText(footer, Qt::AlignHCenter | Qt::AlignBottom, QString::number(firstPage + static_cast<int>(p)));
@@ -601,10 +616,13 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
         } else {
             painter.setFont(entryFont);
             const QString number = QString::number(firstPages[static_cast<std::size_t>(row.Sheet)]);
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, row.Title);
+            // a title too long for its row gives way to the page number
+            const QString title = efm.elidedText(row.Title, Qt::ElideRight,
+                                                 u.Px(contentWidth - 8) - efm.horizontalAdvance(number));
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, title);
             painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, number);
             // dotted leader between title and page number, drawn, not typed
-            const double from = u.Mm(efm.horizontalAdvance(row.Title)) + 2;
+            const double from = u.Mm(efm.horizontalAdvance(title)) + 2;
             const double to = contentWidth - u.Mm(efm.horizontalAdvance(number)) - 2;
             painter.save();
             painter.setBrush(Ink);

@@ -268,6 +268,14 @@ def main():
     expect_focus("contents, arrow keys", "list item", "Auf unsrer Wiese gehet was")
     key("Up", "shift+Tab")
     expect_focus("contents, Shift+Tab from the first title", "link", "Für Eltern")
+    # The remote's way to the song lists: "Singkreis" before the first title,
+    # F5 opens the chooser (no list yet: "Gute Nacht" lit), Escape closes it.
+    key("Next", "Prior")
+    expect_focus("contents, Page Up before the first title", "link", "Singkreis")
+    key("F5")
+    expect_focus("the Singkreis chooser, F5", "link", "Gute Nacht")
+    key("Escape")
+    expect_focus("the Singkreis chooser, Escape", "link", "Singkreis")
     # The remote: Page Down lights a title, F5 sings it.
     key("Next")
     expect_focus("contents, Page Down", "list item", "Alle meine Entchen")

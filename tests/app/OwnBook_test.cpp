@@ -530,6 +530,22 @@ TEST_F(SongAddingTest, AFileOfSeveralSongsOffersThemAndAddsTheOneChosen)
     EXPECT_EQ(added.KeptFile, "MThd"); // the whole file, all its songs
 }
 
+// A first song that cannot be read: the next is offered; none: told once.
+TEST_F(SongAddingTest, AFileWhoseFirstSongsCannotBeReadOffersTheNext)
+{
+    importer.tunes = {{3, "Kaputt"}, {4, "Heil"}};
+    importer.refusedTune = 3;
+    ASSERT_TRUE(adding.AddFile(Write("lieder.kar", "MThd")));
+    ASSERT_EQ(songs.songs.size(), 1u);
+    EXPECT_EQ(songs.songs.begin()->second.Imported.Tune, 4);
+
+    importer.tunes = {{3, "Kaputt"}, {3, "Auch kaputt"}};
+    EXPECT_FALSE(adding.AddFile(Write("kaputt.kar", "MThd")));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].text.find("Nr. 3 ist beschädigt"), std::string::npos);
+    EXPECT_EQ(songs.songs.size(), 1u);
+}
+
 TEST_F(SongAddingTest, DialogLetsTheGrownUpChooseASongOfTheFile)
 {
     static const bool fonts = (RegisterSongbookFonts(), true);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -61,7 +63,7 @@ struct OwnPrinting {
             nullptr, &library,
             [this, window](const TSong& song, const TSheetChoice& choice) {
                 offThread = offThread && QThread::currentThread() != window;
-                QThread::msleep(400); // as long as LilyPond would take, nearly
+                QThread::msleep(700); // a good part of what LilyPond takes
                 ++made;
                 TOwnSheet sheet;
                 sheet.Title = QString::fromStdString(song.Title);
@@ -77,9 +79,19 @@ TEST(SheetPrintingOwn, AnOwnSongsSheetIsMadeOffTheWindowsThreadThenPrinted)
     OwnPrinting t;
     auto printing = t.Printing();
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++t.ticks; });
+    QString waiting;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++t.ticks;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) {
+                waiting = dialog->labelText();
+                if (const char* shot = std::getenv("TIRILO_SHOT"))
+                    dialog->grab().save(shot);
+            }
+    });
     timer.start(20);
     printing->PrintSheet(t.hase);
+    EXPECT_EQ(waiting, PreparingSheetsText) << "a small window says what happens";
     EXPECT_EQ(t.made, 1);
     EXPECT_TRUE(t.offThread);
     EXPECT_GE(t.ticks, 5) << "the window waited without its events";

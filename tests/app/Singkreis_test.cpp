@@ -151,7 +151,8 @@ TEST(SingkreisWindow, ListSingsItsSongsInOrderWithThePauses)
     book.Save("Morgenkreis", {book.Own(0), {"weg-1", "Martinslied"}, book.Own(2), {TSongId(19).Text(), builtIn}});
     book.Choose(0);
     ASSERT_EQ(book.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(book.dialogs.boxes[0].text, "„Martinslied“ ist nicht mehr in der Liederbibliothek.");
+    EXPECT_EQ(book.dialogs.boxes[0].text, "„Martinslied“ ist nicht mehr in der Liederbibliothek.\r"
+                                          "Der Singkreis „Morgenkreis“ geht mit den übrigen Liedern weiter.");
     EXPECT_FALSE(form.Singkreis->ChooserShown());
 
     std::vector<std::string> sung;
@@ -184,6 +185,10 @@ TEST(SingkreisWindow, ListSingsItsSongsInOrderWithThePauses)
     EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Idle);
     EXPECT_TRUE(form.Pages.Inhaltpanel->isVisible());
     EXPECT_FALSE(form.Pages.Lied1->isVisible());
+    EXPECT_EQ(book.dialogs.boxes.size(), 1u);
+    // Told once: the list started again says nothing more.
+    book.Choose(0);
+    EXPECT_EQ(book.Singing(), "Apfellied");
     EXPECT_EQ(book.dialogs.boxes.size(), 1u);
 }
 
@@ -291,6 +296,11 @@ TEST(SingkreisWindow, RemoteKeysAloneOpenTheChooserAndStartAList)
     key(Qt::Key_PageDown);
     EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(1));
     key(Qt::Key_PageUp);
+    key(Qt::Key_PageUp); // round to the last title
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(19));
+    key(Qt::Key_Down); // the arrows go round the titles alone
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.Title(1));
+    key(Qt::Key_PageUp);
     key(Qt::Key_F5);
     ASSERT_TRUE(form.Singkreis->ChooserShown());
     EXPECT_EQ(lit(), "Kreis 01");
@@ -328,6 +338,16 @@ TEST(SingkreisWindow, RemoteKeysAloneOpenTheChooserAndStartAList)
     key(Qt::Key_Escape); // and back
     EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Idle);
     ASSERT_TRUE(form.Pages.Inhaltpanel->isVisible());
+    // Back from a list the remote stands on "Singkreis", also where the list ended.
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.MyLabelSingkreis);
+    key(Qt::Key_F5);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_F5);
+    ASSERT_EQ(book.Singing(), "Kirschenlied");
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form.Singkreis->Phase(), TListPhase::Idle);
+    EXPECT_EQ(form.Keys.KeyboardControl(), form.Pages.MyLabelSingkreis);
 
     // "Gute Nacht …" by the remote: the last stop before the first list.
     form.Keys.KeyPress(Qt::Key_Escape, {});

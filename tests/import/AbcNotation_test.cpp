@@ -92,9 +92,10 @@ TEST(AbcNotation, ThreeVersesChordsPickupTripletTieAndMelisma)
     ASSERT_TRUE(song.Measures[3].Chords[0].Bass);
     EXPECT_EQ(song.Measures[3].Chords[0].Bass->Step, 0);
     EXPECT_EQ(song.Measures[3].Chords[0].Bass->Alter, 1);
-    // The W: lines after the tune, a W: line without words between two verses.
+    // The W: lines after the tune, a W: line without words between two
+    // verses, their stanza numbers off.
     EXPECT_EQ(song.TextVerses,
-              (std::vector<std::string>{"4. Und am Morgen,\nwenn die Sonne lacht,", "5. singen alle\nwieder froh."}));
+              (std::vector<std::string>{"Und am Morgen,\nwenn die Sonne lacht,", "singen alle\nwieder froh."}));
 }
 
 // Repeats as they are sung, their chords each time; the unit of a metre
@@ -114,6 +115,24 @@ TEST(AbcNotation, RepeatsUnfoldedAndTheOtherTunesOfAFile)
     // abc2midi sings the words once: the second time has none.
     EXPECT_EQ(measures, (std::vector<std::string>{"<F@0.00> 65/4(la) 69/4(la)", "<C7@0.00> 67/2(lu)",
                                                   "<F@0.00> 65/4 69/4", "<C7@0.00> 67/2"}));
+}
+
+// A metre or key changed in the tune: the measures after it in the new one.
+TEST(AbcNotation, MetreAndKeyChangesAtTheirBarLines)
+{
+    if (!HaveAbc2midi())
+        GTEST_SKIP() << "abc2midi (package abcmidi) is not installed";
+    const std::string abc = "X:1\nT:Wechsel\nM:3/4\nL:1/4\nK:G\nG A B | c2 d |\nw: a b c d e\n"
+                            "M:2/4\nK:D\nB A | G2 |]\nw: f g h\n";
+    const TNotatedSong song = TAbcImporter().Notation(Bytes(abc), "wechsel.abc", 1);
+    ASSERT_EQ(song.Measures.size(), 4u);
+    std::vector<std::string> metres;
+    for (const TNotationMeasure& measure : song.Measures)
+        metres.push_back(std::to_string(measure.Metre.Beats) + "/" + std::to_string(measure.Metre.BeatType) + " " +
+                         std::to_string(measure.LengthQ).substr(0, 3) +
+                         (measure.KeyChange ? " K" + std::to_string(measure.KeyChange->Fifths) : ""));
+    EXPECT_EQ(metres, (std::vector<std::string>{"3/4 3.0", "3/4 3.0", "2/4 2.0 K2", "2/4 2.0"}));
+    EXPECT_EQ(Described(song.Measures[2], 0), " 71/4(f) 69/4(g)");
 }
 
 // The header's fields as notation programs and folk-tune collections write them.

@@ -228,7 +228,15 @@ TEST(OwnSheet, VersesAsLinesWithTheirChords)
     EXPECT_EQ(verses[0][0].Text, "Morgens früh im grünen Gras hüpft ein kleiner Hase,");
     EXPECT_EQ(verses[0][2].Text, "weil er so fröhlich ist.");
     EXPECT_EQ(verses[2][3].Text, "„Huh!“, und macht die Augen zu.");
-    // G over "Morgens", C over "grünen", G over "hüpft", D7 over "Hase"
+    // verses after the tune (ABC's W: lines) follow, their own numbers taken off
+    TNotatedSong withText = Hase();
+    withText.TextVerses = {"4. Und am Morgen,\nwenn die Sonne lacht,", "singen alle\n  wieder froh."};
+    const std::vector<TChordedVerse> more = VerseLines(withText);
+    ASSERT_EQ(more.size(), 5u);
+    EXPECT_EQ(more[3][0].Text, "Und am Morgen,");
+    EXPECT_EQ(more[4][1].Text, "wieder froh.");
+    EXPECT_TRUE(more[3][0].Chords.empty());
+        // G over "Morgens", C over "grünen", G over "hüpft", D7 over "Hase"
     const std::vector<std::pair<int, QString>> first = {{0, "G"}, {16, "C"}, {28, "G"}, {46, "D7"}};
     ASSERT_EQ(verses[0][0].Chords.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {

@@ -204,9 +204,34 @@ TEST_F(OwnSheetsLibrary, WithoutLilyPondOrFromAMidiFileTheSheetHasNoStaffAndSays
     const TOwnSheet midi = MakeOwnSheet(Song(midi_), {0, 0, 100}, Drawer(tools_));
     EXPECT_EQ(Runs(tools_), 0) << "nothing to engrave";
     EXPECT_TRUE(midi.Engraving.isEmpty());
-    EXPECT_EQ(midi.NoNotes.left(42), "Ohne Noten: Das Lied kommt aus einer MIDI-");
+    EXPECT_EQ(midi.NoNotes, "Ohne Noten: Eine MIDI- oder Karaoke-Datei enthält keine Notenschrift.");
     ASSERT_FALSE(midi.Verses.empty());
     EXPECT_EQ(midi.Verses[0][0].Text, "Alle meine Entchen schwimmen auf dem See,");
+}
+
+QString PdfText(const QByteArray& pdf);
+
+TEST_F(OwnSheetsLibrary, ALongTitleAndComposerAreNotCutOff)
+{
+    TOwnSheet sheet = MakeOwnSheet(Song(hase_), {0, 0, 100}, QString());
+    sheet.Title = QString("Das Lied vom kleinen Hasen, der früh am Morgen ").repeated(3) + "Schlusswort";
+    sheet.Footer = "Melodie: " + QString("Jemand mit einem sehr langen Namen ").repeated(4);
+    const TResourcePrintSource source;
+    const TSongSheets sheets(source);
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        EXPECT_TRUE(sheets.PrintOwnSheet(writer, sheet).isEmpty());
+    }
+    const QString text = PdfText(pdf);
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(text.contains("Schlusswort")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Morgens früh im grünen Gras")) << "the verses stand below the title";
+    EXPECT_TRUE(text.contains("Tirilo")) << "the footer's right end";
 }
 
 QString PdfText(const QByteArray& pdf)
@@ -251,7 +276,7 @@ TEST_F(OwnSheetsLibrary, TheSongbookEndsWithTheSectionOfOwnSongs)
     EXPECT_LT(section, entchen);
     EXPECT_LT(entchen, hase);
     EXPECT_TRUE(text.contains("Liederheft mit 20 Kinderliedern"));
-    EXPECT_TRUE(text.contains(QString::fromUtf8(NoLilyPondLine).left(10)) || text.contains("Ohne Noten: Das Lied"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8(NoLilyPondLine).left(10)) || text.contains("Ohne Noten: Eine MIDI-"));
 }
 
 } // namespace

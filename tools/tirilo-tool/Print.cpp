@@ -148,7 +148,8 @@ int CmdSheet(const TArgs& args)
         if (static_cast<int>(all) + static_cast<int>(listed) + static_cast<int>(Option(args, "--song").has_value()) != 1)
             return Usage("sheet braucht entweder --song N, --all oder --list NAME");
         if (listed) {
-            // A Singkreis's own songbook: its built-in songs in its order.
+            // A Singkreis's own songbook: its built-in songs in its order,
+            // then its own songs, as the window prints it.
             const TChoiceArgs c = ReadChoice(args, sheets.Index(), false);
             if (!c.problem.empty())
                 return Usage(c.problem);
@@ -157,19 +158,21 @@ int CmdSheet(const TArgs& args)
             if (const int failed = ChooseList(args.Text("--list"), list, songs))
                 return failed;
             std::vector<TSheetChoice> chosen;
+            std::vector<TOwnSheet> own;
+            const QString lilypond = LilyPondProgram();
             for (const TToolSong& song : songs) {
                 if (!song.Song.BuiltIn()) {
-                    std::fprintf(stderr, "tirilo-tool: %s ist ein eigenes Lied und hat noch kein Liedblatt\n",
-                                 song.Name.c_str());
+                    const std::optional<int> shift = c.childrensKey ? OwnShift(args, song.Song) : std::optional<int>(0);
+                    own.push_back(MakeOwnSheet(song.Song, {0, shift.value_or(0), 100}, lilypond));
                     continue;
                 }
                 const int number = song.Song.Number();
                 chosen.push_back({number, c.childrensKey ? ChildrensKey(number) : c.choice.Shift, 100});
             }
-            if (chosen.empty())
+            if (chosen.empty() && own.empty())
                 return Fail("tirilo-tool: Im Singkreis „" + list.Name + "“ ist kein Lied mit Liedblatt");
-            return ReportProblems(
-                WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen, {}, QString::fromStdString(list.Name)));
+            return ReportProblems(WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen, own,
+                                                   QString::fromStdString(list.Name)));
         }
         if (OwnSongTitle(args)) {
             // an own song's sheet, engraved from its notation file where LilyPond is there

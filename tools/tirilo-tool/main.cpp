@@ -43,7 +43,7 @@ struct TSubcommand {
     const char* synopsis;             // the usage line after "tirilo-tool "
     const char* summary;              // one line for the command list
     const char* help;                 // what it does, its options
-    const char* example;
+    const char* example;              // one a line; they run in the table's order (import before remove)
     std::vector<std::string> flags = {}; // options without a value
 };
 
@@ -124,8 +124,8 @@ const std::vector<TSubcommand>& Subcommands()
          "Noten, mit den Strophen und ihren Akkorden.\n"
          "  --song N  die Nummer eines eingebauten Lieds, oder ID eines eigenen\n"
          "  --all     jedes eingebaute Lied, dann jedes eigene\n"
-         "  --list NAME  das Liederheft eines Singkreises: seine eingebauten Lieder\n"
-         "            in seiner Reihenfolge (eigene Lieder werden auf stderr genannt)\n"
+         "  --list NAME  das Liederheft eines Singkreises, mit seinem Namen als Titel:\n"
+         "            seine eingebauten Lieder in seiner Reihenfolge, dann seine eigenen\n"
          "  --key K   Halbtöne höher (negativ: tiefer), -7 bis 7; sonst 0, die\n"
          "            eigene Tonart des Lieds; kinder: jedes Lied in der Tonart für\n"
          "            Kinderstimmen (in d¹-e²)\n"
@@ -165,7 +165,8 @@ const std::vector<TSubcommand>& Subcommands()
          "es kam (Format, Datei, Quelle, Datum), und seine Melodiestimme. Ein\n"
          "Liedordner, der nicht gelesen werden kann, wird auf stderr genannt.\n"
          "  --json  als JSON",
-         "tirilo-tool library --json", {"--json"}},
+         "tirilo-tool library --json\n"
+         "tirilo-tool lyrics --song meine-entchen", {"--json"}},
         {"remove", CmdRemove, 1, {}, "remove ID",
          "ein eigenes Lied in den Papierkorb legen",
          "Legt den Ordner des eigenen Lieds ID in den Papierkorb des Desktops und\n"
@@ -180,7 +181,11 @@ const std::vector<TSubcommand>& Subcommands()
          "Ein beschädigter Singkreis wird auf stderr genannt und übersprungen.\n"
          "  NAME ID...  der Name des Singkreises und seine Lieder (siehe library)\n"
          "  --wait      nach der Pause wartet das nächste Lied auf einen Klick",
-         "tirilo-tool list Morgenkreis 1 18 16", {"--wait"}},
+         "tirilo-tool list Morgenkreis 1 18 16\n"
+         "tirilo-tool list\n"
+         "tirilo-tool singalong --list Morgenkreis\n"
+         "tirilo-tool sheet --list Morgenkreis -o morgenkreis.pdf\n"
+         "tirilo-tool play --list Morgenkreis --goodnight 0.5 -o gute-nacht.wav", {"--wait"}},
     };
     return table;
 }
@@ -269,9 +274,13 @@ void PrintHelp()
               "Jeder Befehl sagt mit --help mehr.");
 }
 
+std::vector<std::string> Lines(const std::string& text);
+
 void PrintCommandHelp(const TSubcommand& c)
 {
-    std::printf("Aufruf: tirilo-tool %s\n%s\n\nBeispiel: %s\n", c.synopsis, c.help, c.example);
+    std::printf("Aufruf: tirilo-tool %s\n%s\n\n", c.synopsis, c.help);
+    for (const std::string& example : Lines(c.example))
+        std::printf("Beispiel: %s\n", example.c_str());
 }
 
 // `text` for roff: backslashes kept, hyphens as minus signs (options stay
@@ -350,7 +359,7 @@ void PrintManPage()
                 std::printf("%s\n", Roff(line).c_str());
             }
         }
-        std::puts(".PP\nBeispiel:\n.RS\n.EX");
+        std::printf(".PP\n%s:\n.RS\n.EX\n", Lines(c.example).size() > 1 ? "Beispiele" : "Beispiel");
         std::printf("%s\n.EE\n.RE\n", Roff(c.example).c_str());
     }
     std::puts(".SH UMGEBUNG");
