@@ -32,9 +32,9 @@ for args in "" "bogus" "events a b" "lyrics a --bogus" "lyrics a --song" "lyrics
 done
 out=$(mktemp -d)
 for args in "play a --key 8" "play a --tempo 40" "singalong a --key x" "singalong a --tempo 151" "events" "events a --song 1" \
-    "sheet -o $out/a.pdf" "sheet --song 1" "sheet --song 1 --all -o $out/a.pdf" "sheet --song 99 -o $out/a.pdf" \
+    "sheet -o $out/a.pdf" "sheet --song 1" "sheet --song 1 --all -o $out/a.pdf" "export --musicxml -o $out/a.xml" \
     "sheet --all --key 8 -o $out/a.pdf" "export --song 1 -o $out/a.xml" "export --song 1 --musicxml" \
-    "export --song x --musicxml -o $out/a.xml" "sheet --list a --all -o $out/a.pdf" "sheet --list a" \
+    "sheet --list a --all -o $out/a.pdf" "sheet --list a" \
     "play --song 1 --device x -o $out/a.wav" "play --song 1 -o"; do
   # shellcheck disable=SC2086 # the words are the arguments
   err=$("$tool" $args 2>&1 >/dev/null)
@@ -83,6 +83,18 @@ for args in "lyrics --song nichts" "singalong --song 7" "remove 1" "remove nicht
   rc=$?
   [ "$rc" -eq 1 ] || fail "'$args' exits $rc, not 1"
 done
+# A song the library does not have: the same words in every command.
+for args in "lyrics --song nichts" "play --song nichts -o $work/a.wav" "sheet --song 99 -o $work/a.pdf" \
+    "sheet --song nichts -o $work/a.pdf" "export --song nichts --musicxml -o $work/a.xml"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  "$tool" $args >/dev/null 2>"$work/err"
+  rc=$?
+  err=$(grep -v "^QStandardPaths:" "$work/err")
+  [ "$rc" -eq 1 ] || fail "'$args' exits $rc, not 1"
+  case $err in "tirilo-tool: es gibt kein Lied "*" (tirilo-tool library listet sie auf)") ;;
+    *) fail "'$args' says: $err" ;; esac
+done
+[ -z "$(ls "$work"/a.* 2>/dev/null)" ] || fail "an unknown song wrote $(ls "$work"/a.*)"
 err=$("$tool" lyrics 2>&1 >/dev/null)
 [ $? -eq 2 ] && [ "$err" = "tirilo-tool: DATEI oder --song ID fehlt" ] || fail "lyrics without a song: $err"
 # An outside file imported in memory sings as the melody it came from; once

@@ -152,26 +152,33 @@ void TSheetPrinting::PrintSheet(const TSongId& song)
 
 void TSheetPrinting::PrintSongs(const std::string& name, const std::vector<std::pair<TSongId, std::string>>& songs)
 {
-    std::vector<TSheetChoice> chosen;
+    // the list's order: a built-in song's choice now, an own song's sheet where it is made ready
+    std::vector<TBookSheet> book;
     std::vector<std::pair<TSong, TSheetChoice>> ownSongs;
     QStringList own;
     for (const auto& [id, title] : songs) {
-        if (id.BuiltInNumber())
-            chosen.push_back(choose_(id));
-        else if (const TSong* song = library_ ? library_->Find(id) : nullptr)
+        if (id.BuiltInNumber()) {
+            book.emplace_back(choose_(id));
+        } else if (const TSong* song = library_ ? library_->Find(id) : nullptr) {
             ownSongs.emplace_back(*song, choose_(id));
-        else
+            book.emplace_back(TOwnSheet());
+        } else {
             own << QString::fromStdString("„" + title + "“ ist ein eigenes Lied und hat noch kein Liedblatt.");
+        }
     }
-    if (chosen.empty() && ownSongs.empty()) {
+    if (book.empty()) {
         dialogs_.ShowNotice(PrintNoticeCaption, "Im Singkreis „" + name + "“ ist kein Lied mit Liedblatt.");
         return;
     }
     const std::optional<std::vector<TOwnSheet>> sheets = PrepareOwn(ownSongs);
     if (!sheets)
         return;
+    auto made = sheets->begin();
+    for (TBookSheet& sheet : book)
+        if (std::holds_alternative<TOwnSheet>(sheet))
+            sheet = *made++;
     Print(QString::fromStdString("Liederheft " + name), [&](QPrinter& printer, const TSongSheets& all) {
-        return own + all.PrintSongbook(printer, chosen, *sheets, QString::fromStdString(name));
+        return own + all.PrintListSongbook(printer, book, QString::fromStdString(name));
     });
 }
 

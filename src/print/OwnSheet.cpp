@@ -591,7 +591,12 @@ std::string LilyPondInput(const TNotatedSong& song)
 \layout {
   \context { \ChordNames chordRootNamer = #german-chord-root chordNoteNamer = #german-chord-root
               chordChanges = ##t }
-  \context { \Lyrics \override LyricHyphen.minimum-distance = #1.2 }
+  % room between words, around a hyphen and around each syllable (a held
+  % syllable's empty ones too), so no two syllables run together under short
+  % notes, and below a tuplet's number
+  \context { \Lyrics \override LyricHyphen.minimum-distance = #1.2 \override LyricSpace.minimum-distance = #1.4
+              \override LyricText.extra-spacing-width = #'(-1 . 1)
+              \override VerticalAxisGroup.nonstaff-relatedstaff-spacing.padding = #1.2 }
 }
 melody = {
 )";

@@ -500,6 +500,20 @@ QStringList TSongSheets::PrintOwnSheet(QPagedPaintDevice& device, const TOwnShee
 QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs,
                                        const std::vector<TOwnSheet>& own, const QString& title) const
 {
+    std::vector<TBookSheet> sheets(songs.begin(), songs.end());
+    sheets.insert(sheets.end(), own.begin(), own.end());
+    return PrintBook(device, sheets, own.empty() ? sheets.size() : songs.size(), title);
+}
+
+QStringList TSongSheets::PrintListSongbook(QPagedPaintDevice& device, const std::vector<TBookSheet>& sheets,
+                                           const QString& title) const
+{
+    return PrintBook(device, sheets, sheets.size(), title);
+}
+
+QStringList TSongSheets::PrintBook(QPagedPaintDevice& device, const std::vector<TBookSheet>& sheets,
+                                   std::size_t section, const QString& title) const
+{
     SetA4(device);
     QStringList problems;
     const TUnits u(device);
@@ -508,7 +522,7 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
     const double head = u.Mm(QFontMetricsF(headFont, &device).height());
     const QFont sectionFont = u.Font(ContentsPt, true);
 
-    // The contents' rows: the built-in songs, then the section of own songs.
+    // The contents' rows: the sheets in their order, the section's name before its first.
     struct TRow {
         QString Title;
         bool Section = false;
@@ -516,23 +530,24 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
     };
     std::vector<TRow> rows;
     std::vector<TPlan> plans;
-    for (const TSheetChoice& choice : songs) {
-        QStringList ignored;
-        plans.push_back(Plan(device, choice, ignored));
-        rows.push_back({plans.back().Title, false, static_cast<int>(plans.size()) - 1});
-    }
-    if (!own.empty()) {
-        rows.push_back({QString::fromUtf8(OwnSectionTitle), true, -1});
-        for (const TOwnSheet& sheet : own) {
+    const bool ownSection = section < sheets.size();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (i == section)
+            rows.push_back({QString::fromUtf8(OwnSectionTitle), true, -1});
+        if (const auto* choice = std::get_if<TSheetChoice>(&sheets[i])) {
+            QStringList ignored;
+            plans.push_back(Plan(device, *choice, ignored));
+        } else {
+            const TOwnSheet& sheet = std::get<TOwnSheet>(sheets[i]);
             problems << sheet.Problems;
             plans.push_back(PlanOwn(device, sheet, problems));
-            rows.push_back({plans.back().Title, false, static_cast<int>(plans.size()) - 1});
         }
+        rows.push_back({plans.back().Title, false, static_cast<int>(plans.size()) - 1});
     }
     // the contents take as many pages as their rows need
     const double firstRow = TopMargin + head + 2 * Gap;
     // (one row less where the section's name takes a little more room)
-    const int perFirst = static_cast<int>((PaperHeight - BottomMargin - Footer - firstRow) / ContentsLine) - (own.empty() ? 0 : 1);
+    const int perFirst = static_cast<int>((PaperHeight - BottomMargin - Footer - firstRow) / ContentsLine) - (ownSection ? 1 : 0);
     const int perNext = static_cast<int>((PaperHeight - BottomMargin - Footer - TopMargin) / ContentsLine);
     int contentsPages = 1;
     for (int left = static_cast<int>(rows.size()) - perFirst; left > 0; left -= perNext)
@@ -580,9 +595,8 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
     const double line = u.Mm(QFontMetricsF(lineFont, &device).height());
     painter.setFont(lineFont);
     painter.drawText(u.Rect(SideMargin, y, contentWidth, line), Qt::AlignHCenter | Qt::AlignTop,
-                     songs.size() + own.size() == 1
-                         ? QStringLiteral("Liederheft mit einem Kinderlied")
-                         : QString("Liederheft mit %1 Kinderliedern").arg(songs.size() + own.size()));
+                     sheets.size() == 1 ? QStringLiteral("Liederheft mit einem Kinderlied")
+                                        : QString("Liederheft mit %1 Kinderliedern").arg(sheets.size()));
     y += line + 3 * Gap;
     try {
         const QImage cover = DecodeJpeg(source_.Load(index_.CoverPicture));
@@ -637,9 +651,9 @@ QStringList TSongSheets::PrintSongbook(QPagedPaintDevice& device, const std::vec
 
     for (std::size_t i = 0; i < plans.size(); ++i) {
         device.newPage();
-        if (i < songs.size()) {
+        if (const auto* choice = std::get_if<TSheetChoice>(&sheets[i])) {
             // drawn again so its problems are told once
-            const TPlan plan = Plan(device, songs[i], problems);
+            const TPlan plan = Plan(device, *choice, problems);
             PaintSheet(painter, device, plan, firstPages[i], true);
         } else {
             PaintSheet(painter, device, plans[i], firstPages[i], true);
@@ -680,6 +694,14 @@ QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path, con
     const QString songbook = sheets.Index().Songbook;
     return WritePdf(path, title.trimmed().isEmpty() ? songbook : title.trimmed() + " – " + songbook,
                     [&](QPdfWriter& w) { return sheets.PrintSongbook(w, songs, own, title); });
+}
+
+QStringList WriteListSongbookPdf(const TSongSheets& sheets, const QString& path,
+                                 const std::vector<TBookSheet>& book, const QString& title)
+{
+    const QString songbook = sheets.Index().Songbook;
+    return WritePdf(path, title.trimmed().isEmpty() ? songbook : title.trimmed() + " – " + songbook,
+                    [&](QPdfWriter& w) { return sheets.PrintListSongbook(w, book, title); });
 }
 
 QStringList WriteOwnSheetPdf(const TSongSheets& sheets, const QString& path, const TOwnSheet& sheet)

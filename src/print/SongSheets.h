@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <variant>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -45,6 +46,9 @@ struct TSheetChoice {
     int TempoPercent = 100; // of the song's own tempo
 };
 
+// One sheet of a Singkreis's songbook: a built-in song as chosen or an own song's sheet.
+using TBookSheet = std::variant<TSheetChoice, TOwnSheet>;
+
 class TSongSheets {
 public:
     // Reads the index from `source`; throws Exception when it is missing or broken.
@@ -69,6 +73,12 @@ public:
     QStringList PrintSongbook(QPagedPaintDevice& device, const std::vector<TSheetChoice>& songs,
                               const std::vector<TOwnSheet>& own = {}, const QString& title = {}) const;
 
+    // A Singkreis's songbook: the cover with `title` (the list's name), the
+    // contents and the sheets in the list's order, own and built-in songs
+    // mixed as the list has them, without a section of their own.
+    QStringList PrintListSongbook(QPagedPaintDevice& device, const std::vector<TBookSheet>& sheets,
+                                  const QString& title) const;
+
     // The choices for every song of the songbook in its own key.
     std::vector<TSheetChoice> AllSongs() const;
 
@@ -77,6 +87,9 @@ private:
     TPlan Plan(QPagedPaintDevice& device, const TSheetChoice& choice, QStringList& problems) const;
     TPlan PlanOwn(QPagedPaintDevice& device, const TOwnSheet& own, QStringList& problems) const;
     void LayOut(QPagedPaintDevice& device, TPlan& plan) const;
+    // The book of `sheets`; where `section` is one of them, the section "Meine Lieder" begins there.
+    QStringList PrintBook(QPagedPaintDevice& device, const std::vector<TBookSheet>& sheets, std::size_t section,
+                          const QString& title) const;
     void PaintSheet(QPainter& painter, QPagedPaintDevice& device, const TPlan& plan, int firstPage,
                     bool numbered) const;
 
@@ -94,6 +107,8 @@ QStringList WriteSheetPdf(const TSongSheets& sheets, const QString& path, const 
 QStringList WriteSongbookPdf(const TSongSheets& sheets, const QString& path,
                              const std::vector<TSheetChoice>& songs, const std::vector<TOwnSheet>& own = {},
                              const QString& title = {});
+QStringList WriteListSongbookPdf(const TSongSheets& sheets, const QString& path,
+                                 const std::vector<TBookSheet>& book, const QString& title);
 QStringList WriteOwnSheetPdf(const TSongSheets& sheets, const QString& path, const TOwnSheet& sheet);
 
 } // namespace tirilo

@@ -7,9 +7,15 @@
 #include "print/Engraving.h"
 #include "print/LilyPond.h"
 #include "print/OwnSheet.h"
+#include "print/OwnSheets.h"
+#include "media/Fonts.h"
+
+#include "support/GuiApplication.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -364,6 +370,35 @@ TEST_F(OwnSheetEngraving, HostileWordsEngraveAsWordsAndRunNothing)
     EXPECT_TRUE(Has(texts, "100 % sicher"));
     EXPECT_TRUE(Has(texts, "<&>"));
     EXPECT_TRUE(Has(texts, "Zei le"));
+}
+
+TEST_F(OwnSheetEngraving, SyllablesUnderShortNotesKeepApart)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("abc2midi")).isEmpty())
+        GTEST_SKIP() << "abc2midi (package abcmidi) is not installed";
+    EnsureGuiApplication();
+    RegisterSongbookFonts(SongbookFace, nullptr);
+    // a triplet of eighths under "Kuck-uck_ aus", the syllable held over its second note
+    const std::string abc = FixtureBytes("kuckuck-drei-strophen.abc");
+    const std::optional<TNotatedSong> song = KeptNotation(QByteArray::fromStdString(abc), "import.abc");
+    ASSERT_TRUE(song);
+    const TEngraving engraving(EngraveSvg(program_, LilyPondInput(Transposed(*song, 2))));
+    const auto uck = std::find_if(engraving.Texts().begin(), engraving.Texts().end(),
+                                  [](const TEngravedText& t) { return t.Text == "uck"; });
+    ASSERT_NE(uck, engraving.Texts().end());
+    std::vector<TEngravedText> row;
+    for (const TEngravedText& t : engraving.Texts())
+        if (std::abs(t.Baseline.y() - uck->Baseline.y()) < 0.1 && t.Text != "1.")
+            row.push_back(t);
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.Baseline.x() < b.Baseline.x(); });
+    ASSERT_GE(row.size(), 8u);
+    const QFontMetricsF metrics(PrintFont(100));
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        const TEngravedText& left = row[i - 1];
+        const double end = left.Baseline.x() + metrics.horizontalAdvance(left.Text) * left.Size / 100;
+        // at least a third of the letters' size between two syllables
+        EXPECT_GT(row[i].Baseline.x() - end, left.Size / 3) << left.Text.toStdString() << " | " << row[i].Text.toStdString();
+    }
 }
 
 } // namespace

@@ -279,5 +279,38 @@ TEST_F(OwnSheetsLibrary, TheSongbookEndsWithTheSectionOfOwnSongs)
     EXPECT_TRUE(text.contains(QString::fromUtf8(NoLilyPondLine).left(10)) || text.contains("Ohne Noten: Eine MIDI-"));
 }
 
+TEST_F(OwnSheetsLibrary, AListsSongbookKeepsTheListsOrder)
+{
+    const TResourcePrintSource source;
+    const TSongSheets sheets(source);
+    std::vector<TOwnSheet> own;
+    for (const TSong& song : library_->OwnBook().Songs)
+        own.push_back(MakeOwnSheet(song, {0, 0, 100}, Drawer(tools_)));
+    ASSERT_EQ(own.size(), 2u);
+    const TSheetSong& builtIn = sheets.Index().Songs.back();
+    // own, built-in, own: as a Singkreis may have them
+    const std::vector<TBookSheet> book{own[1], TSheetChoice{builtIn.Number, 0, 100}, own[0]};
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        const QStringList problems = sheets.PrintListSongbook(writer, book, "Morgenkreis");
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+    }
+    const QString text = PdfText(pdf);
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const qsizetype hase = text.indexOf("Der kleine Hase");
+    const qsizetype middle = text.indexOf(builtIn.Title, hase);
+    const qsizetype entchen = text.indexOf("Alle meine Entchen", middle);
+    EXPECT_GT(hase, 0);
+    EXPECT_LT(hase, middle);
+    EXPECT_LT(middle, entchen);
+    EXPECT_FALSE(text.contains("Meine Lieder")) << "a list's songbook has no section of its own songs";
+    EXPECT_TRUE(text.contains("Liederheft mit 3 Kinderliedern"));
+}
+
 } // namespace
 } // namespace tirilo

@@ -51,6 +51,7 @@ struct TChoiceArgs {
     bool childrensKey = false; // --key kinder: each song in the key for children's voices
     std::string output;
     std::string problem;
+    bool unknownSong = false; // the problem is a song the songbook does not have: exit 1
 };
 
 // The key "Kinderstimme" gives a built-in song, from its melody.
@@ -66,11 +67,16 @@ TChoiceArgs ReadChoice(const TArgs& args, const TSheetIndex& index, bool songNee
     if (r.output.empty())
         r.problem = "-o DATEI fehlt";
     if (songNeeded) {
-        const std::optional<int> song = Number(Option(args, "--song"), 1, 99);
-        if (!song || !index.Find(*song))
+        const std::optional<std::string> given = Option(args, "--song");
+        const std::optional<int> song = Number(given, 1, 99);
+        if (!given || given->empty()) {
             r.problem = "--song N fehlt, N die Nummer eines eingebauten Lieds";
-        else
+        } else if (!song || !index.Find(*song)) {
+            r.problem = "es gibt kein Lied " + *given + " (tirilo-tool library listet sie auf)";
+            r.unknownSong = true;
+        } else {
             r.choice.Number = *song;
+        }
     }
     if (Option(args, "--key") == ChildrenKeyWord) {
         r.childrensKey = true;
@@ -92,6 +98,12 @@ int Usage(const std::string& problem)
 {
     std::fprintf(stderr, "tirilo-tool: %s\n", problem.c_str());
     return 2;
+}
+
+// A choice that cannot be printed: a song the songbook does not have exits 1, a wrong option 2.
+int Refuse(const TChoiceArgs& c)
+{
+    return c.unknownSong ? Fail("tirilo-tool: " + c.problem) : Usage(c.problem);
 }
 
 // The title of the own song of the library named by --song; nullopt for a
@@ -148,8 +160,7 @@ int CmdSheet(const TArgs& args)
         if (static_cast<int>(all) + static_cast<int>(listed) + static_cast<int>(Option(args, "--song").has_value()) != 1)
             return Usage("sheet braucht entweder --song N, --all oder --list NAME");
         if (listed) {
-            // A Singkreis's own songbook: its built-in songs in its order,
-            // then its own songs, as the window prints it.
+            // A Singkreis's own songbook: its songs in its order, as the window prints it.
             const TChoiceArgs c = ReadChoice(args, sheets.Index(), false);
             if (!c.problem.empty())
                 return Usage(c.problem);
@@ -157,22 +168,21 @@ int CmdSheet(const TArgs& args)
             std::vector<TToolSong> songs;
             if (const int failed = ChooseList(args.Text("--list"), list, songs))
                 return failed;
-            std::vector<TSheetChoice> chosen;
-            std::vector<TOwnSheet> own;
+            std::vector<TBookSheet> book;
             const QString lilypond = LilyPondProgram();
             for (const TToolSong& song : songs) {
                 if (!song.Song.BuiltIn()) {
                     const std::optional<int> shift = c.childrensKey ? OwnShift(args, song.Song) : std::optional<int>(0);
-                    own.push_back(MakeOwnSheet(song.Song, {0, shift.value_or(0), 100}, lilypond));
+                    book.emplace_back(MakeOwnSheet(song.Song, {0, shift.value_or(0), 100}, lilypond));
                     continue;
                 }
                 const int number = song.Song.Number();
-                chosen.push_back({number, c.childrensKey ? ChildrensKey(number) : c.choice.Shift, 100});
+                book.emplace_back(TSheetChoice{number, c.childrensKey ? ChildrensKey(number) : c.choice.Shift, 100});
             }
-            if (chosen.empty() && own.empty())
+            if (book.empty())
                 return Fail("tirilo-tool: Im Singkreis „" + list.Name + "“ ist kein Lied mit Liedblatt");
-            return ReportProblems(WriteSongbookPdf(sheets, QString::fromStdString(c.output), chosen, own,
-                                                   QString::fromStdString(list.Name)));
+            return ReportProblems(WriteListSongbookPdf(sheets, QString::fromStdString(c.output), book,
+                                                       QString::fromStdString(list.Name)));
         }
         if (OwnSongTitle(args)) {
             // an own song's sheet, engraved from its notation file where LilyPond is there
@@ -189,7 +199,7 @@ int CmdSheet(const TArgs& args)
         }
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
-            return Usage(c.problem);
+            return Refuse(c);
         const QString out = QString::fromStdString(c.output);
         if (all) {
             std::vector<TSheetChoice> songs = sheets.AllSongs();
@@ -240,7 +250,7 @@ int CmdExport(const TArgs& args)
         }
         const TChoiceArgs c = ReadChoice(args, index, true);
         if (!c.problem.empty())
-            return Usage(c.problem);
+            return Refuse(c);
         const QByteArray xml = source.Load(MusicXmlName(c.choice.Number, c.choice.Shift));
         QFile file(QString::fromStdString(c.output));
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())
