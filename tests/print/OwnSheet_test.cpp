@@ -176,8 +176,9 @@ TEST(OwnSheet, TransposingMovesKeyNotesAndChords)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shift);
         const TNotatedSong moved = Transposed(hase, c.shift);
-        if (c.shift != -7)
+        if (c.shift != -7) {
             EXPECT_EQ(moved.Key.Fifths, c.fifths);
+        }
         EXPECT_EQ(moved.Measures[0].Notes[0].Key, 67 + c.shift);
         const std::string ly = LilyPondInput(moved);
         EXPECT_NE(ly.find(c.key), std::string::npos) << ly;

@@ -106,18 +106,6 @@ int Refuse(const TChoiceArgs& c)
     return c.unknownSong ? Fail("tirilo-tool: " + c.problem) : Usage(c.problem);
 }
 
-// The title of the own song of the library named by --song; nullopt for a
-// built-in song or one the library does not have.
-std::optional<std::string> OwnSongTitle(const TArgs& args)
-{
-    const TSongId id(args.Text("--song"));
-    if (!args.Has("--song") || id.Empty() || id.BuiltInNumber())
-        return std::nullopt;
-    const TLibrary library(TLibrary::DefaultFolder());
-    const TSong* song = library.Find(id);
-    return song ? std::optional<std::string>(song->Title) : std::nullopt;
-}
-
 // The key an own song is printed in: --key K semitones (-7..7), kinder
 // from its melody, else its own.
 std::optional<int> OwnShift(const TArgs& args, const TSong& song)
@@ -132,6 +120,37 @@ std::optional<int> OwnShift(const TArgs& args, const TSong& song)
     if (Option(args, "--key"))
         return Number(Option(args, "--key"), -7, 7);
     return 0;
+}
+
+// The own song of the library named by --song, with the file to write and
+// the key (semitones) to write it in; `problem` holds a usage error.
+// nullopt for a built-in song or one the library does not have.
+struct TOwnChoice {
+    TSong song;
+    int shift = 0;
+    std::string output;
+    std::string problem;
+};
+
+std::optional<TOwnChoice> ReadOwnChoice(const TArgs& args)
+{
+    const TSongId id(args.Text("--song"));
+    if (!args.Has("--song") || id.Empty() || id.BuiltInNumber())
+        return std::nullopt;
+    const TLibrary library(TLibrary::DefaultFolder());
+    const TSong* song = library.Find(id);
+    if (!song)
+        return std::nullopt;
+    TOwnChoice c{*song, 0, {}, {}};
+    c.output = Option(args, "-o").value_or("");
+    const std::optional<int> shift = OwnShift(args, c.song);
+    if (c.output.empty())
+        c.problem = "-o DATEI fehlt";
+    else if (!shift)
+        c.problem = "--key K: Halbtöne von -7 bis 7, oder kinder";
+    else
+        c.shift = *shift;
+    return c;
 }
 
 int ReportProblems(const QStringList& problems)
@@ -184,18 +203,12 @@ int CmdSheet(const TArgs& args)
             return ReportProblems(WriteListSongbookPdf(sheets, QString::fromStdString(c.output), book,
                                                        QString::fromStdString(list.Name)));
         }
-        if (OwnSongTitle(args)) {
+        if (const std::optional<TOwnChoice> own = ReadOwnChoice(args)) {
             // an own song's sheet, engraved from its notation file where LilyPond is there
-            const std::string output = Option(args, "-o").value_or("");
-            if (output.empty())
-                return Usage("-o DATEI fehlt");
-            const TLibrary library(TLibrary::DefaultFolder());
-            const TSong* song = library.Find(TSongId(args.Text("--song")));
-            const std::optional<int> shift = OwnShift(args, *song);
-            if (!shift)
-                return Usage("--key K: Halbtöne von -7 bis 7, oder kinder");
-            const TOwnSheet sheet = MakeOwnSheet(*song, {0, *shift, 100}, LilyPondProgram());
-            return ReportProblems(WriteOwnSheetPdf(sheets, QString::fromStdString(output), sheet));
+            if (!own->problem.empty())
+                return Usage(own->problem);
+            const TOwnSheet sheet = MakeOwnSheet(own->song, {0, own->shift, 100}, LilyPondProgram());
+            return ReportProblems(WriteOwnSheetPdf(sheets, QString::fromStdString(own->output), sheet));
         }
         const TChoiceArgs c = ReadChoice(args, sheets.Index(), !all);
         if (!c.problem.empty())
@@ -228,21 +241,16 @@ int CmdExport(const TArgs& args)
         const TSheetIndex index = TSheetIndex::FromJson(source.Load(SheetIndexName));
         if (!args.Has("--musicxml"))
             return Usage("export schreibt MusicXML: --musicxml fehlt");
-        if (OwnSongTitle(args)) {
+        if (const std::optional<TOwnChoice> own = ReadOwnChoice(args)) {
             // an own song's notes as written in the file it came from, in the chosen key
-            const std::string output = Option(args, "-o").value_or("");
-            if (output.empty())
-                return Usage("-o DATEI fehlt");
-            const TLibrary library(TLibrary::DefaultFolder());
-            const TSong* song = library.Find(TSongId(args.Text("--song")));
-            const std::optional<int> shift = OwnShift(args, *song);
-            if (!shift)
-                return Usage("--key K: Halbtöne von -7 bis 7, oder kinder");
-            const std::optional<TNotatedSong> notation = OwnSongNotation(*song);
+            if (!own->problem.empty())
+                return Usage(own->problem);
+            const std::string& output = own->output;
+            const std::optional<TNotatedSong> notation = OwnSongNotation(own->song);
             if (!notation)
-                return Fail("tirilo-tool: „" + song->Title + "“ kommt aus einer MIDI- oder Karaoke-Datei; darin "
+                return Fail("tirilo-tool: „" + own->song.Title + "“ kommt aus einer MIDI- oder Karaoke-Datei; darin "
                             "sind keine Noten, die sich als MusicXML schreiben ließen");
-            const QByteArray xml = WriteMusicXml(Transposed(*notation, *shift));
+            const QByteArray xml = WriteMusicXml(Transposed(*notation, own->shift));
             QFile file(QString::fromStdString(output));
             if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.flush())
                 return Fail("Datei " + output + " kann nicht erstellt werden");
